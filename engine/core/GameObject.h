@@ -1,0 +1,127 @@
+// A named node of the scene: active flag, layer, tag, one Transform and an ordered list of
+// components. Objects live in a World (or, as prototypes, inside a Template) and are made
+// with World::CreateGameObject or by instantiating a template.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Transform.h"
+
+namespace engine {
+
+class World;
+
+class GameObject final : public Object {
+public:
+    // An object outside any world (a template prototype). Use World::CreateGameObject for
+    // objects in play.
+    explicit GameObject(std::string name = "GameObject");
+    ~GameObject() override;
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    World* world() const { return world_; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool value);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Adds a component; its Awake/OnEnable run at once when the object is active.
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        return static_cast<T*>(AddComponent(std::make_unique<T>(std::forward<Args>(args)...)));
+    }
+    Component* AddComponent(std::unique_ptr<Component> component);
+
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        return out;
+    }
+    // Depth-first from this object; inactive objects are skipped unless asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && world_ && !activeInHierarchy_) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (Transform* c : transform_.children())
+            if (T* t = c->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> out;
+        CollectInChildren<T>(out, includeInactive);
+        return out;
+    }
+    // This object or the nearest ancestor that has one.
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Transform* t = &transform_; t; t = t->parent())
+            if (T* c = t->gameObject()->GetComponent<T>()) return c;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Scene bookkeeping.
+    int sceneId() const;
+    bool dontDestroyOnLoad() const { return sceneId() == kPersistentScene; }
+    static constexpr int kPersistentScene = 0;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Template;
+    friend struct TemplateParser;
+
+    template <class T>
+    void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+        if (!includeInactive && world_ && !activeInHierarchy_) return;
+        for (const auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+        for (Transform* c : transform_.children()) c->gameObject()->CollectInChildren<T>(out, includeInactive);
+    }
+
+    void ChangeParent(Transform* newParent, bool worldPositionStays);
+    void RefreshActive();
+    void Activate();
+    void Deactivate();
+    int RootIndex() const;
+    void SetRootIndex(int index);
+
+    Transform transform_;
+    std::vector<std::unique_ptr<Component>> components_;
+    World* world_ = nullptr;
+    int sceneId_ = 1;       // meaningful on roots; children belong to their root's scene
+    int worldIndex_ = -1;   // slot in the world's object list
+    int rootIndex_ = -1;    // slot in the world's root list, -1 when not a root
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace engine
+
+template <class T>
+T* engine::Component::GetComponent() const {
+    return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
