@@ -201,8 +201,10 @@ void World::DestroyNow(GameObject* obj) {
     const int index = obj->worldIndex_;
     if (index >= 0) {
         std::unique_ptr<GameObject> owned = std::move(objects_[index]);
-        objects_[index] = std::move(objects_.back());
-        objects_[index]->worldIndex_ = index;
+        if (static_cast<size_t>(index) + 1 != objects_.size()) {
+            objects_[index] = std::move(objects_.back());
+            objects_[index]->worldIndex_ = index;
+        }
         objects_.pop_back();
         owned->worldIndex_ = -1;
         graveyard_.push_back(std::move(owned));
