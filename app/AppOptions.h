@@ -1,0 +1,38 @@
+// The executable's command line: what to run and how. Parse() validates everything so the
+// rest of the program never sees a bad value; a bad flag exits with code 2.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace ruinbox {
+
+struct AppOptions {
+    bool headless = false;
+    bool offscreen = false;
+    bool fullscreen = false;
+    int width = 1280;
+    int height = 720;
+    std::string scene = "OpenGame";
+    std::optional<unsigned long long> seed;
+    std::string dataDir;      // empty: the platform default
+    std::optional<long> frames;
+    std::string script;
+    std::string screenshot;
+    std::string report;
+    std::string stress;       // "planet" or "city"
+    double stressSeconds = 0;
+    std::string contentDir;   // empty: the built-in default
+};
+
+struct ParseResult {
+    enum class Outcome { Run, Exit } outcome = Outcome::Run;
+    int exitCode = 0;
+    AppOptions options;
+};
+
+// Parses argv. Help and errors are printed here; `Exit` carries the exit code
+// (0 after --help, 2 for bad arguments).
+ParseResult ParseCommandLine(int argc, const char* const* argv);
+
+}  // namespace ruinbox

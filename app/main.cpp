@@ -1,0 +1,9 @@
+// ruinbox: the game's executable.
+#include "app/AppOptions.h"
+#include "app/Runner.h"
+
+int main(int argc, char** argv) {
+    const ruinbox::ParseResult parsed = ruinbox::ParseCommandLine(argc, argv);
+    if (parsed.outcome == ruinbox::ParseResult::Outcome::Exit) return parsed.exitCode;
+    return ruinbox::Run(parsed.options);
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the release game and starts it. Extra arguments go to
+# the game, e.g. ./run.sh --headless --frames 600
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/bootstrap
+cmake --preset release >/dev/null
+cmake --build --preset release --target ruinbox -j"$(nproc)"
+exec build/release/app/ruinbox "$@"
