@@ -1,0 +1,168 @@
+// The world's frame: time and fixed steps, the main-thread queue, scenes, and lookups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+
+using namespace engine;
+
+namespace {
+
+class FixedCounter : public WorldService {
+public:
+    explicit FixedCounter(World& w) : WorldService(w) { w.Subscribe(Phase::FixedStep, this); }
+    void OnPhase(Phase) override { ++steps; }
+    int steps = 0;
+};
+
+TEST(WorldTime, FixedStepsFollowScaledTimeAndStopAtZero) {
+    struct Case {
+        float scale;
+        float dt;
+        int frames;
+        int expectedSteps;
+    };
+    const Case cases[] = {
+        {1, 0.02f, 50, 50},     // one step a frame
+        {1, 1 / 60.0f, 60, 50}, // 1 s of frames, 50 steps
+        {0.5f, 0.02f, 100, 50}, // half speed
+        {0, 0.02f, 100, 0},     // paused
+    };
+    for (const auto& c : cases) {
+        World world;
+        auto& counter = world.Service<FixedCounter>();
+        world.time.timeScale = c.scale;
+        for (int i = 0; i < c.frames; ++i) world.Step(c.dt);
+        EXPECT_NEAR(counter.steps, c.expectedSteps, 1) << "scale " << c.scale << " dt " << c.dt;
+        EXPECT_NEAR(world.time.time, c.dt * c.frames * c.scale, 1e-4);
+        EXPECT_NEAR(world.time.unscaledTime, c.dt * c.frames, 1e-4);
+    }
+}
+
+TEST(WorldQueue, DelayedCallbacksUseRealTimeAndRunInOrder) {
+    World world;
+    world.time.timeScale = 0;
+    std::vector<int> order;
+    world.mainThread().PostDelayed(0.5, [&] { order.push_back(2); });
+    world.mainThread().PostDelayed(0.2, [&] { order.push_back(1); });
+    std::thread([&] { world.mainThread().Post([&] { order.push_back(0); }); }).join();
+    world.Step(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{0}));
+    for (int i = 0; i < 5; ++i) world.Step(0.1f);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+TEST(WorldRandom, RangesAndSeeding) {
+    Random::InitState(7);
+    std::vector<int> a;
+    for (int i = 0; i < 50; ++i) a.push_back(Random::Range(0, 3));
+    Random::InitState(7);
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(Random::Range(0, 3), a[i]);
+    bool sawTwo = false;
+    for (int i = 0; i < 10000; ++i) {
+        const int v = Random::Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);  // the upper bound is excluded
+        sawTwo |= v == 2;
+        const float f = Random::Range(1.0f, 2.0f);
+        ASSERT_GE(f, 1.0f);
+        ASSERT_LE(f, 2.0f);
+        ASSERT_LE(glm::length(Random::insideUnitCircle()), 1.0f);
+        ASSERT_LE(glm::length(Random::insideUnitSphere()), 1.0f);
+    }
+    EXPECT_TRUE(sawTwo);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+}
+
+TEST(WorldResources, PathsStayInsideTheContentFolder) {
+    struct Case {
+        const char* path;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"Weapons/Asteroid1", true}, {"Effects/base explosion", true}, {"../etc/passwd", false},
+        {"/etc/passwd", false},      {"a/../../b", false},             {"a//b", false},
+        {"", false},                 {"a\\..\\b", false},              {"./a", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Resources::IsSafeRelativePath(c.path), c.ok) << c.path;
+    EXPECT_EQ(Resources::LoadText("../../etc/passwd"), "");
+}
+
+class SceneTest : public testing::Test {
+protected:
+    std::filesystem::path root = std::filesystem::temp_directory_path() / ("ruinbox-scene-" + std::to_string(::getpid()));
+    void SetUp() override {
+        std::filesystem::create_directories(root / "Scenes");
+        std::filesystem::create_directories(root / "Settings");
+        Write("Settings/layers.json", R"({"layers": {"Default": 0}})");
+        Write("Scenes/A.json", R"({"settings": {"gravity": [0, -1, 0]},
+            "objects": [{"name": "keep"}, {"name": "a1", "children": [{"name": "deep"}]}]})");
+        Write("Scenes/B.json", R"({"settings": {"gravity": [0, 0, 0], "fixedStep": 0.01},
+            "objects": [{"name": "b1"}]})");
+        Write("Scenes/Bad.json", R"({"objects": [{"name": 5}]})");
+        Resources::SetContentRoot(root);
+    }
+    void TearDown() override {
+        Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
+        std::filesystem::remove_all(root);
+    }
+    void Write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
+};
+
+TEST_F(SceneTest, LoadingAnotherSceneKeepsOnlyPersistentObjects) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("A"));
+    EXPECT_EQ(world.sceneSettings.gravity, Vector3(0, -1, 0));
+    GameObject* keep = world.Find("keep");
+    ASSERT_NE(keep, nullptr);
+    world.DontDestroyOnLoad(keep);
+    Ref<GameObject> a1(world.Find("a1"));
+    EXPECT_NE(world.Find("deep"), nullptr);
+    EXPECT_NE(world.Find("a1/deep"), nullptr);
+    world.Step(0.02f);
+    world.LoadScene("B");  // outside a frame: at once
+    EXPECT_EQ(world.activeSceneName(), "B");
+    EXPECT_FALSE(a1);
+    EXPECT_EQ(world.Find("keep"), keep);
+    EXPECT_NE(world.Find("b1"), nullptr);
+    EXPECT_FLOAT_EQ(world.time.fixedDeltaTime, 0.01f);
+}
+
+TEST_F(SceneTest, ABadOrMissingSceneChangesNothing) {
+    World world;
+    ASSERT_TRUE(world.LoadSceneNow("A"));
+    for (const char* name : {"Bad", "Missing", "../A"}) {
+        std::string error;
+        EXPECT_FALSE(world.LoadSceneNow(name, &error)) << name;
+        EXPECT_FALSE(error.empty());
+        EXPECT_EQ(world.activeSceneName(), "A");
+        EXPECT_NE(world.Find("a1"), nullptr);
+    }
+}
+
+TEST(WorldTransform, ParentingKeepsWorldPoseAndFindsByPath) {
+    World world;
+    GameObject* p = world.CreateGameObject("p");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetRotation(math::Euler(0, 90, 0));
+    p->transform().SetLocalScale(Vector3(2));
+    GameObject* c = world.CreateGameObject("c");
+    c->transform().SetPosition({10, 0, 5});
+    c->transform().SetParent(&p->transform(), true);
+    EXPECT_NEAR(glm::distance(c->transform().position(), Vector3(10, 0, 5)), 0, 1e-4);
+    EXPECT_NEAR(glm::length(c->transform().lossyScale() - Vector3(1)), 0, 1e-4);
+    const uint64_t stamp = c->transform().changeStamp();
+    p->transform().Translate({0, 1, 0}, true);
+    EXPECT_GT(c->transform().changeStamp(), stamp);
+    EXPECT_NEAR(glm::distance(c->transform().position(), Vector3(10, 1, 5)), 0, 1e-4);
+    EXPECT_EQ(p->transform().Find("c"), &c->transform());
+    c->transform().SetParent(nullptr, false);
+    EXPECT_EQ(world.rootObjects().size(), 2u);
+}
+
+}  // namespace
