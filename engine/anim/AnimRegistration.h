@@ -1,0 +1,7 @@
+// Registers the animation module's components (Animator) with the ComponentRegistry so
+// templates can name them. Call once at start-up, before templates load.
+#pragma once
+
+namespace engine {
+void RegisterAnimComponents();
+}
