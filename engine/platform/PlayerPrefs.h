@@ -1,0 +1,48 @@
+// Settings that survive between runs: typed keys (int, float, string) kept in "prefs.json"
+// under the data directory ($XDG_DATA_HOME/ruinbox, else ~/.local/share/ruinbox, or what
+// SetDataDirectory / --data-dir says).
+//
+//   engine::PlayerPrefs::SetInt("SoundOn", 0);            // on disk when this returns
+//   int on = engine::PlayerPrefs::GetInt("SoundOn", 1);   // 0
+//
+// Every write goes to a temporary file in the same folder, is flushed to the disk and then
+// renamed over prefs.json, so a crash at any moment leaves the old file or the new one.
+// A value stored under another type reads as the caller's default. A file that cannot be
+// read as prefs is moved aside to "prefs.json.corrupt-<time>" (never overwritten, never
+// deleted), logged once, and the run goes on with defaults. Main thread only.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    // Switches to another folder; the next access reads that folder's file.
+    static void SetDataDirectory(const std::filesystem::path& directory);
+    static std::filesystem::path DataDirectory();
+    static std::filesystem::path FilePath();
+    // The folder used when none was set: $XDG_DATA_HOME/ruinbox or ~/.local/share/ruinbox.
+    static std::filesystem::path DefaultDataDirectory();
+
+    static int GetInt(std::string_view key, int defaultValue = 0);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+    static void SetInt(std::string_view key, int value);
+    // Non-finite values are refused: the file format has no way to hold them.
+    static void SetFloat(std::string_view key, float value);
+    static void SetString(std::string_view key, std::string_view value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Writes the file if a previous write failed; true when the disk holds every value.
+    static bool Save();
+    // Forgets what is in memory; the next access reads the file again (a new run, in tests).
+    static void Reload();
+};
+
+}  // namespace engine
