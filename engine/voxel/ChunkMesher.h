@@ -1,0 +1,29 @@
+// Marching cubes over one 16-cell chunk of a dense sample grid. Cells whose eight corners
+// are all solid or all empty are skipped a row at a time from per-row sign masks, so cost
+// follows the surface, not the chunk. Vertices are shared within the chunk; a vertex on a
+// chunk border is computed from the same two samples, the same way, by both chunks, so
+// neighbours meet exactly. Normals are the interpolated central-difference gradient.
+// Safe to run on many threads at once (each thread keeps its own scratch).
+#pragma once
+
+#include "engine/voxel/ChunkMesh.h"
+
+namespace engine {
+
+struct DensityGrid {
+    const float* density = nullptr;  // samples x fastest, then y, then z
+    int samplesPerAxis = 0;
+    float voxelSize = 1.0f;
+    Vector3 origin{0.0f};            // local position of sample (0, 0, 0)
+    float isoLevel = 7.5f;           // below it is solid
+};
+
+class ChunkMesher {
+public:
+    static constexpr int kCells = 16;
+
+    // Meshes cells [c * 16, c * 16 + 16) on each axis into `out` (cleared first).
+    static void Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out);
+};
+
+}  // namespace engine

@@ -1,0 +1,314 @@
+#include "engine/voxel/VoxelVolume.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/combinable.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
+#include <stb/stb_perlin.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/voxel/ChunkMesher.h"
+
+namespace engine {
+namespace {
+
+struct EditTally {
+    int64_t changed = 0;
+    int64_t solidDelta = 0;
+    glm::ivec3 lo{INT32_MAX};
+    glm::ivec3 hi{INT32_MIN};
+    void Add(const EditTally& o) {
+        changed += o.changed;
+        solidDelta += o.solidDelta;
+        lo = glm::min(lo, o.lo);
+        hi = glm::max(hi, o.hi);
+    }
+};
+
+// Boxes smaller than this are edited on the calling thread: a laser-sized edit is done
+// before a worker would have woken up.
+constexpr int64_t kParallelEditSamples = 32 * 32 * 32;
+
+}  // namespace
+
+VoxelVolume::VoxelVolume(VoxelVolumeSettings settings)
+    : chunks_(std::max(1, settings.chunksPerAxis)),
+      cells_(chunks_ * kChunkCells),
+      samples_(cells_ + 1),
+      voxelSize_(settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : 0.2f),
+      density_(static_cast<size_t>(samples_) * samples_ * samples_, kEmpty),
+      meshes_(static_cast<size_t>(chunks_) * chunks_ * chunks_) {}
+
+// A copy has the same voxels, meshes and material, but no listeners: those feed the
+// original's renderer and collider.
+VoxelVolume::VoxelVolume(const VoxelVolume& o)
+    : Component(o),
+      chunks_(o.chunks_),
+      cells_(o.cells_),
+      samples_(o.samples_),
+      voxelSize_(o.voxelSize_),
+      density_(o.density_),
+      paint_(o.paint_),
+      meshes_(o.meshes_),
+      solidCount_(o.solidCount_),
+      generator_(o.generator_),
+      material_(o.material_) {}
+
+VoxelVolume::~VoxelVolume() = default;
+
+Vector3 VoxelVolume::SamplePosition(int x, int y, int z) const {
+    return Vector3(x, y, z) * voxelSize_ - Vector3(halfExtent());
+}
+
+float VoxelVolume::SampleLocal(const Vector3& local) const {
+    const Vector3 g = (local + Vector3(halfExtent())) / voxelSize_;
+    if (!(g.x >= 0 && g.y >= 0 && g.z >= 0 && g.x <= cells_ && g.y <= cells_ && g.z <= cells_)) return kEmpty;
+    const glm::ivec3 i = glm::min(glm::ivec3(glm::floor(g)), glm::ivec3(cells_ - 1));
+    const Vector3 f = g - Vector3(i);
+    auto at = [&](int dx, int dy, int dz) { return density_[Index(i.x + dx, i.y + dy, i.z + dz)]; };
+    const float x00 = glm::mix(at(0, 0, 0), at(1, 0, 0), f.x), x10 = glm::mix(at(0, 1, 0), at(1, 1, 0), f.x);
+    const float x01 = glm::mix(at(0, 0, 1), at(1, 0, 1), f.x), x11 = glm::mix(at(0, 1, 1), at(1, 1, 1), f.x);
+    return glm::mix(glm::mix(x00, x10, f.y), glm::mix(x01, x11, f.y), f.z);
+}
+
+Matrix4 VoxelVolume::WorldToLocal() const {
+    const Transform* t = transform();
+    return t ? t->worldToLocalMatrix() : Matrix4(1.0f);
+}
+
+float VoxelVolume::LocalScale() const {
+    const Transform* t = transform();
+    if (!t) return 1.0f;
+    const Vector3 s = glm::abs(t->lossyScale());
+    const float mean = (s.x + s.y + s.z) / 3.0f;
+    return mean > 1e-12f ? mean : 1.0f;
+}
+
+VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quaternion& rotation, float radius,
+                                        int /*subdivisionDepth*/, float value, VoxelEditMode mode, int dimension) {
+    VoxelEditResult result;
+    if (dimension != 0) {
+        Log::WarnOnce("voxel-dimension", "voxel volume: no dimension {}, edit ignored", dimension);
+        return result;
+    }
+    if (!std::isfinite(radius) || radius <= 0 || !math::IsFinite(worldCentre) || !std::isfinite(value)) return result;
+    value = std::clamp(value, kSolid, kEmpty);
+
+    const Vector3 local = Vector3(WorldToLocal() * Vector4(worldCentre, 1.0f));
+    const Vector3 g = (local + Vector3(halfExtent())) / voxelSize_;
+    const float rg = radius / LocalScale() / voxelSize_;
+    const glm::ivec3 lo = glm::max(glm::ivec3(glm::floor(g - rg - 1.0f)), glm::ivec3(0));
+    const glm::ivec3 hi = glm::min(glm::ivec3(glm::ceil(g + rg + 1.0f)), glm::ivec3(cells_));
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return result;
+
+    // Smooth reads neighbours: take them from a copy so the result does not depend on order.
+    std::vector<float> source;
+    glm::ivec3 srcLo(0), srcDim(0);
+    if (mode == VoxelEditMode::Smooth) {
+        srcLo = glm::max(lo - 1, glm::ivec3(0));
+        const glm::ivec3 srcHi = glm::min(hi + 1, glm::ivec3(cells_));
+        srcDim = srcHi - srcLo + 1;
+        source.resize(static_cast<size_t>(srcDim.x) * srcDim.y * srcDim.z);
+        for (int z = 0; z < srcDim.z; ++z)
+            for (int y = 0; y < srcDim.y; ++y)
+                std::copy_n(&density_[Index(srcLo.x, srcLo.y + y, srcLo.z + z)], srcDim.x,
+                            &source[(static_cast<size_t>(z) * srcDim.y + y) * srcDim.x]);
+    }
+    if (mode == VoxelEditMode::SolidPaint && paint_.empty()) paint_.assign(density_.size(), 0);
+    const Quaternion inv = glm::inverse(rotation);
+    const float smoothAmount = value / kEmpty;
+
+    auto editSlab = [&](int z0, int z1, EditTally& tally) {
+        for (int z = z0; z < z1; ++z)
+            for (int y = lo.y; y <= hi.y; ++y)
+                for (int x = lo.x; x <= hi.x; ++x) {
+                    const Vector3 dpos = Vector3(x, y, z) - g;
+                    const float w = std::clamp(rg - glm::length(dpos) + 0.5f, 0.0f, 1.0f);
+                    if (w <= 0) continue;
+                    const size_t i = Index(x, y, z);
+                    const float old = density_[i];
+                    float nv = old;
+                    switch (mode) {
+                        case VoxelEditMode::Set:
+                            // The sphere replaces the old value only where it is closer to
+                            // `value`: a second identical edit finds nothing to change.
+                            nv = old < value ? std::max(old, value * w) : std::min(old, value * w + kEmpty * (1 - w));
+                            break;
+                        case VoxelEditMode::Additive: nv = std::max(kSolid, old - value * w); break;
+                        case VoxelEditMode::Subtractive: nv = std::min(kEmpty, old + value * w); break;
+                        case VoxelEditMode::Smooth: {
+                            float sum = 0;
+                            int n = 0;
+                            for (int dz = -1; dz <= 1; ++dz)
+                                for (int dy = -1; dy <= 1; ++dy)
+                                    for (int dx = -1; dx <= 1; ++dx) {
+                                        const glm::ivec3 q = glm::ivec3(x + dx, y + dy, z + dz) - srcLo;
+                                        if (glm::any(glm::lessThan(q, glm::ivec3(0))) ||
+                                            glm::any(glm::greaterThanEqual(q, srcDim)))
+                                            continue;
+                                        sum += source[(static_cast<size_t>(q.z) * srcDim.y + q.y) * srcDim.x + q.x];
+                                        ++n;
+                                    }
+                            nv = old + (sum / n - old) * smoothAmount * w;
+                            break;
+                        }
+                        case VoxelEditMode::Rough: {
+                            const Vector3 q = inv * (dpos * voxelSize_) * 1.7f;
+                            nv = std::clamp(old + value * w * stb_perlin_noise3(q.x, q.y, q.z, 0, 0, 0), kSolid, kEmpty);
+                            break;
+                        }
+                        case VoxelEditMode::SolidPaint: {
+                            const auto p = static_cast<uint8_t>(value + 0.5f);
+                            if (old < kIsoLevel && w >= 0.5f && paint_[i] != p) {
+                                paint_[i] = p;
+                                ++tally.changed;
+                            }
+                            break;
+                        }
+                    }
+                    if (nv == old) continue;
+                    density_[i] = nv;
+                    ++tally.changed;
+                    tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
+                    tally.lo = glm::min(tally.lo, glm::ivec3(x, y, z));
+                    tally.hi = glm::max(tally.hi, glm::ivec3(x, y, z));
+                }
+    };
+
+    EditTally total;
+    const int64_t box = int64_t(hi.x - lo.x + 1) * (hi.y - lo.y + 1) * (hi.z - lo.z + 1);
+    if (box < kParallelEditSamples) {
+        editSlab(lo.z, hi.z + 1, total);
+    } else {
+        tbb::combinable<EditTally> tallies;
+        tbb::parallel_for(tbb::blocked_range<int>(lo.z, hi.z + 1, 2), [&](const tbb::blocked_range<int>& r) {
+            editSlab(r.begin(), r.end(), tallies.local());
+        });
+        tallies.combine_each([&](const EditTally& t) { total.Add(t); });
+    }
+
+    solidCount_ += total.solidDelta;
+    result.changedVoxels = total.changed;
+    result.solidDelta = total.solidDelta;
+    // A sample is a corner of the cells just below and above it, and feeds the gradients of
+    // its neighbours, whose vertices lie one cell further out.
+    if (total.hi.x >= total.lo.x) result.remeshedChunks = RemeshCells(total.lo - 2, total.hi + 1, false);
+    return result;
+}
+
+int VoxelVolume::RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged) {
+    lo = glm::max(lo, glm::ivec3(0));
+    hi = glm::min(hi, glm::ivec3(cells_ - 1));
+    const glm::ivec3 c0 = lo / kChunkCells, c1 = hi / kChunkCells;
+    std::vector<int> list;
+    for (int z = c0.z; z <= c1.z; ++z)
+        for (int y = c0.y; y <= c1.y; ++y)
+            for (int x = c0.x; x <= c1.x; ++x) list.push_back(static_cast<int>(ChunkIndex({x, y, z})));
+    RemeshChunks(list, notifyEmptyUnchanged);
+    return static_cast<int>(list.size());
+}
+
+void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnchanged) {
+    if (list.empty()) return;
+    std::vector<uint8_t> wasEmpty(list.size());
+    for (size_t i = 0; i < list.size(); ++i) wasEmpty[i] = meshes_[list[i]].empty();
+    DensityGrid grid{density_.data(), samples_, voxelSize_, Vector3(-halfExtent()), kIsoLevel};
+    auto coordOf = [&](int idx) { return ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}; };
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
+    });
+    remeshCount_ += static_cast<int64_t>(list.size());
+    for (size_t i = 0; i < list.size(); ++i) {
+        const ChunkMesh& mesh = meshes_[list[i]];
+        if (!notifyEmptyUnchanged && wasEmpty[i] && mesh.empty()) continue;
+        for (auto& [id, listener] : listeners_) listener(coordOf(list[i]), mesh);
+    }
+}
+
+void VoxelVolume::RemeshAll() {
+    std::vector<int> all(meshes_.size());
+    for (size_t i = 0; i < all.size(); ++i) all[i] = static_cast<int>(i);
+    RemeshChunks(all, false);
+}
+
+void VoxelVolume::ResetData() {
+    std::fill(density_.begin(), density_.end(), kEmpty);
+    paint_.clear();
+    solidCount_ = 0;
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        if (meshes_[i].empty()) continue;
+        meshes_[i].Clear();
+        const int idx = static_cast<int>(i);
+        const ChunkCoord c{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)};
+        for (auto& [id, listener] : listeners_) listener(c, meshes_[i]);
+    }
+}
+
+void VoxelVolume::Generate(const VoxelGenerator& generator) {
+    tbb::parallel_for(tbb::blocked_range<int>(0, samples_), [&](const tbb::blocked_range<int>& r) {
+        for (int z = r.begin(); z < r.end(); ++z)
+            for (int y = 0; y < samples_; ++y)
+                for (int x = 0; x < samples_; ++x) {
+                    const float v = generator.Sample(SamplePosition(x, y, z), voxelSize_);
+                    density_[Index(x, y, z)] = std::isfinite(v) ? std::clamp(v, kSolid, kEmpty) : kEmpty;
+                }
+    });
+    paint_.clear();
+    RecountSolid();
+    RemeshAll();
+}
+
+void VoxelVolume::Regenerate() {
+    if (generator_) {
+        Generate(*generator_);
+    } else {
+        ResetData();
+    }
+}
+
+void VoxelVolume::RecountSolid() {
+    solidCount_ = tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, density_.size(), 1 << 16), int64_t(0),
+        [&](const tbb::blocked_range<size_t>& r, int64_t n) {
+            for (size_t i = r.begin(); i < r.end(); ++i) n += density_[i] < kIsoLevel;
+            return n;
+        },
+        [](int64_t a, int64_t b) { return a + b; });
+}
+
+void VoxelVolume::SetMaterial(const std::string& material) {
+    if (material == material_) return;
+    material_ = material;
+    if (materialListener_) materialListener_(material_);
+}
+
+int VoxelVolume::AddMeshListener(MeshListener listener) {
+    const int id = nextListenerId_++;
+    listeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void VoxelVolume::RemoveMeshListener(int id) {
+    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void VoxelVolume::ForEachChunkMesh(const MeshListener& visit) const {
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        if (meshes_[i].empty()) continue;
+        const int idx = static_cast<int>(i);
+        visit(ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}, meshes_[i]);
+    }
+}
+
+size_t VoxelVolume::triangleCount() const {
+    size_t n = 0;
+    for (const ChunkMesh& m : meshes_) n += m.triangleCount();
+    return n;
+}
+
+}  // namespace engine

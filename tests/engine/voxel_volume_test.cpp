@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <optional>
+#include <random>
+#include <tuple>
+
+#include "engine/core/World.h"
+#include "engine/voxel/MarchingCubesTable.h"
+#include "engine/voxel/VoxelVolume.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+struct Planet {
+    VoxelVolume volume;
+    Planet() {
+        volume.SetGenerator(std::make_shared<PlanetGenerator>());
+        volume.Regenerate();
+    }
+};
+
+// Every directed edge of every chunk mesh, welded by exact position across chunks, must
+// meet its reverse exactly once: a closed, consistently wound surface without cracks.
+struct SurfaceCheck {
+    size_t triangles = 0;
+    size_t openEdges = 0;
+    size_t overusedEdges = 0;
+};
+
+SurfaceCheck CheckClosed(const VoxelVolume& v) {
+    std::map<std::tuple<float, float, float>, uint32_t> ids;
+    auto id = [&](const Vector3& p) {
+        auto [it, inserted] = ids.emplace(std::make_tuple(p.x, p.y, p.z), static_cast<uint32_t>(ids.size()));
+        return it->second;
+    };
+    std::map<std::pair<uint32_t, uint32_t>, int> directed;
+    SurfaceCheck out;
+    v.ForEachChunkMesh([&](ChunkCoord, const ChunkMesh& m) {
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            const uint32_t a = id(m.positions[m.indices[t]]), b = id(m.positions[m.indices[t + 1]]),
+                           c = id(m.positions[m.indices[t + 2]]);
+            ++directed[{a, b}];
+            ++directed[{b, c}];
+            ++directed[{c, a}];
+            ++out.triangles;
+        }
+    });
+    for (const auto& [e, n] : directed) {
+        if (n > 1) ++out.overusedEdges;
+        auto rev = directed.find({e.second, e.first});
+        if (rev == directed.end()) ++out.openEdges;
+    }
+    return out;
+}
+
+// Nearest hit of a ray against every chunk mesh (Moller-Trumbore).
+std::optional<float> Raycast(const VoxelVolume& v, Vector3 origin, Vector3 dir) {
+    std::optional<float> best;
+    v.ForEachChunkMesh([&](ChunkCoord, const ChunkMesh& m) {
+        for (size_t t = 0; t < m.indices.size(); t += 3) {
+            const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+            const Vector3 e1 = b - a, e2 = c - a, p = glm::cross(dir, e2);
+            const float det = glm::dot(e1, p);
+            if (std::abs(det) < 1e-12f) continue;
+            const Vector3 s = origin - a;
+            const float u = glm::dot(s, p) / det;
+            if (u < 0 || u > 1) continue;
+            const Vector3 q = glm::cross(s, e1);
+            const float w = glm::dot(dir, q) / det;
+            if (w < 0 || u + w > 1) continue;
+            const float d = glm::dot(e2, q) / det;
+            if (d > 0 && (!best || d < *best)) best = d;
+        }
+    });
+    return best;
+}
+
+float SphereVoxels(float r, float voxelSize) { return 4.0f / 3.0f * kPi * r * r * r / std::pow(voxelSize, 3.0f); }
+
+}  // namespace
+
+TEST(VoxelVolume, GeneratedPlanetHasTheVolumeOfARadiusTenBall) {
+    Planet p;
+    const float expected = SphereVoxels(10.0f, p.volume.voxelSize());
+    EXPECT_NEAR(p.volume.solidVoxelCount(), expected, expected * 0.05);
+    EXPECT_GT(p.volume.triangleCount(), 10000u);
+}
+
+struct CarveCase {
+    Vector3 centre;
+    float radius;
+};
+
+class VoxelCarve : public testing::TestWithParam<CarveCase> {};
+
+TEST_P(VoxelCarve, RemovesTheSpheresVolumeAndASecondCarveChangesNothing) {
+    Planet p;
+    const int64_t before = p.volume.solidVoxelCount();
+    const auto [centre, radius] = GetParam();
+    const VoxelEditResult first = p.volume.EditSphere(centre, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+    const float expected = SphereVoxels(radius, p.volume.voxelSize());
+    EXPECT_NEAR(static_cast<float>(before - p.volume.solidVoxelCount()), expected, expected * 0.15f);
+    EXPECT_EQ(first.solidDelta, p.volume.solidVoxelCount() - before);
+
+    int calls = 0;
+    p.volume.AddMeshListener([&](ChunkCoord, const ChunkMesh&) { ++calls; });
+    const int64_t afterFirst = p.volume.solidVoxelCount();
+    const VoxelEditResult second = p.volume.EditSphere(centre, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+    EXPECT_EQ(second.changedVoxels, 0);
+    EXPECT_EQ(p.volume.solidVoxelCount(), afterFirst);
+    EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Radii, VoxelCarve,
+                         testing::Values(CarveCase{{0, 0, 5}, 1.1f}, CarveCase{{3, -2, 1}, 2.0f},
+                                         CarveCase{{0, 0, 0}, 5.1f}, CarveCase{{-1.3f, 0.7f, 4.1f}, 1.0f}));
+
+TEST(VoxelVolume, RegenerateRestoresTheSolidCountAndResetEmpties) {
+    Planet p;
+    const int64_t intact = p.volume.solidVoxelCount();
+    p.volume.EditSphere({0, 9.5f, 0}, math::identity, 3.0f, 6, 15, VoxelEditMode::Set, 0);
+    ASSERT_LT(p.volume.solidVoxelCount(), intact);
+
+    int emptied = 0;
+    p.volume.AddMeshListener([&](ChunkCoord, const ChunkMesh& m) { emptied += m.empty(); });
+    p.volume.ResetData();
+    EXPECT_EQ(p.volume.solidVoxelCount(), 0);
+    EXPECT_EQ(p.volume.triangleCount(), 0u);
+    EXPECT_GT(emptied, 0);
+
+    p.volume.Regenerate();
+    EXPECT_EQ(p.volume.solidVoxelCount(), intact);
+}
+
+TEST(VoxelVolume, ChunkMeshesCloseWithoutCracksAroundACrater) {
+    Planet p;
+    p.volume.EditSphere({0.3f, 9.8f, -0.4f}, math::identity, 2.3f, 6, 15, VoxelEditMode::Set, 0);
+    p.volume.EditSphere({3.2f, 0, 9.7f}, math::identity, 1.1f, 6, 15, VoxelEditMode::Set, 0);
+    const SurfaceCheck s = CheckClosed(p.volume);
+    EXPECT_GT(s.triangles, 10000u);
+    EXPECT_EQ(s.openEdges, 0u);
+    EXPECT_EQ(s.overusedEdges, 0u);
+}
+
+// Random values exercise every cell case, the ambiguous faces included; an empty border
+// keeps the surface closed.
+TEST(VoxelVolume, EveryCellCaseMeshesWatertight) {
+    VoxelVolume v({2, 1.0f});
+    struct Noise : VoxelGenerator {
+        float Sample(const Vector3& p, float) const override {
+            const uint32_t h = static_cast<uint32_t>((p.x + 40) * 73856093) ^ static_cast<uint32_t>((p.y + 40) * 19349663) ^
+                               static_cast<uint32_t>((p.z + 40) * 83492791);
+            if (std::max({std::abs(p.x), std::abs(p.y), std::abs(p.z)}) > 15.5f) return 15.0f;
+            return static_cast<float>(std::mt19937(h)() % 1500) / 100.0f;
+        }
+    } noise;
+    v.Generate(noise);
+    const SurfaceCheck s = CheckClosed(v);
+    EXPECT_GT(s.triangles, 20000u);
+    EXPECT_EQ(s.openEdges, 0u);
+    EXPECT_EQ(s.overusedEdges, 0u);
+}
+
+TEST(MarchingCubesTable, MixedCellsAndOnlyMixedCellsHaveTriangles) {
+    const MarchingCubesTable& table = MarchingCubesTable::Get();
+    EXPECT_EQ(table[0].triangleCount, 0);
+    EXPECT_EQ(table[255].triangleCount, 0);
+    for (int c = 1; c < 255; ++c) {
+        EXPECT_GT(table[c].triangleCount, 0) << "case " << c;
+        EXPECT_LE(table[c].triangleCount, MarchingCubesTable::kMaxTriangles) << "case " << c;
+    }
+    EXPECT_EQ(table[1].triangleCount, 1);     // one corner cut off
+    EXPECT_EQ(table[0x0f].triangleCount, 2);  // a flat quad between the z layers
+}
+
+TEST(VoxelVolume, TrianglesAndNormalsFaceOutOfTheSolid) {
+    Planet p;
+    size_t vertices = 0, outward = 0, triangles = 0, agreeing = 0;
+    p.volume.ForEachChunkMesh([&](ChunkCoord, const ChunkMesh& m) {
+        for (size_t i = 0; i < m.positions.size(); ++i, ++vertices)
+            outward += glm::dot(m.normals[i], glm::normalize(m.positions[i])) > 0.5f;
+        for (size_t t = 0; t < m.indices.size(); t += 3, ++triangles) {
+            const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+            agreeing += glm::dot(glm::cross(b - a, c - a), m.normals[m.indices[t]]) > 0;
+        }
+    });
+    EXPECT_GT(outward, vertices * 99 / 100);
+    EXPECT_GT(agreeing, triangles * 99 / 100);
+}
+
+TEST(VoxelVolume, OnlyChunksTheEditReachesAreRemeshed) {
+    Planet p;
+    std::vector<ChunkCoord> calls;
+    p.volume.AddMeshListener([&](ChunkCoord c, const ChunkMesh&) { calls.push_back(c); });
+    const Vector3 hit(0.1f, 0.2f, 10.0f);
+    const int64_t remeshedBefore = p.volume.remeshCount();
+    const VoxelEditResult r = p.volume.EditSphere(hit, math::identity, 1.1f, 6, 15, VoxelEditMode::Set, 0);
+    EXPECT_LE(r.remeshedChunks, 8);
+    EXPECT_EQ(p.volume.remeshCount() - remeshedBefore, r.remeshedChunks);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_LE(calls.size(), static_cast<size_t>(r.remeshedChunks));
+    const float cellSize = p.volume.voxelSize() * VoxelVolume::kChunkCells;
+    for (const ChunkCoord& c : calls) {
+        // Chunk bounds in local space, grown by the edit radius and the gradient margin.
+        const Vector3 lo = Vector3(c.x, c.y, c.z) * cellSize - Vector3(p.volume.halfExtent());
+        const Vector3 nearest = glm::clamp(hit, lo, lo + Vector3(cellSize));
+        EXPECT_LT(glm::distance(nearest, hit), 1.1f + 3 * p.volume.voxelSize());
+    }
+}
+
+TEST(VoxelVolume, ARayThroughAFreshCraterLandsDeeper) {
+    Planet p;
+    const Vector3 origin(0.2f, 0.1f, 30.0f), dir(0, 0, -1);
+    int handed = 0;
+    p.volume.AddMeshListener([&](ChunkCoord, const ChunkMesh&) { ++handed; });
+    const auto before = Raycast(p.volume, origin, dir);
+    ASSERT_TRUE(before);
+    const Vector3 hit = origin + dir * *before;
+    p.volume.EditSphere(hit, math::identity, 1.1f, 6, 15, VoxelEditMode::Set, 0);
+    ASSERT_GT(handed, 0);
+    const auto after = Raycast(p.volume, origin, dir);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(*after - *before, 1.1f, 0.25f);
+}
+
+TEST(VoxelVolume, EditsFollowTheObjectsTransform) {
+    World world;
+    GameObject* obj = world.CreateGameObject("WorldGenerator_Planet");
+    obj->transform().SetPosition({100, 0, 0});
+    obj->transform().SetLocalScale(Vector3(2.0f));
+    auto* v = obj->AddComponent<VoxelVolume>();
+    v->SetGenerator(std::make_shared<PlanetGenerator>());
+    v->Regenerate();
+    const int64_t intact = v->solidVoxelCount();
+    // World (100, 0, 10) is local (0, 0, 5); a world radius 2 is local radius 1.
+    v->EditSphere({100, 0, 10}, math::identity, 2.0f, 6, 15, VoxelEditMode::Set, 0);
+    const float expected = SphereVoxels(1.0f, v->voxelSize());
+    EXPECT_NEAR(static_cast<float>(intact - v->solidVoxelCount()), expected, expected * 0.15f);
+    EXPECT_GT(v->SampleLocal({0, 0, 5}), VoxelVolume::kIsoLevel);
+    EXPECT_LT(v->SampleLocal({0, 0, -5}), VoxelVolume::kIsoLevel);
+}
+
+struct IgnoredEdit {
+    const char* name;
+    Vector3 centre;
+    float radius;
+    int dimension;
+};
+
+class VoxelIgnoredEdit : public testing::TestWithParam<IgnoredEdit> {};
+
+TEST_P(VoxelIgnoredEdit, ChangesNothing) {
+    Planet p;
+    const int64_t intact = p.volume.solidVoxelCount();
+    int calls = 0;
+    p.volume.AddMeshListener([&](ChunkCoord, const ChunkMesh&) { ++calls; });
+    const IgnoredEdit& e = GetParam();
+    const VoxelEditResult r = p.volume.EditSphere(e.centre, math::identity, e.radius, 6, 15, VoxelEditMode::Set, e.dimension);
+    EXPECT_EQ(r.changedVoxels, 0);
+    EXPECT_EQ(p.volume.solidVoxelCount(), intact);
+    EXPECT_EQ(calls, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VoxelIgnoredEdit,
+    testing::Values(IgnoredEdit{"OtherDimension", {0, 0, 9}, 2, 1}, IgnoredEdit{"ZeroRadius", {0, 0, 9}, 0, 0},
+                    IgnoredEdit{"NaNRadius", {0, 0, 9}, NAN, 0}, IgnoredEdit{"NaNCentre", {NAN, 0, 9}, 2, 0},
+                    IgnoredEdit{"FarOutside", {0, 0, 500}, 3, 0}, IgnoredEdit{"InEmptySpace", {0, 0, 10.9f}, 0.3f, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct ModeCase {
+    const char* name;
+    VoxelEditMode mode;
+    float value;
+    int solidSign;  // expected sign of the solid change at a surface point
+};
+
+class VoxelModes : public testing::TestWithParam<ModeCase> {};
+
+TEST_P(VoxelModes, ChangeTheSolidTheWayTheirNameSays) {
+    Planet p;
+    const ModeCase& m = GetParam();
+    const VoxelEditResult r = p.volume.EditSphere({0, 10, 0}, math::identity, 1.5f, 6, m.value, m.mode, 0);
+    EXPECT_GT(r.changedVoxels, 0);
+    EXPECT_EQ((r.solidDelta > 0) - (r.solidDelta < 0), m.solidSign);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VoxelModes,
+                         testing::Values(ModeCase{"SetSolid", VoxelEditMode::Set, 0, +1},
+                                         ModeCase{"SetEmpty", VoxelEditMode::Set, 15, -1},
+                                         ModeCase{"Additive", VoxelEditMode::Additive, 10, +1},
+                                         ModeCase{"Subtractive", VoxelEditMode::Subtractive, 10, -1},
+                                         ModeCase{"SolidPaint", VoxelEditMode::SolidPaint, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(VoxelVolume, SolidPaintMarksOnlySolidVoxelsAndKeepsTheShape) {
+    Planet p;
+    const size_t triangles = p.volume.triangleCount();
+    p.volume.EditSphere({0, 10, 0}, math::identity, 2.0f, 6, 3, VoxelEditMode::SolidPaint, 0);
+    const int c = p.volume.cellsPerAxis() / 2;
+    const int up = static_cast<int>(9.0f / p.volume.voxelSize());
+    EXPECT_EQ(p.volume.GetPaint(c, c + up, c), 3);            // rock at height 9
+    EXPECT_EQ(p.volume.GetPaint(c, c + up + 10, c), 0);       // empty space at height 11
+    EXPECT_EQ(p.volume.triangleCount(), triangles);
+}
+
+TEST(VoxelVolume, SmoothAndRoughKeepTheCountExact) {
+    Planet p;
+    p.volume.EditSphere({0, 10, 0}, math::identity, 2.5f, 6, 12, VoxelEditMode::Rough, 0);
+    p.volume.EditSphere({0, 10, 0}, math::identity, 2.5f, 6, 15, VoxelEditMode::Smooth, 0);
+    int64_t counted = 0;
+    for (int z = 0; z < p.volume.samplesPerAxis(); ++z)
+        for (int y = 0; y < p.volume.samplesPerAxis(); ++y)
+            for (int x = 0; x < p.volume.samplesPerAxis(); ++x) counted += p.volume.GetVoxel(x, y, z) < VoxelVolume::kIsoLevel;
+    EXPECT_EQ(p.volume.solidVoxelCount(), counted);
+    EXPECT_EQ(CheckClosed(p.volume).openEdges, 0u);
+}
+
+TEST(VoxelVolume, MaterialChangesAreHeardOnce) {
+    VoxelVolume v;
+    std::vector<std::string> heard;
+    v.SetMaterialListener([&](const std::string& m) { heard.push_back(m); });
+    v.SetMaterial("Materials/PlanetCore_Mars");
+    v.SetMaterial("Materials/PlanetCore_Mars");
+    v.SetMaterial("Materials/PlanetCore_Earth");
+    EXPECT_EQ(heard, (std::vector<std::string>{"Materials/PlanetCore_Mars", "Materials/PlanetCore_Earth"}));
+    EXPECT_EQ(v.material(), "Materials/PlanetCore_Earth");
+}
+
+TEST(VoxelVolume, ANewListenerCatchesUpThroughForEach) {
+    Planet p;
+    size_t triangles = 0;
+    p.volume.ForEachChunkMesh([&](ChunkCoord, const ChunkMesh& m) {
+        EXPECT_FALSE(m.empty());
+        EXPECT_EQ(m.positions.size(), m.normals.size());
+        triangles += m.triangleCount();
+    });
+    EXPECT_EQ(triangles, p.volume.triangleCount());
+}
