@@ -11,9 +11,12 @@ namespace engine {
 namespace {
 
 constexpr int kS = ChunkMesher::kCells + 1;  // samples per chunk axis
+constexpr int kB = kS + 2;                   // with a one-sample margin for gradients
 constexpr uint32_t kFullRow = (1u << kS) - 1;
 
 struct Scratch {
+    // The chunk's samples and their neighbours, copied once so the gradients read L1.
+    float d[kB][kB][kB];
     uint32_t rows[kS][kS];  // [z][y] bit x: sample is solid
     struct Slot {
         uint32_t stamp = 0;
@@ -21,25 +24,19 @@ struct Scratch {
     };
     std::vector<Slot> vertexOfEdge = std::vector<Slot>(kS * kS * kS * 3);
     uint32_t stamp = 0;
+
+    // Local sample coordinates run -1 .. kS.
+    float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
+    Vector3 Gradient(int x, int y, int z) const {
+        return 0.5f * Vector3(at(x + 1, y, z) - at(x - 1, y, z), at(x, y + 1, z) - at(x, y - 1, z),
+                              at(x, y, z + 1) - at(x, y, z - 1));
+    }
 };
 
 Scratch& LocalScratch() {
     thread_local Scratch scratch;
     return scratch;
 }
-
-struct Sampler {
-    const float* d;
-    int s;
-    float at(int x, int y, int z) const { return d[(static_cast<size_t>(z) * s + y) * s + x]; }
-    Vector3 Gradient(int x, int y, int z) const {
-        const int x0 = std::max(x - 1, 0), x1 = std::min(x + 1, s - 1);
-        const int y0 = std::max(y - 1, 0), y1 = std::min(y + 1, s - 1);
-        const int z0 = std::max(z - 1, 0), z1 = std::min(z + 1, s - 1);
-        return Vector3((at(x1, y, z) - at(x0, y, z)) / float(x1 - x0), (at(x, y1, z) - at(x, y0, z)) / float(y1 - y0),
-                       (at(x, y, z1) - at(x, y, z0)) / float(z1 - z0));
-    }
-};
 
 }  // namespace
 
@@ -49,17 +46,34 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     const int bx = c.x * kCells, by = c.y * kCells, bz = c.z * kCells;
     const int nx = std::min(kCells, S - 1 - bx), ny = std::min(kCells, S - 1 - by), nz = std::min(kCells, S - 1 - bz);
     if (nx <= 0 || ny <= 0 || nz <= 0) return;
-    const Sampler smp{grid.density, S};
     const float iso = grid.isoLevel;
 
     Scratch& sc = LocalScratch();
+    // Outside the grid the nearest sample stands in: gradients at the volume's faces
+    // become one-sided, and no chunk border depends on them.
+    int xs[kB];
+    for (int i = 0; i < kB; ++i) xs[i] = std::clamp(bx + i - 1, 0, S - 1);
+    for (int z = 0; z < kB; ++z) {
+        const int gz = std::clamp(bz + z - 1, 0, S - 1);
+        for (int y = 0; y < kB; ++y) {
+            const int gy = std::clamp(by + y - 1, 0, S - 1);
+            const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
+            float* dst = sc.d[z][y];
+            if (xs[0] == bx - 1 && xs[kB - 1] == bx + kB - 2) {
+                std::copy_n(row + bx - 1, kB, dst);
+            } else {
+                for (int i = 0; i < kB; ++i) dst[i] = row[xs[i]];
+            }
+        }
+    }
     uint32_t any = 0, all = kFullRow;
     const uint32_t rowMask = (1u << (nx + 1)) - 1;
     for (int z = 0; z <= nz; ++z)
         for (int y = 0; y <= ny; ++y) {
-            const float* row = grid.density + (static_cast<size_t>(bz + z) * S + by + y) * S + bx;
+            const float* row = &sc.d[z + 1][y + 1][1];
             uint32_t bits = 0;
-            for (int x = 0; x <= nx; ++x) bits |= uint32_t(row[x] < iso) << x;
+            for (int x = 0; x < kS; ++x) bits |= uint32_t(row[x] < iso) << x;
+            bits &= rowMask;
             sc.rows[z][y] = bits;
             any |= bits;
             all &= bits | ~rowMask;
@@ -78,14 +92,13 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
         Scratch::Slot& slot = sc.vertexOfEdge[((z * kS + y) * kS + x) * 3 + axis];
         if (slot.stamp == stamp) return slot.index;
-        const int gx = bx + x, gy = by + y, gz = bz + z;
-        const int hx = gx + (axis == 0), hy = gy + (axis == 1), hz = gz + (axis == 2);
-        const float d0 = smp.at(gx, gy, gz), d1 = smp.at(hx, hy, hz);
+        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
+        const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
         const float t = std::clamp((iso - d0) / (d1 - d0), 0.001f, 0.999f);
-        Vector3 p(static_cast<float>(gx), static_cast<float>(gy), static_cast<float>(gz));
+        Vector3 p(static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z));
         p[axis] += t;
-        const Vector3 g = glm::mix(smp.Gradient(gx, gy, gz), smp.Gradient(hx, hy, hz), t);
+        const Vector3 g = glm::mix(sc.Gradient(x, y, z), sc.Gradient(hx, hy, hz), t);
         const float len2 = glm::dot(g, g);
         Vector3 n(0.0f);
         if (len2 > 1e-12f) {

@@ -124,11 +124,19 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
     const float smoothAmount = value / kEmpty;
 
     auto editSlab = [&](int z0, int z1, EditTally& tally) {
+        const float reach = rg + 0.5f;  // beyond it the falloff is zero
         for (int z = z0; z < z1; ++z)
-            for (int y = lo.y; y <= hi.y; ++y)
-                for (int x = lo.x; x <= hi.x; ++x) {
+            for (int y = lo.y; y <= hi.y; ++y) {
+                // Walk only the span of this row that lies inside the sphere's reach.
+                const float dy = y - g.y, dz = z - g.z;
+                const float span2 = reach * reach - dy * dy - dz * dz;
+                if (span2 <= 0) continue;
+                const float span = std::sqrt(span2);
+                const int x0 = std::max(lo.x, static_cast<int>(std::ceil(g.x - span)));
+                const int x1 = std::min(hi.x, static_cast<int>(std::floor(g.x + span)));
+                for (int x = x0; x <= x1; ++x) {
                     const Vector3 dpos = Vector3(x, y, z) - g;
-                    const float w = std::clamp(rg - glm::length(dpos) + 0.5f, 0.0f, 1.0f);
+                    const float w = std::clamp(reach - glm::length(dpos), 0.0f, 1.0f);
                     if (w <= 0) continue;
                     const size_t i = Index(x, y, z);
                     const float old = density_[i];
@@ -178,6 +186,7 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                     tally.lo = glm::min(tally.lo, glm::ivec3(x, y, z));
                     tally.hi = glm::max(tally.hi, glm::ivec3(x, y, z));
                 }
+            }
     };
 
     EditTally total;

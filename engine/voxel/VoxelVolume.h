@@ -67,6 +67,8 @@ public:
 
     // --- voxels ---
     float GetVoxel(int x, int y, int z) const { return density_[Index(x, y, z)]; }
+    // All samples, x fastest, then y, then z.
+    const std::vector<float>& densities() const { return density_; }
     // Value at a local position, trilinear; outside the cube reads as empty.
     float SampleLocal(const Vector3& local) const;
     // Per-voxel paint written by SolidPaint edits (0 where none); for material blending.

@@ -1,0 +1,122 @@
+// Voxel body hot paths against their frame budgets: a laser carve (radius 1.1) and a black
+// hole carve (radius 5.1), both including the re-mesh of every touched chunk, and the
+// mesher's single-core throughput on a full 128-cell field against the 100 million cells a
+// second measured for VTK's Flying Edges on this machine class.
+#include <benchmark/benchmark.h>
+
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "engine/voxel/VoxelVolume.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFlyingEdgesCellsPerSecond = 100e6;
+
+// Points spread evenly over the planet's surface, so every carve meets fresh rock.
+std::vector<Vector3> SurfacePoints(int n, float radius) {
+    std::vector<Vector3> out;
+    const float golden = 2.39996323f;
+    for (int i = 0; i < n; ++i) {
+        const float y = 1 - 2 * (i + 0.5f) / n, r = std::sqrt(1 - y * y);
+        out.emplace_back(radius * r * std::cos(golden * i), radius * y, radius * r * std::sin(golden * i));
+    }
+    return out;
+}
+
+void ReportTimes(benchmark::State& state, std::vector<double>& us, double budgetUs) {
+    std::sort(us.begin(), us.end());
+    const double median = us[us.size() / 2];
+    state.counters["median_us"] = median;
+    state.counters["p90_us"] = us[us.size() * 9 / 10];
+    state.counters["budget_us"] = budgetUs;
+    state.counters["median/budget"] = median / budgetUs;
+}
+
+void CarveAtFreshSpots(benchmark::State& state, float radius, int spots, double budgetUs) {
+    VoxelVolume volume;
+    volume.SetGenerator(std::make_shared<PlanetGenerator>());
+    volume.Regenerate();
+    size_t triangles = 0;
+    volume.AddMeshListener([&](ChunkCoord, const ChunkMesh& m) { triangles += m.triangleCount(); });
+    const std::vector<Vector3> points = SurfacePoints(spots, 10.0f);
+    std::vector<double> us;
+    size_t next = 0, chunks = 0;
+    for (auto _ : state) {
+        if (next == points.size()) {
+            state.PauseTiming();
+            volume.Regenerate();
+            next = 0;
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const VoxelEditResult r = volume.EditSphere(points[next++], math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        chunks += r.remeshedChunks;
+        benchmark::DoNotOptimize(r);
+    }
+    ReportTimes(state, us, budgetUs);
+    state.counters["chunks/carve"] = double(chunks) / us.size();
+    state.counters["tris_handed/carve"] = double(triangles) / us.size();
+}
+
+void BM_CarveLaser_r1_1(benchmark::State& state) { CarveAtFreshSpots(state, 1.1f, 400, 300); }
+void BM_CarveBlackHole_r5_1(benchmark::State& state) { CarveAtFreshSpots(state, 5.1f, 12, 4000); }
+
+// The black hole's own sequence: 34 carves at one centre, radius 2.8 growing by 0.07.
+void BM_BlackHoleSequence(benchmark::State& state) {
+    VoxelVolume volume;
+    volume.SetGenerator(std::make_shared<PlanetGenerator>());
+    std::vector<double> us;
+    for (auto _ : state) {
+        state.PauseTiming();
+        volume.Regenerate();
+        state.ResumeTiming();
+        for (int i = 0; i < 34; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            volume.EditSphere({2.0f, 9.0f, 3.5f}, math::identity, 2.8f + 0.07f * i, 6, 15, VoxelEditMode::Set, 0);
+            us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    ReportTimes(state, us, 4000);
+}
+
+struct Gyroid : VoxelGenerator {
+    float Sample(const Vector3& p, float) const override {
+        const Vector3 q = p * 1.3f;
+        const float g = std::sin(q.x) * std::cos(q.y) + std::sin(q.y) * std::cos(q.z) + std::sin(q.z) * std::cos(q.x);
+        return std::clamp(7.5f + 5.0f * g, 0.0f, 15.0f);
+    }
+};
+
+// One core meshing all 8 x 8 x 8 chunks of a 128-cell field.
+void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
+    VoxelVolume volume({8, 0.2f});
+    volume.Generate(field);
+    tbb::task_arena one(1);
+    for (auto _ : state) one.execute([&] { volume.RemeshAll(); });
+    const double cells = 128.0 * 128 * 128;
+    state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["triangles"] = static_cast<double>(volume.triangleCount());
+    state.counters["vs_flying_edges"] = benchmark::Counter(cells / kFlyingEdgesCellsPerSecond,
+                                                           benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_Mesher128_OneCore_Planet(benchmark::State& state) { MeshFullField(state, PlanetGenerator()); }
+void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state, Gyroid()); }
+
+}  // namespace
+
+BENCHMARK(BM_CarveLaser_r1_1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_CarveBlackHole_r5_1)->Unit(benchmark::kMicrosecond)->Iterations(120);
+BENCHMARK(BM_BlackHoleSequence)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Mesher128_OneCore_Planet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Mesher128_OneCore_Gyroid)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
