@@ -23,7 +23,7 @@ engine::GameObject* Pool::Spawn(const engine::Vector3& pos, const engine::Quater
         obj = world->Instantiate(*prefab, pos, rot);
         obj->name = prefab->root().name + " (" + std::to_string(nextId++) + ")";
         obj->AddComponent<PoolMember>()->myPool = SimplePool::FindPool(prefab);
-    } else if (auto* member = obj->GetComponent<PoolMember>()) {
+    } else if (auto* member = PoolMember::Of(obj)) {
         member->isInPool = false;
     }
     lastObjectActive = obj;
@@ -34,7 +34,7 @@ engine::GameObject* Pool::Spawn(const engine::Vector3& pos, const engine::Quater
 
 void Pool::Despawn(engine::GameObject* obj) {
     obj->SetActive(false);
-    auto* member = obj->GetComponent<PoolMember>();
+    auto* member = PoolMember::Of(obj);
     if (member && !member->isInPool) {
         member->isInPool = true;
         inactive.push_back(obj);

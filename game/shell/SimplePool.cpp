@@ -27,13 +27,15 @@ void SimplePool::Preload(const engine::Template* prefab, int qty) {
 engine::GameObject* SimplePool::Spawn(const engine::Template* prefab, const engine::Vector3& pos,
                                       const engine::Quaternion& rot) {
     if (!prefab) return nullptr;
+    if (pools)
+        if (auto it = pools->find(prefab); it != pools->end()) return it->second->Spawn(pos, rot);
     Init(prefab, DEFAULT_POOL_SIZE);
     return pools->find(prefab)->second->Spawn(pos, rot);
 }
 
 void SimplePool::Despawn(engine::GameObject* obj, bool _forceDespawn) {
     if (!obj || !obj->IsAlive()) return;
-    auto* member = obj->GetComponent<PoolMember>();
+    auto* member = PoolMember::Of(obj);
     std::shared_ptr<Pool> pool = member ? member->myPool.lock() : nullptr;
     if (!pool) {
         engine::Log::Info("Object '{}' wasn't spawned from a pool. Destroying it instead.", obj->name);
