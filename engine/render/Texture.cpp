@@ -10,6 +10,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/Recipe.h"
 
 namespace engine {
@@ -60,8 +62,22 @@ Texture::Texture(int width, int height, Color fill)
     dirty_ = {};
 }
 
+namespace {
+uint32_t& Epoch() {
+    static uint32_t epoch = 0;
+    return epoch;
+}
+}  // namespace
+
+uint32_t GpuContext::epoch() { return Epoch(); }
+void GpuContext::Begin() {
+    ++Epoch();
+    (void)Texture::TakeReleasedGpuIds();
+    (void)Mesh::TakeReleasedGpuIds();
+}
+
 Texture::~Texture() {
-    if (gpuId) {
+    if (gpuId && gpuEpoch == GpuContext::epoch()) {
         std::lock_guard lock(ReleasedMutex());
         Released().push_back(gpuId);
     }
@@ -270,6 +286,20 @@ std::shared_ptr<Texture> GenerateTexture(const Recipe& r) {
                     a = math::Clamp01((1.0f - d) * size * 0.5f);  // one pixel of antialiasing
                 else
                     a = std::pow(math::Clamp01(1.0f - d), power);
+                uint8_t* p = t->PixelPtr(x, y);
+                p[0] = p[1] = p[2] = 255, p[3] = ToByte(a);
+            }
+        t->wrap = TextureWrap::Clamp;
+        return t;
+    }
+    if (kind == "beam") {  // cross-section of a glowing line: across u, constant along v
+        const int size = SizeParam(r, 64);
+        const float power = std::max(0.1f, r.Float("power", 1.5f));
+        auto t = std::make_shared<Texture>(size, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float d = std::abs((x + 0.5f) / size * 2 - 1);
+                const float a = std::pow(1.0f - d, power) * 0.7f + std::pow(1.0f - d, 8.0f) * 0.3f;
                 uint8_t* p = t->PixelPtr(x, y);
                 p[0] = p[1] = p[2] = 255, p[3] = ToByte(a);
             }

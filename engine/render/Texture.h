@@ -71,6 +71,7 @@ public:
     // GPU object, owned by the GL renderer: 0 until first drawn. The renderer sets it and
     // frees it through ReleasedGpuIds once the texture is gone.
     uint32_t gpuId = 0;
+    uint32_t gpuEpoch = 0;
     bool gpuAllocated = false;  // storage exists at this size (uploads may be partial)
     static std::vector<uint32_t> TakeReleasedGpuIds();
 
@@ -113,7 +114,7 @@ struct FieldCodec<TextureRef> {
 //   circle   size (hard antialiased disc)      softdot size power (soft round glow)
 //   stars    seed size density (dots of varied brightness on black)
 //   rock     seed size scale color1 color2 (mottled colour map, sRGB)
-//   white    size                                checker size cells color1 color2
+//   beam     size power (glow across u, for lines)  white size   checker size cells color1 color2
 struct Recipe;
 std::shared_ptr<Texture> GenerateTexture(const Recipe& recipe);
 

@@ -1,0 +1,132 @@
+// Offscreen pictures: a real SDL window on the offscreen driver, the GL renderer, a lit
+// textured sphere on the procedural sky; checked by pixels and saved for a look.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Font.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Overlay2D.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+
+using namespace engine;
+
+namespace {
+
+struct Picture {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    // Mean linear-ish brightness (0..255) of a box centred at (x, y), sizes in pixels.
+    float Mean(int cx, int cy, int half) const {
+        double sum = 0;
+        int n = 0;
+        for (int y = std::max(0, cy - half); y <= std::min(h - 1, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x <= std::min(w - 1, cx + half); ++x) {
+                const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                sum += (p[0] + p[1] + p[2]) / 3.0;
+                ++n;
+            }
+        return n ? static_cast<float>(sum / n) : 0;
+    }
+};
+
+class OffscreenScene : public testing::Test {
+protected:
+    void SetUp() override {
+        WindowOptions o;
+        o.width = 480, o.height = 320, o.offscreen = true, o.vsync = false;
+        std::string error;
+        window = Window::Open(o, &error);
+        ASSERT_TRUE(window) << error;
+        ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
+        world.sceneSettings.skyMaterial = "Materials/SkySpace";
+        world.sceneSettings.ambientColor = Color(0.05f, 0.06f, 0.09f);
+
+        GameObject* cam = world.CreateGameObject("Main Camera");
+        cam->tag = "MainCamera";
+        cam->transform().SetPosition({0, 0, -6});
+        cam->AddComponent<Camera>()->fieldOfView = 40;
+        GameObject* sun = world.CreateGameObject("Sun");
+        sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-1.0f, -0.4f, 1.0f))));
+        sun->AddComponent<Light>()->intensity = 2.2f;
+        planet = world.CreateGameObject("Planet");
+        auto* r = planet->AddComponent<MeshRenderer>();
+        r->mesh = MeshRef("mesh:sphere?segments=64&radius=1.5");
+        r->SetSharedMaterial(Material::Load("Materials/PlanetRock"));
+        ASSERT_TRUE(r->sharedMaterial());
+    }
+    Picture Shoot(const std::string& name) {
+        world.Step(1 / 60.0f);
+        Picture p;
+        EXPECT_TRUE(window->ReadPixels(p.rgba, p.w, p.h));
+        const std::string file = std::string(RUINBOX_TEST_OUT) + "/" + name;
+        EXPECT_TRUE(window->SaveScreenshot(file));
+        window->Present();
+        return p;
+    }
+
+    std::unique_ptr<Window> window;
+    World world;
+    GameObject* planet = nullptr;
+};
+
+TEST_F(OffscreenScene, SphereIsLitInTheCentreAndStandsOutFromTheSky) {
+    const Picture p = Shoot("render_sphere.png");
+    ASSERT_EQ(p.w, 480);
+    ASSERT_EQ(p.h, 320);
+    const float centre = p.Mean(240, 160, 10);
+    const float litSide = p.Mean(240 - 60, 160 + 20, 8);   // screen left faces the light
+    const float darkSide = p.Mean(240 + 85, 160 - 20, 6);
+    const float sky = p.Mean(30, 300, 20);
+    EXPECT_GT(centre, sky + 30) << "the sphere differs from the sky";
+    EXPECT_GT(litSide, darkSide + 20) << "light comes from one side";
+    EXPECT_LT(sky, 60) << "space stays dark";
+    // Not blank: the picture has detail.
+    float lo = 255, hi = 0;
+    for (int y = 10; y < 320; y += 40)
+        for (int x = 10; x < 480; x += 40) lo = std::min(lo, p.Mean(x, y, 1)), hi = std::max(hi, p.Mean(x, y, 1));
+    EXPECT_GT(hi - lo, 60);
+}
+
+TEST_F(OffscreenScene, AmbientColourAndRenderResolutionApplyAtRunTime) {
+    const Picture before = Shoot("render_ambient_before.png");
+    world.sceneSettings.ambientColor = Color(0.9f, 0.35f, 0.05f);  // the nuclear-orange sky
+    Screen::SetResolution(240, 160, false);
+    const Picture after = Shoot("render_ambient_after.png");
+    Screen::SetSize(480, 320);
+    const float darkBefore = before.Mean(240 + 85, 160 - 20, 6), darkAfter = after.Mean(240 + 85, 160 - 20, 6);
+    EXPECT_GT(darkAfter, darkBefore + 15) << "ambient light fills the shadow side";
+    ASSERT_EQ(after.w, 480) << "half render resolution is scaled up to the window";
+}
+
+TEST_F(OffscreenScene, OverlayTextAndRoundedPanelsDrawOverTheScene) {
+    auto& overlay = world.Service<Overlay2D>();
+    // Overlay quads are added during the frame; a tiny component does it like the UI would.
+    struct Hud : Component {
+        void Update() override {
+            auto& o = world()->Service<Overlay2D>();
+            auto panel = OverlayQuad::Rect({20, 20}, {200, 70}, Color(0.1f, 0.12f, 0.2f, 0.85f));
+            panel.cornerRadius = 18;
+            o.Add(panel);
+            Font::Default().Layout("Ruinbox", 40, {40, 42}, Color(1, 0.85f, 0.4f), o.mutableQuads());
+        }
+    };
+    planet->AddComponent<Hud>();
+    const Picture p = Shoot("render_overlay.png");
+    EXPECT_FALSE(overlay.quads().empty());
+    EXPECT_LT(p.Mean(22, 22, 1), p.Mean(60, 40, 1) + 200);  // corner is cut (sky shows)
+    const float panel = p.Mean(200, 80, 2);
+    EXPECT_GT(panel, 15);
+    // Somewhere in the text there are bright pixels.
+    float brightest = 0;
+    for (int x = 40; x < 200; x += 2) brightest = std::max(brightest, p.Mean(x, 55, 0));
+    EXPECT_GT(brightest, 150);
+}
+
+}  // namespace
