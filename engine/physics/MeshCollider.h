@@ -1,0 +1,46 @@
+// A static triangle-mesh collider, rebuilt whenever its mesh changes (the voxel body hands
+// each chunk's triangles here after every carve). SetMesh takes effect at once: the very
+// next ray or overlap sees the new surface, and contacts use it from the next step.
+//
+//   collider->SetMesh(std::move(vertices), std::move(indices));   // object-space triangles
+//
+// The mesh never moves as a body: under a Rigidbody it follows its object like a kinematic
+// shape. Degenerate triangles are skipped; a mesh with bad indices or non-finite vertices
+// is refused (logged, the previous mesh stays); an empty one leaves the collider without
+// triangles (logged), so it takes part in nothing until it gets a mesh again.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+class MeshCollider : public Collider {
+public:
+    MeshCollider();
+    MeshCollider(const MeshCollider& other);
+    ~MeshCollider() override;
+
+    // False when refused.
+    bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
+    const std::vector<Vector3>& vertices() const { return vertices_; }
+    const std::vector<uint32_t>& indices() const { return indices_; }
+    size_t triangleCount() const;
+    // The built grid the physics backend shares (internal).
+    std::shared_ptr<const detail::TriangleGrid> SharedGrid() const;
+
+    ColliderShape Shape() const override;
+
+private:
+    const detail::TriangleGrid* Grid() const;
+
+    std::vector<Vector3> vertices_;
+    std::vector<uint32_t> indices_;
+    mutable std::shared_ptr<detail::TriangleGrid> grid_;
+    mutable Vector3 gridScale_{0};
+};
+
+}  // namespace engine

@@ -1,0 +1,259 @@
+#include "engine/physics/internal/TriangleGrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace engine::detail {
+
+namespace {
+
+// Closest point on triangle abc to p (Ericson, Real-Time Collision Detection 5.1.5).
+Vector3 ClosestOnTriangle(const Vector3& p, const Vector3& a, const Vector3& b, const Vector3& c) {
+    const Vector3 ab = b - a, ac = c - a, ap = p - a;
+    const float d1 = glm::dot(ab, ap), d2 = glm::dot(ac, ap);
+    if (d1 <= 0 && d2 <= 0) return a;
+    const Vector3 bp = p - b;
+    const float d3 = glm::dot(ab, bp), d4 = glm::dot(ac, bp);
+    if (d3 >= 0 && d4 <= d3) return b;
+    const float vc = d1 * d4 - d3 * d2;
+    if (vc <= 0 && d1 >= 0 && d3 <= 0) return a + ab * (d1 / (d1 - d3));
+    const Vector3 cp = p - c;
+    const float d5 = glm::dot(ab, cp), d6 = glm::dot(ac, cp);
+    if (d6 >= 0 && d5 <= d6) return c;
+    const float vb = d5 * d2 - d1 * d6;
+    if (vb <= 0 && d2 >= 0 && d6 <= 0) return a + ac * (d2 / (d2 - d6));
+    const float va = d3 * d6 - d5 * d4;
+    if (va <= 0 && (d4 - d3) >= 0 && (d5 - d6) >= 0) return b + (c - b) * ((d4 - d3) / ((d4 - d3) + (d5 - d6)));
+    const float denom = 1.0f / (va + vb + vc);
+    return a + ab * (vb * denom) + ac * (vc * denom);
+}
+
+// Two-sided ray/triangle test; t along dir (not normalised).
+bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vector3& b, const Vector3& c, float& t) {
+    const Vector3 e1 = b - a, e2 = c - a;
+    const Vector3 p = glm::cross(d, e2);
+    const float det = glm::dot(e1, p);
+    if (std::abs(det) < 1e-12f) return false;
+    const float inv = 1.0f / det;
+    const Vector3 s = o - a;
+    const float u = glm::dot(s, p) * inv;
+    if (u < 0 || u > 1) return false;
+    const Vector3 q = glm::cross(s, e1);
+    const float v = glm::dot(d, q) * inv;
+    if (v < 0 || u + v > 1) return false;
+    t = glm::dot(e2, q) * inv;
+    return t >= 0;
+}
+
+}  // namespace
+
+bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error) {
+    vertices_.clear();
+    triangles_.clear();
+    cellStart_.assign(2, 0);
+    cellItems_.clear();
+    dims_[0] = dims_[1] = dims_[2] = 1;
+    min_ = max_ = Vector3(0);
+    if (indices.size() % 3 != 0) {
+        error = "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
+        return false;
+    }
+    for (const Vector3& v : vertices)
+        if (!math::IsFinite(v)) {
+            error = "a vertex is not a finite number";
+            return false;
+        }
+    for (uint32_t i : indices)
+        if (i >= vertices.size()) {
+            error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
+            return false;
+        }
+
+    vertices_ = std::move(vertices);
+    triangles_.reserve(indices.size());
+    double area = 0;
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (size_t i = 0; i < indices.size(); i += 3) {
+        const Vector3& a = vertices_[indices[i]];
+        const Vector3& b = vertices_[indices[i + 1]];
+        const Vector3& c = vertices_[indices[i + 2]];
+        const float twice = glm::length(glm::cross(b - a, c - a));
+        if (!(twice > 1e-10f)) continue;
+        area += 0.5 * twice;
+        triangles_.insert(triangles_.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        lo = glm::min(lo, glm::min(a, glm::min(b, c)));
+        hi = glm::max(hi, glm::max(a, glm::max(b, c)));
+    }
+    const size_t n = triangleCount();
+    if (n == 0) return true;
+    min_ = lo;
+    max_ = hi;
+
+    // Cells about as wide as a triangle or two keep a handful of triangles per cell on a
+    // surface mesh; the cap bounds memory for meshes of few, huge triangles.
+    const Vector3 extent = glm::max(hi - lo, Vector3(1e-4f));
+    float cell = std::sqrt(static_cast<float>(2.0 * area / n)) * 1.5f;
+    cell = std::max(cell, std::max(extent.x, std::max(extent.y, extent.z)) / 512.0f);
+    const double maxCells = std::max<double>(64.0, 4.0 * n);
+    auto cellsFor = [&](float s) {
+        return (std::floor(extent.x / s) + 1) * (std::floor(extent.y / s) + 1) * (std::floor(extent.z / s) + 1);
+    };
+    while (cellsFor(cell) > maxCells) cell *= 1.25f;
+    cell_ = cell;
+    invCell_ = 1.0f / cell;
+    origin_ = lo;
+    for (int k = 0; k < 3; ++k) dims_[k] = static_cast<int>(std::floor(extent[k] * invCell_)) + 1;
+    const size_t cells = static_cast<size_t>(dims_[0]) * dims_[1] * dims_[2];
+
+    // Counting sort of triangles into the cells their boxes overlap: two linear passes.
+    cellStart_.assign(cells + 1, 0);
+    auto forCells = [&](uint32_t t, auto&& fn) {
+        Vector3 a, b, c;
+        Triangle(t, a, b, c);
+        int r0[3], r1[3];
+        CellRange(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c)), r0, r1);
+        for (int z = r0[2]; z <= r1[2]; ++z)
+            for (int y = r0[1]; y <= r1[1]; ++y)
+                for (int x = r0[0]; x <= r1[0]; ++x) fn((static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x);
+    };
+    for (uint32_t t = 0; t < n; ++t) forCells(t, [&](size_t cellIndex) { ++cellStart_[cellIndex + 1]; });
+    for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
+    cellItems_.resize(cellStart_[cells]);
+    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    for (uint32_t t = 0; t < n; ++t) forCells(t, [&](size_t cellIndex) { cellItems_[fill[cellIndex]++] = t; });
+    seen_.assign(n, 0);
+    query_ = 0;
+    return true;
+}
+
+void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const {
+    for (int k = 0; k < 3; ++k) {
+        r0[k] = std::clamp(static_cast<int>(std::floor((lo[k] - origin_[k]) * invCell_)), 0, dims_[k] - 1);
+        r1[k] = std::clamp(static_cast<int>(std::floor((hi[k] - origin_[k]) * invCell_)), 0, dims_[k] - 1);
+    }
+}
+
+void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const {
+    if (empty()) return;
+    if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
+    if (++query_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        query_ = 1;
+    }
+    int r0[3], r1[3];
+    CellRange(lo, hi, r0, r1);
+    for (int z = r0[2]; z <= r1[2]; ++z)
+        for (int y = r0[1]; y <= r1[1]; ++y)
+            for (int x = r0[0]; x <= r1[0]; ++x) {
+                const size_t cellIndex = (static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x;
+                for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
+                    const uint32_t t = cellItems_[i];
+                    if (seen_[t] == query_) continue;
+                    seen_[t] = query_;
+                    Vector3 a, b, c;
+                    Triangle(t, a, b, c);
+                    const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
+                    if (tlo.x > hi.x || tlo.y > hi.y || tlo.z > hi.z || thi.x < lo.x || thi.y < lo.y || thi.z < lo.z)
+                        continue;
+                    visit(t);
+                }
+            }
+}
+
+bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float& tHit, Vector3& normal,
+                           uint32_t& triangle) const {
+    if (empty()) return false;
+    // Clip the ray to the grid's box.
+    float t0 = 0, t1 = maxT;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-20f) {
+            if (o[k] < min_[k] || o[k] > max_[k]) return false;
+            continue;
+        }
+        float a = (min_[k] - o[k]) / d[k], b = (max_[k] - o[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    if (++query_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        query_ = 1;
+    }
+    // Walk the cells along the ray (Amanatides & Woo), nearest first.
+    const Vector3 start = o + d * t0;
+    int cell[3], step[3];
+    float tMax[3], tDelta[3];
+    for (int k = 0; k < 3; ++k) {
+        cell[k] = std::clamp(static_cast<int>(std::floor((start[k] - origin_[k]) * invCell_)), 0, dims_[k] - 1);
+        if (d[k] > 0) {
+            step[k] = 1;
+            tMax[k] = t0 + ((origin_[k] + (cell[k] + 1) * cell_) - start[k]) / d[k];
+            tDelta[k] = cell_ / d[k];
+        } else if (d[k] < 0) {
+            step[k] = -1;
+            tMax[k] = t0 + ((origin_[k] + cell[k] * cell_) - start[k]) / d[k];
+            tDelta[k] = -cell_ / d[k];
+        } else {
+            step[k] = 0;
+            tMax[k] = tDelta[k] = std::numeric_limits<float>::infinity();
+        }
+    }
+    float best = maxT;
+    bool hit = false;
+    for (;;) {
+        const size_t cellIndex = (static_cast<size_t>(cell[2]) * dims_[1] + cell[1]) * dims_[0] + cell[0];
+        for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
+            const uint32_t t = cellItems_[i];
+            if (seen_[t] == query_) continue;
+            seen_[t] = query_;
+            Vector3 a, b, c;
+            Triangle(t, a, b, c);
+            float th;
+            if (RayTriangle(o, d, a, b, c, th) && th <= best) {
+                best = th;
+                hit = true;
+                triangle = t;
+                normal = glm::normalize(glm::cross(b - a, c - a));
+            }
+        }
+        const int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
+        // Everything nearer than the next cell's entry has been seen.
+        if (tMax[k] > std::min(best, t1)) break;
+        cell[k] += step[k];
+        if (cell[k] < 0 || cell[k] >= dims_[k]) break;
+        tMax[k] += tDelta[k];
+    }
+    if (!hit) return false;
+    if (glm::dot(normal, d) > 0) normal = -normal;
+    tHit = best;
+    return true;
+}
+
+Vector3 TriangleGrid::ClosestPoint(const Vector3& p) const {
+    if (empty()) return p;
+    // Grow a box around p until it holds a triangle nearer than the box's half width.
+    const Vector3 clamped = glm::clamp(p, min_, max_);
+    float half = std::max(cell_, glm::length(p - clamped) + cell_);
+    const float whole = glm::length(max_ - min_) + glm::length(p - clamped) + cell_;
+    Vector3 best = p;
+    float bestD2 = std::numeric_limits<float>::max();
+    for (;;) {
+        ForEachInBox(p - Vector3(half), p + Vector3(half), [&](uint32_t t) {
+            Vector3 a, b, c;
+            Triangle(t, a, b, c);
+            const Vector3 q = ClosestOnTriangle(p, a, b, c);
+            const float d2 = glm::dot(q - p, q - p);
+            if (d2 < bestD2) {
+                bestD2 = d2;
+                best = q;
+            }
+        });
+        if (bestD2 <= half * half || half > whole) break;
+        half *= 2;
+    }
+    return best;
+}
+
+}  // namespace engine::detail

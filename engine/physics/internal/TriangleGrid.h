@@ -1,0 +1,55 @@
+// A flat triangle list with a uniform grid over it, built in linear time. Mesh colliders
+// that change on every carve use it instead of a BVH: building one for ~10,000 triangles
+// costs a fraction of a millisecond. Queries visit only the cells a box or ray touches.
+// Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine::detail {
+
+class TriangleGrid {
+public:
+    // Builds from vertices and triangle indices (already scaled into the collider's space).
+    // Degenerate triangles are dropped. Returns false with `error` set when the input is
+    // unusable (index out of range, count not a multiple of 3, non-finite vertex); the grid
+    // is then empty.
+    bool Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error);
+
+    bool empty() const { return triangles_.empty(); }
+    size_t triangleCount() const { return triangles_.size() / 3; }
+    const Vector3& boundsMin() const { return min_; }
+    const Vector3& boundsMax() const { return max_; }
+    void Triangle(uint32_t t, Vector3& a, Vector3& b, Vector3& c) const {
+        a = vertices_[triangles_[3 * t]];
+        b = vertices_[triangles_[3 * t + 1]];
+        c = vertices_[triangles_[3 * t + 2]];
+    }
+    // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi].
+    void ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const;
+    // Nearest hit along origin + dir * t for t in [0, maxT]; dir need not be unit length.
+    bool Raycast(const Vector3& origin, const Vector3& dir, float maxT, float& tHit, Vector3& normal,
+                 uint32_t& triangle) const;
+    Vector3 ClosestPoint(const Vector3& p) const;
+
+private:
+    void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
+
+    std::vector<Vector3> vertices_;
+    std::vector<uint32_t> triangles_;   // 3 per triangle, degenerate ones removed
+    std::vector<uint32_t> cellStart_;   // per cell, into cellItems_ (size cells + 1)
+    std::vector<uint32_t> cellItems_;
+    Vector3 min_{0}, max_{0};
+    Vector3 origin_{0};
+    float cell_ = 1, invCell_ = 1;
+    int dims_[3] = {1, 1, 1};
+    mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
+    mutable uint32_t query_ = 0;
+};
+
+}  // namespace engine::detail
