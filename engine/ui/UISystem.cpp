@@ -1,0 +1,293 @@
+#include "engine/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Overlay2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/ScrollRect.h"
+
+namespace engine {
+namespace {
+
+Color Mul(Color a, Color b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
+
+// Sibling indices from the root down: hierarchy order as a sortable key.
+std::vector<int> HierarchyKey(const GameObject& obj, const World& world) {
+    std::vector<int> key;
+    const Transform* t = &obj.transform();
+    for (; t->parent(); t = t->parent()) key.push_back(t->GetSiblingIndex());
+    const auto& roots = world.rootObjects();
+    key.push_back(static_cast<int>(std::find(roots.begin(), roots.end(), t->gameObject()) - roots.begin()));
+    std::reverse(key.begin(), key.end());
+    return key;
+}
+
+bool IsAxisAlignedRect(const OverlayQuad& q) {
+    return q.corners[0].y == q.corners[1].y && q.corners[1].x == q.corners[2].x && q.corners[2].y == q.corners[3].y &&
+           q.corners[3].x == q.corners[0].x && q.corners[0].x < q.corners[1].x && q.corners[0].y < q.corners[3].y;
+}
+
+// Cuts quads to `clip`; rectangles are trimmed with their uvs, other shapes kept or dropped whole.
+void ClipQuads(std::vector<OverlayQuad>& quads, size_t from, const UIRect& clip) {
+    size_t w = from;
+    for (size_t i = from; i < quads.size(); ++i) {
+        OverlayQuad& q = quads[i];
+        Vector2 lo = q.corners[0], hi = q.corners[0];
+        for (const Vector2& c : q.corners) lo = glm::min(lo, c), hi = glm::max(hi, c);
+        if (hi.x <= clip.min.x || lo.x >= clip.max.x || hi.y <= clip.min.y || lo.y >= clip.max.y) continue;
+        if (IsAxisAlignedRect(q) && (lo.x < clip.min.x || lo.y < clip.min.y || hi.x > clip.max.x || hi.y > clip.max.y)) {
+            const Vector2 nlo = glm::max(lo, clip.min), nhi = glm::min(hi, clip.max);
+            const Vector2 uvLo = q.uv[0], uvHi = q.uv[2];
+            auto uvAt = [&](Vector2 p) { return uvLo + (uvHi - uvLo) * ((p - lo) / (hi - lo)); };
+            const Vector2 a = uvAt(nlo), b = uvAt(nhi);
+            q.corners[0] = nlo, q.corners[1] = {nhi.x, nlo.y}, q.corners[2] = nhi, q.corners[3] = {nlo.x, nhi.y};
+            q.uv[0] = a, q.uv[1] = {b.x, a.y}, q.uv[2] = b, q.uv[3] = {a.x, b.y};
+            q.cornerRadius = std::min(q.cornerRadius, std::min(nhi.x - nlo.x, nhi.y - nlo.y) * 0.5f);
+        }
+        if (w != i) quads[w] = std::move(q);
+        ++w;
+    }
+    quads.resize(w);
+}
+
+}  // namespace
+
+UISystem::UISystem(World& world) : WorldService(world) {
+    // Animators pose the UI in Phase::Animation; make sure they run before we draw.
+    world.Service<AnimatorSystem>();
+    world.Service<Overlay2D>();
+    world.Subscribe(Phase::Input, this);
+    world.Subscribe(Phase::Animation, this);
+}
+
+UISystem::~UISystem() { world().Unsubscribe(this); }
+
+float UISystem::DragThreshold() { return std::max(10.0f, static_cast<float>(Screen::height()) * 0.01f); }
+
+void UISystem::AddCanvas(Canvas* canvas) {
+    Ref<Canvas> ref(canvas);
+    if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref);
+}
+
+void UISystem::RemoveCanvas(Canvas* canvas) { std::erase(canvases_, Ref<Canvas>(canvas)); }
+
+std::vector<Canvas*> UISystem::SortedCanvases() const {
+    struct Entry {
+        Canvas* canvas;
+        std::vector<int> key;
+    };
+    std::vector<Entry> list;
+    for (const Ref<Canvas>& ref : canvases_) {
+        Canvas* c = ref.Get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        // A canvas inside another canvas is part of that canvas's tree.
+        const Transform* parent = c->transform()->parent();
+        if (parent && parent->gameObject()->GetComponentInParent<Canvas>()) continue;
+        list.push_back({c, HierarchyKey(*c->gameObject(), world())});
+    }
+    std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) {
+        if (a.canvas->sortingOrder != b.canvas->sortingOrder) return a.canvas->sortingOrder < b.canvas->sortingOrder;
+        return a.key < b.key;
+    });
+    std::vector<Canvas*> out;
+    for (const Entry& e : list) out.push_back(e.canvas);
+    return out;
+}
+
+void UISystem::Layout() {
+    ++stamp_;
+    drawList_.clear();
+    const float ppu = Canvas::ScaleFactor();
+    const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
+    for (Canvas* canvas : SortedCanvases()) {
+        Frame root;
+        root.origin = {0, 0};
+        root.scale = {1, 1};
+        root.parentRect = {{0, 0}, Canvas::ReferenceSize()};
+        root.clip = screen;
+        root.alpha = 1;
+        root.raycast = root.interactable = true;
+        root.layer = canvas->sortingOrder;
+        LayoutNode(*canvas->gameObject(), root, ppu, true);
+    }
+}
+
+void UISystem::LayoutNode(GameObject& obj, const Frame& parent, float ppu, bool canvasRoot) {
+    if (!obj.activeSelf()) return;
+    Frame f = parent;
+    UIRect pixels{parent.origin + parent.scale * parent.parentRect.min, parent.origin + parent.scale * parent.parentRect.max};
+    pixels = {pixels.min * ppu, pixels.max * ppu};
+    const GridLayoutGroup* grid = obj.GetComponent<GridLayoutGroup>();
+    if (grid && !grid->enabled()) grid = nullptr;
+    Button* button = obj.GetComponent<Button>();
+    if (button && !button->enabled()) button = nullptr;
+
+    if (RectTransform* rt = obj.GetComponent<RectTransform>()) {
+        const UIRect& pr = parent.parentRect;
+        UIRect rect;
+        if (canvasRoot) {
+            rect = pr;  // a canvas always covers the screen
+        } else {
+            const Vector2 aMin = pr.min + pr.size() * rt->anchorMin;
+            const Vector2 aMax = pr.min + pr.size() * rt->anchorMax;
+            if (grid && grid->transform())
+                if (auto* fit = obj.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
+                    int count = 0;
+                    for (Transform* c : obj.transform().children())
+                        count += c->gameObject()->activeSelf() && c->gameObject()->GetComponent<RectTransform>();
+                    const Vector2 want = grid->PreferredSize(count, aMax - aMin + rt->sizeDelta);
+                    if (fit->horizontalFit) rt->sizeDelta.x = want.x - (aMax.x - aMin.x);
+                    if (fit->verticalFit) rt->sizeDelta.y = want.y - (aMax.y - aMin.y);
+                }
+            const Vector2 size = aMax - aMin + rt->sizeDelta;
+            const Vector2 pivotPos = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition;
+            rect = {pivotPos - size * rt->pivot, pivotPos + size * (Vector2(1) - rt->pivot)};
+        }
+        const Vector2 pivotPos = rect.min + rect.size() * rt->pivot;
+        Vector2 s{obj.transform().localScale().x, obj.transform().localScale().y};
+        if (button && button->pressed_ && button->interactable) s *= button->pressedScale;
+        f.origin = parent.origin + parent.scale * (pivotPos - s * pivotPos);
+        f.scale = parent.scale * s;
+        f.parentRect = rect;
+        UIRect canvasRect{f.origin + f.scale * rect.min, f.origin + f.scale * rect.max};
+        canvasRect = {glm::min(canvasRect.min, canvasRect.max), glm::max(canvasRect.min, canvasRect.max)};
+        pixels = {canvasRect.min * ppu, canvasRect.max * ppu};
+        rt->canvasRect_ = canvasRect;
+        rt->pixelRect_ = pixels;
+        rt->clipRect_ = pixels.Intersect(parent.clip);
+        rt->layoutSize_ = rect.size();
+        rt->origin_ = f.origin;
+        rt->scale_ = f.scale;
+        rt->layoutRect_ = rect;
+        rt->anchoredAtLayout_ = rt->anchoredPosition;
+        rt->layoutStamp_ = stamp_;
+    }
+    if (const auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
+        f.alpha *= group->alpha;
+        f.interactable = f.interactable && group->interactable;
+        f.raycast = f.raycast && group->blocksRaycasts;
+    }
+    for (const auto& c : obj.components()) {
+        auto* g = dynamic_cast<Graphic*>(c.get());
+        if (!g || !g->enabled()) continue;
+        Color tint(1, 1, 1, f.alpha);
+        if (button) {
+            Color bt = button->CurrentTint();
+            if (!f.interactable) bt = button->disabledColor;
+            tint = Mul(tint, bt);
+        }
+        drawList_.push_back({g, pixels, pixels.Intersect(parent.clip), parent.clip, tint, ppu * std::abs(f.scale.y),
+                             f.layer, f.raycast && g->raycastTarget, f.interactable});
+    }
+    if (const auto* mask = obj.GetComponent<RectMask2D>(); mask && mask->enabled()) f.clip = f.clip.Intersect(pixels);
+    if (grid) grid->Arrange(f.parentRect.size());
+    for (Transform* child : obj.transform().children()) LayoutNode(*child->gameObject(), f, ppu, false);
+}
+
+Graphic* UISystem::RaycastAt(Vector2 pixel) const {
+    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
+        if (!it->raycast || !it->clip.Contains(pixel)) continue;
+        if (!it->graphic->IsAlive() || !it->graphic->isActiveAndEnabled()) continue;
+        return it->graphic;
+    }
+    return nullptr;
+}
+
+const UISystem::Drawn* UISystem::FindDrawn(const Graphic* g) const {
+    for (const Drawn& d : drawList_)
+        if (d.graphic == g) return &d;
+    return nullptr;
+}
+
+Button* UISystem::ButtonOf(const Graphic* g) const {
+    if (!g) return nullptr;
+    for (const Transform* t = &g->gameObject()->transform(); t; t = t->parent()) {
+        if (auto* b = t->gameObject()->GetComponent<Button>(); b && b->enabled()) return b;
+        if (t->gameObject()->GetComponent<Canvas>() && !t->parent()) break;
+    }
+    return nullptr;
+}
+
+ScrollRect* UISystem::ScrollOf(const Graphic* g) const {
+    if (!g) return nullptr;
+    for (const Transform* t = &g->gameObject()->transform(); t; t = t->parent())
+        if (auto* s = t->gameObject()->GetComponent<ScrollRect>(); s && s->enabled()) return s;
+    return nullptr;
+}
+
+GameObject* UISystem::ControlOf(const Graphic* g) const {
+    if (!g) return nullptr;
+    if (Button* b = ButtonOf(g)) return b->gameObject();
+    if (ScrollRect* s = ScrollOf(g)) return s->gameObject();
+    if (g->blocksPointer) return g->gameObject();
+    return nullptr;
+}
+
+void UISystem::HandlePointer() {
+    Input& in = world().input;
+    Layout();
+    Graphic* hit = RaycastAt(in.pointerPosition);
+    in.overUI = ControlOf(hit) != nullptr;
+    Button* under = ButtonOf(hit);
+    const Drawn* hitInfo = hit ? FindDrawn(hit) : nullptr;
+    const bool hitInteractable = hitInfo && hitInfo->interactable && under && under->interactable;
+
+    if (in.pointerDown) {
+        if (Button* old = pressed_.Get()) old->pressed_ = false;
+        pressed_.Reset();
+        dragging_.Reset();
+        if (hitInteractable) pressed_ = under;
+        dragCandidate_ = ScrollOf(hit);
+        pressPos_ = in.pointerPosition;
+    }
+    const bool active = in.pointerHeld || in.pointerUp;
+    if (active && !dragging_ && dragCandidate_ && glm::length(in.pointerPosition - pressPos_) > DragThreshold()) {
+        dragging_ = dragCandidate_;
+        dragging_->BeginDrag(pressPos_);
+        if (Button* b = pressed_.Get()) b->pressed_ = false;
+        pressed_.Reset();  // a drag is no click
+    }
+    if (ScrollRect* s = dragging_.Get(); s && active) s->Drag(in.pointerPosition);
+    if (Button* b = pressed_.Get()) b->pressed_ = in.pointerHeld && under == b;
+
+    if (in.pointerUp || !in.pointerHeld) {
+        Button* b = pressed_.Get();
+        const bool click = in.pointerUp && b && under == b && hitInteractable && b->isActiveAndEnabled();
+        if (b) b->pressed_ = false;
+        if (ScrollRect* s = dragging_.Get()) s->EndDrag();
+        pressed_.Reset();
+        dragging_.Reset();
+        dragCandidate_.Reset();
+        if (click) b->onClick.Invoke();
+    }
+}
+
+void UISystem::Draw(std::vector<OverlayQuad>& out) const {
+    const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
+    for (const Drawn& d : drawList_) {
+        if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled() || d.clip.empty()) continue;
+        const size_t before = out.size();
+        d.graphic->Draw({d.pixels, d.tint, d.pixelsPerUnit, d.layer}, out);
+        if (d.mask.min != screen.min || d.mask.max != screen.max) ClipQuads(out, before, d.mask);
+    }
+}
+
+void UISystem::OnPhase(Phase phase) {
+    if (phase == Phase::Input) {
+        HandlePointer();
+    } else if (phase == Phase::Animation) {
+        Layout();
+        Draw(world().Service<Overlay2D>().mutableQuads());
+    }
+}
+
+}  // namespace engine

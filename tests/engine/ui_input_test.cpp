@@ -1,0 +1,298 @@
+// Pointer over the UI: the topmost raycast target wins, clicks need press and release on the
+// same button, drags scroll instead of clicking, and the world only gets the pointer when
+// no control is under it. Scripted input clicks controls by name and path.
+#include <gtest/gtest.h>
+
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/InputScript.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/UI.h"
+#include "engine/ui/UISystem.h"
+
+using namespace engine;
+
+namespace {
+
+// 1000 x 2500 pixels: one pixel per canvas unit, so positions below read as both.
+class UIInputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Screen::SetSize(1000, 2500);
+        canvas = MakeCanvas("CanvasGameplay", 0);
+    }
+    void TearDown() override { Screen::SetSize(1280, 720); }
+
+    GameObject* MakeCanvas(const char* name, int order) {
+        GameObject* c = world.CreateGameObject(name);
+        c->AddComponent<RectTransform>();
+        c->AddComponent<Canvas>()->sortingOrder = order;
+        return c;
+    }
+    // An element with its bottom-left corner at `min` (canvas units).
+    GameObject* Element(const char* name, GameObject* parent, Vector2 min, Vector2 size) {
+        GameObject* g = world.CreateGameObject(name, &parent->transform());
+        auto* rt = g->AddComponent<RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->pivot = {0, 0};
+        rt->anchoredPosition = min;
+        rt->sizeDelta = size;
+        g->AddComponent<Image>();
+        return g;
+    }
+    Button* MakeButton(const char* name, GameObject* parent, Vector2 min, Vector2 size = {200, 100}) {
+        GameObject* g = Element(name, parent, min, size);
+        auto* b = g->AddComponent<Button>();
+        b->onClick.AddListener([this, name] { clicks.push_back(name); });
+        return b;
+    }
+    void Press(Vector2 p) {
+        world.input.Press(p);
+        world.Step(1 / 60.0f);
+    }
+    void Release(Vector2 p) {
+        world.input.Release(p);
+        world.Step(1 / 60.0f);
+    }
+    void Hover(Vector2 p) {
+        world.input.Move(p);
+        world.Step(1 / 60.0f);
+    }
+
+    World world;
+    GameObject* canvas = nullptr;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(UIInputTest, TopmostTargetWinsAcrossSiblingsAndCanvases) {
+    MakeButton("under", canvas, {100, 100});
+    MakeButton("over", canvas, {150, 120});  // later sibling draws on top
+    auto& ui = world.Service<UISystem>();
+    ui.Layout();
+    EXPECT_EQ(ui.RaycastAt({160, 150})->gameObject()->name, "over");
+    EXPECT_EQ(ui.RaycastAt({110, 110})->gameObject()->name, "under");
+
+    GameObject* popup = MakeCanvas("CanvasPopupGeneral", 5);
+    MakeButton("popupButton", popup, {90, 90}, {400, 400});
+    world.CreateGameObject("laterRoot");  // a later root with a lower order stays below
+    GameObject* later = MakeCanvas("CanvasLater", 0);
+    MakeButton("laterButton", later, {0, 0}, {1000, 1000});
+    ui.Layout();
+    EXPECT_EQ(ui.RaycastAt({160, 150})->gameObject()->name, "popupButton");
+    EXPECT_EQ(ui.RaycastAt({600, 600})->gameObject()->name, "laterButton");  // above CanvasGameplay
+
+    popup->SetActive(false);  // inactive canvases and objects are ignored
+    world.Find("over")->SetActive(false);
+    later->SetActive(false);
+    ui.Layout();
+    EXPECT_EQ(ui.RaycastAt({160, 150})->gameObject()->name, "under");
+    world.Find("under")->GetComponent<Image>()->raycastTarget = false;
+    ui.Layout();
+    EXPECT_EQ(ui.RaycastAt({160, 150}), nullptr);
+}
+
+TEST_F(UIInputTest, AClickIsPressAndReleaseOnTheSameButton) {
+    struct Case {
+        const char* what;
+        Vector2 press, release;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"same button", {150, 150}, {160, 140}, {"A"}},
+        {"press A, release B", {150, 150}, {550, 150}, {}},
+        {"press B, release A", {550, 150}, {150, 150}, {}},
+        {"press A, release outside", {150, 150}, {150, 900}, {}},
+        {"press outside, release A", {150, 900}, {150, 150}, {}},
+    };
+    MakeButton("A", canvas, {100, 100});
+    MakeButton("B", canvas, {500, 100});
+    for (const Case& c : cases) {
+        clicks.clear();
+        Press(c.press);
+        Release(c.release);
+        EXPECT_EQ(clicks, c.expected) << c.what;
+    }
+    // A tap within one frame clicks too.
+    clicks.clear();
+    world.input.Press({150, 150});
+    world.input.Release({150, 150});
+    world.Step(1 / 60.0f);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"A"}));
+}
+
+TEST_F(UIInputTest, HeldButtonShowsPressedAndDisabledOrHiddenButtonsDoNotClick) {
+    Button* a = MakeButton("A", canvas, {100, 100});
+    Press({150, 150});
+    EXPECT_TRUE(a->isPressed());
+    EXPECT_LT(a->gameObject()->GetComponent<RectTransform>()->rect().width(), 200.0f);  // shrinks at once
+    Hover({700, 700});
+    EXPECT_FALSE(a->isPressed());  // slid off: shown released
+    Release({700, 700});
+
+    a->interactable = false;
+    Press({150, 150});
+    Release({150, 150});
+    a->interactable = true;
+    Press({150, 150});
+    a->gameObject()->SetActive(false);  // hidden while held
+    Release({150, 150});
+    EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(UIInputTest, OverUIMeansAControlOrABlockingImageIsOnTop) {
+    MakeButton("A", canvas, {100, 100});
+    Element("decor", canvas, {500, 500}, {200, 200});
+    Element("backdrop", canvas, {0, 1500}, {1000, 500})->GetComponent<Image>()->blocksPointer = true;
+    struct Case {
+        Vector2 at;
+        bool over;
+    };
+    for (const Case c : {Case{{150, 150}, true}, Case{{600, 600}, false}, Case{{500, 1700}, true}, Case{{900, 900}, false}}) {
+        Hover(c.at);
+        EXPECT_EQ(world.input.overUI, c.over) << c.at.x << "," << c.at.y;
+    }
+}
+
+TEST(UIPointer, PointerMayActOnWorldOnTouchAndDesktop) {
+    struct Case {
+        bool touch;
+        int touches;
+        bool overUI;
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, 0, false, false},  {true, 1, false, true}, {true, 2, false, false},
+        {true, 1, true, false},   {false, 0, false, true}, {false, 1, false, true},
+        {false, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        Input in;
+        in.isTouchDevice = c.touch;
+        in.touchCount = c.touches;
+        in.overUI = c.overUI;
+        EXPECT_EQ(UI::PointerMayActOnWorld(in), c.expected) << c.touch << " " << c.touches << " " << c.overUI;
+    }
+}
+
+TEST_F(UIInputTest, DraggingAScrollViewScrollsInsteadOfClickingAndSpringsBack) {
+    GameObject* view = Element("scroll", canvas, {0, 1000}, {1000, 400});
+    view->AddComponent<RectMask2D>();
+    auto* scroll = view->AddComponent<ScrollRect>();
+    scroll->content = "content";
+    GameObject* content = Element("content", view, {0, 0}, {0, 400});
+    content->GetComponent<Image>()->color.a = 0;
+    auto* grid = content->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {300, 300};
+    grid->spacing = {50, 0};
+    grid->constraint = GridConstraint::FixedRowCount;
+    grid->constraintCount = 1;
+    content->AddComponent<ContentSizeFitter>();
+    for (const char* n : {"p0", "p1", "p2", "p3", "p4"}) MakeButton(n, content, {0, 0});
+    world.Step(1 / 60.0f);
+    EXPECT_NEAR(content->GetComponent<RectTransform>()->rect().width(), 5 * 300 + 4 * 50, 0.01f);
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0, 1e-4);
+
+    Press({100, 1200});  // on p0
+    for (float x = 100; x >= -500; x -= 50) Hover({x, 1200});
+    Release({-500, 1200});
+    EXPECT_TRUE(clicks.empty());
+    EXPECT_GT(scroll->horizontalNormalizedPosition(), 0.5f);
+    const float afterDrag = scroll->horizontalNormalizedPosition();
+    for (int i = 0; i < 30; ++i) world.Step(1 / 60.0f);
+    EXPECT_GT(scroll->horizontalNormalizedPosition(), afterDrag);  // inertia carries on
+
+    for (int i = 0; i < 300; ++i) world.Step(1 / 60.0f);
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 1, 1e-3);  // pulled past the end, back at it
+
+    scroll->SetHorizontalNormalizedPosition(0.5f);
+    world.Step(1 / 60.0f);
+    EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-3);
+    EXPECT_NEAR(content->GetComponent<RectTransform>()->rect().min.x, -0.5f * (1700 - 1000), 0.1f);
+
+    // Items scrolled out of the viewport cannot be hit; a plain tap still clicks.
+    auto& ui = world.Service<UISystem>();
+    EXPECT_EQ(ui.RaycastAt({5, 1200})->gameObject()->name, "p1");
+    Press({400, 1200});
+    Release({400, 1200});
+    EXPECT_EQ(clicks, (std::vector<std::string>{"p2"}));
+}
+
+TEST_F(UIInputTest, ScriptClicksControlsByNameAndByPathWithChildIndexes) {
+    GameObject* screen = Element("UIGameplay", canvas, {0, 0}, {1000, 2500});
+    screen->GetComponent<Image>()->raycastTarget = false;
+    GameObject* weapons = Element("containWeapons", screen, {0, 0}, {1000, 300});
+    weapons->GetComponent<Image>()->raycastTarget = false;
+    auto* grid = weapons->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {150, 150};
+    for (const char* n : {"w0", "w1", "w2", "w3", "w4"}) MakeButton(n, weapons, {0, 0});
+    MakeButton("bt_settings", screen, {800, 2300});
+
+    std::string error;
+    auto script = InputScript::Parse(R"([ {"wait": 0.5}, {"click": "containWeapons/3"}, {"click": "bt_settings"},
+        {"click": "CanvasGameplay/UIGameplay/containWeapons/0"}, {"tap": [460, 225]}, {"screenshot": "a.png"} ])",
+                                     "session.json", error);
+    ASSERT_TRUE(script) << error;
+    std::vector<std::string> shots;
+    script->host.screenshot = [&](const std::string& f, std::string&) { return shots.push_back(f), true; };
+    EXPECT_TRUE(script->Run(world, 1 / 60.0f)) << script->error();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"w3", "bt_settings", "w0", "w3"}));
+    EXPECT_EQ(shots, (std::vector<std::string>{"a.png"}));
+    EXPECT_NEAR(world.time.unscaledTime, 0.5 + 8 / 60.0, 1e-6);  // the wait, then two frames a click
+}
+
+TEST_F(UIInputTest, ScriptFailsOnAMissingOrHiddenObjectNamingTheStep) {
+    MakeButton("bt_play", canvas, {0, 0});
+    world.Find("bt_play")->SetActive(true);
+    struct Case {
+        const char* steps;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"([ {"click": "bt_play"}, {"click": "containWeapons/3"} ])", R"(step 1 {"click":"containWeapons/3"}: no active object)"},
+        {R"([ {"click": "bt_play/7"} ])", R"(step 0 {"click":"bt_play/7"})"},
+        {R"([ {"click": "bt_play"}, {"screenshot": "x.png"} ])", "disk full"},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        std::string error;
+        auto script = InputScript::Parse(c.steps, "run.json", error);
+        ASSERT_TRUE(script) << error;
+        script->host.screenshot = [](const std::string&, std::string& e) { return e = "disk full", false; };
+        EXPECT_FALSE(script->Run(world, 1 / 60.0f));
+        EXPECT_NE(script->error().find(c.expected), std::string::npos) << script->error();
+        EXPECT_NE(script->error().find("run.json"), std::string::npos) << script->error();
+    }
+}
+
+TEST(UIScriptParse, MalformedScriptsNameTheFileAndTheStep) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"([ {"wait": 1}, {"clik": "bt_ok"} ])", "step 1 {\"clik\":\"bt_ok\"}: unknown action 'clik'"},
+        {R"([ {"tap": [1]} ])", "step 0"},
+        {R"([ {"wait": -1} ])", "0 or more"},
+        {R"([ {"click": ""} ])", "non-empty"},
+        {R"([ {"wait": 1, "tap": [1, 2]} ])", "one action"},
+        {R"({"wait": 1})", "a list of steps"},
+        {R"([ {"wait": 1} )", "not valid JSON"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(InputScript::Parse(c.text, "bad.json", error)) << c.text;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
+        EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    }
+    std::string error;
+    EXPECT_FALSE(InputScript::Load("/nonexistent/script.json", error));
+    EXPECT_NE(error.find("/nonexistent/script.json"), std::string::npos);
+}
+
+}  // namespace
