@@ -184,7 +184,7 @@ std::shared_ptr<Template> Template::ParseText(std::string_view text, const std::
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
         // nlohmann's message carries the line and column.
         error = source + ": not valid JSON: " + e.what();
         return nullptr;
@@ -240,7 +240,7 @@ std::unique_ptr<SceneAsset> SceneAsset::ParseText(std::string_view text, const s
     nlohmann::json j;
     try {
         j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
         error = source + ": not valid JSON: " + e.what();
         return nullptr;
     }
