@@ -158,6 +158,7 @@ TEST_F(PrefsStore, DamagedFileIsKeptAsideAndTheRunGoesOn) {
         {"a value of no stored type", "{\"SoundOn\": true}"},
         {"an integer too large", "{\"SoundOn\": 4294967296}"},
         {"a number too large", "{\"v\": 1e300}"},
+        {"a number no double holds", "{\"v\": 1e400}"},
         {"not UTF-8", "{\"s\": \"\xff\"}"},
     };
     for (const Case& c : cases) {
