@@ -28,7 +28,9 @@ public:
     ModelConfigGameServer& GetConfigPlatform() { return Android_config; }
     void UpdateConfig();
 
-    // The built-in records (unit identifiers from content/Settings/ads.json).
+    // The built-in records. Their unit identifiers come from content/Settings/ads.json
+    // ("units.android.*", "units.ios.*"), overridden by RUINBOX_AD_BANNER_UNIT,
+    // RUINBOX_AD_INTER_UNIT, RUINBOX_AD_REWARD_UNIT and RUINBOX_AD_IOS_... for the second.
     static ModelConfigGameServer DefaultAndroidConfig();
     static ModelConfigGameServer DefaultIosConfig();
     static std::string ConfigServerUrl();

@@ -8,6 +8,21 @@
 #include "engine/platform/Settings.h"
 #include "game/shell/GameMgr.h"
 
+namespace {
+
+// Plain http would let anyone on the way rewrite what we download; it is allowed only to
+// this machine (local servers in development and tests).
+bool IsAllowedAddress(const std::string& url) {
+    if (url.rfind("https://", 0) == 0) return true;
+    for (const char* local : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/",
+                              "http://[::1]:", "http://[::1]/"}) {
+        if (url.rfind(local, 0) == 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 struct ServerMgr::Transfer {
     std::string url;
     bool done = false;
@@ -26,6 +41,11 @@ void ServerMgr::DownloadFromURL(const std::string& url, Callback callback) {
     engine::World* world = gameMgr ? gameMgr->world() : nullptr;
     if (!world || !gameMgr->isActiveAndEnabled()) {
         engine::Log::Warn("Download of {} not started: the game root is not active", url);
+        if (callback) callback(HttpRequestCallback::Error, std::string());
+        return;
+    }
+    if (!IsAllowedAddress(url)) {
+        engine::Log::Warn("Download of {} refused: only https addresses are fetched", url);
         if (callback) callback(HttpRequestCallback::Error, std::string());
         return;
     }

@@ -5,6 +5,7 @@
 //       if (result == HttpRequestCallback::Success) Apply(text);
 //   });
 //
+// Only https addresses are fetched (plain http only from this machine, for local servers).
 // Transfers go through engine::HttpClient, so HTTPS is verified and every download has the
 // timeout and body-size limit of content/Settings/server.json ("timeoutSeconds",
 // "maxBodyBytes"). A refused connection, a timeout, an HTTP error status or an oversized
@@ -34,8 +35,8 @@ public:
     ServerMgr(const ServerMgr&) = delete;
     ServerMgr& operator=(const ServerMgr&) = delete;
 
-    // A missing callback is skipped. Without an active root object nothing can run, and the
-    // callback hears Error at once.
+    // A missing callback is skipped. A refused address, or no active root object to run the
+    // transfer on, reports Error at once.
     void DownloadFromURL(const std::string& url, Callback callback);
 
     GameMgr* gameMgr = nullptr;

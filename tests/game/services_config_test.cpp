@@ -181,6 +181,7 @@ TEST_F(RemoteConfigTest, UpdateKeepsWhatItHasUnlessTheDownloadIsGood) {
         {"not found", {404, fresh, 0}, "", "404"},
         {"server error", {500, fresh, 0}, "", "500"},
         {"refused connection", {200, fresh, 0}, refusedBase, "connect"},
+        {"plain http to another host", {200, fresh, 0}, "http://config.example.invalid", "only https"},
         {"not JSON", {200, "<html>maintenance</html>", 0}, "", "not JSON"},
         {"wrong type", {200, R"({"inter_delay": "20"})", 0}, "", "not a whole number"},
         {"larger than the limit", {200, R"({"product": ")" + std::string(2000, 'x') + R"("})", 0}, "", "larger than"},
@@ -213,6 +214,19 @@ TEST_F(RemoteConfigTest, UpdateKeepsWhatItHasUnlessTheDownloadIsGood) {
             EXPECT_EQ(prefs().IOSConfig(), R"({"banner_reload": 3})") << c.name;
         }
     }
+}
+
+TEST_F(RemoteConfigTest, DownloadNeedsAnActiveRoot) {
+    gm->gameObject()->SetActive(false);
+    std::optional<HttpRequestCallback> result;
+    std::string text = "untouched";
+    server->DownloadFromURL("https://config.example.invalid/x", [&](HttpRequestCallback r, const std::string& t) {
+        result = r;
+        text = t;
+    });
+    EXPECT_EQ(result, HttpRequestCallback::Error);
+    EXPECT_EQ(text, "");
+    server->DownloadFromURL("https://config.example.invalid/x", nullptr);
 }
 
 TEST_F(RemoteConfigTest, WithoutAServerNothingChanges) {
