@@ -463,7 +463,9 @@ struct PhysicsWorld::Impl {
     void Pull() {
         pulled.clear();
         for (BodyRec* b : bodies) {
-            if (!b || !b->inWorld || b->kinematic || !b->rigid->isActive()) continue;
+            if (!b || !b->inWorld || b->kinematic) continue;
+            // A sleeping body is written back only when a parent's write just moved it.
+            if (!b->rigid->isActive() && (b->depth == 0 || b->follow->changeStamp() == b->stamp)) continue;
             const btTransform& w = b->rigid->getWorldTransform();
             b->follow->SetPositionAndRotation(FromBt(w.getOrigin()), FromBt(w.getRotation()));
             pulled.push_back(b);
@@ -519,10 +521,13 @@ struct PhysicsWorld::Impl {
             ColliderRec* hi = lo == h.c0 ? h.c1 : h.c0;
             if (h.c0->trigger || h.c1->trigger) {
                 triggers.push_back(h.key);
-                const bool stay = std::binary_search(prevTriggers.begin(), prevTriggers.end(), h.key);
-                const auto type = stay ? Event::Type::TriggerStay : Event::Type::TriggerEnter;
-                events.push_back({lo->collider, hi->collider, nullptr, type, {}, {}, {}});
-                events.push_back({hi->collider, lo->collider, nullptr, type, {}, {}, {}});
+                // Enter on the first step of an overlap; Stay on every step of it, the first too.
+                if (!std::binary_search(prevTriggers.begin(), prevTriggers.end(), h.key)) {
+                    events.push_back({lo->collider, hi->collider, nullptr, Event::Type::TriggerEnter, {}, {}, {}});
+                    events.push_back({hi->collider, lo->collider, nullptr, Event::Type::TriggerEnter, {}, {}, {}});
+                }
+                events.push_back({lo->collider, hi->collider, nullptr, Event::Type::TriggerStay, {}, {}, {}});
+                events.push_back({hi->collider, lo->collider, nullptr, Event::Type::TriggerStay, {}, {}, {}});
             } else {
                 touch.push_back(h.key);
                 if (!std::binary_search(prevTouch.begin(), prevTouch.end(), h.key)) AddCollisionEvents(events, i, j, lo, hi);
@@ -702,6 +707,8 @@ PhysicsStats PhysicsWorld::stats() const {
 }
 
 void PhysicsWorld::SyncTransforms() { impl_->Push(); }
+
+void PhysicsWorld::Prepare() { impl_->Flush(); }
 
 // ---------------------------------------------------------------- registration
 

@@ -5,7 +5,8 @@
 // Each fixed step (Phase::FixedStep, 0.02 s of scaled time by default; none while the
 // time scale is 0) it pushes moved and kinematic poses, steps once with the fixed dt,
 // writes dynamic poses back to the transforms, then calls OnCollisionEnter and
-// OnTriggerEnter / OnTriggerStay in a stable order (by the pair's registration order) on
+// OnTriggerEnter (first step of an overlap) / OnTriggerStay (every step of it, the first
+// too) in a stable order (by the pair's registration order) on
 // the components of each collider's object and, if different, of its body's object.
 // Callbacks may destroy or deactivate anything; what died meanwhile is skipped.
 //
@@ -75,6 +76,8 @@ public:
     void Remove(Collider& collider);
     void ShapeChanged(Collider& collider);
     void BodySettingsChanged(Rigidbody& body);
+    // Builds what was added or changed since the last step, so it can be pushed at once.
+    void Prepare();
 
     struct Impl;
     Impl& impl() { return *impl_; }

@@ -46,6 +46,11 @@ void Rigidbody::OnDestroy() {
     if (rec_ && physics_) physics_->Remove(*this);
 }
 
+bool Rigidbody::Ready() {
+    if (rec_ && rec_->dirty && physics_) physics_->Prepare();
+    return rec_ && rec_->rigid;
+}
+
 bool Rigidbody::Check(const Vector3& v, const char* what) const {
     if (math::IsFinite(v)) return true;
     Log::Warn("physics: {} ({}, {}, {}) on '{}' is not finite; ignored", what, v.x, v.y, v.z,
@@ -148,6 +153,7 @@ Vector3 Rigidbody::worldCenterOfMass() const { return position(); }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
     if (!Check(f, "force")) return;
+    Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
     r.activate(true);
@@ -162,6 +168,7 @@ void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
 
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
     if (!Check(t, "torque")) return;
+    Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
     r.activate(true);
@@ -177,6 +184,7 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
 
 void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode mode) {
     if (!Check(f, "force") || !Check(p, "force position")) return;
+    Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
     r.activate(true);
@@ -198,7 +206,7 @@ void Rigidbody::AddExplosionForce(float force, const Vector3& position, float ra
                   position.y, position.z, radius, upwardsModifier, gameObject() ? gameObject()->name : std::string("?"));
         return;
     }
-    if (!rec_ || !rec_->rigid || rec_->kinematic) return;
+    if (!Ready() || rec_->kinematic) return;
     const Vector3 com = worldCenterOfMass();
     // The nearest point of the body's solid colliders (its centre when it has none).
     Vector3 nearest = com;

@@ -99,6 +99,7 @@ private:
     friend class PhysicsWorld;
     friend class Collider;
     bool Check(const Vector3& v, const char* what) const;
+    bool Ready();  // builds a body added this frame; false when not in a world
     void Apply();
 
     detail::BodyRec* rec_ = nullptr;
