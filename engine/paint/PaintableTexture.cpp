@@ -1,0 +1,278 @@
+#include "engine/paint/PaintableTexture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/Transform.h"
+
+namespace engine {
+namespace {
+
+uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+// Strength against squared normalised distance: 1 - d^hardness, tabulated per dab.
+struct Falloff {
+    static constexpr int kSize = 1024;
+    float table[kSize + 1];
+    explicit Falloff(float hardness) {
+        const float h = std::max(hardness, 0.01f);
+        for (int i = 0; i <= kSize; ++i) table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
+    }
+    float operator()(float d2) const { return table[static_cast<int>(d2 * kSize)]; }
+};
+
+}  // namespace
+
+PaintableTexture::PaintableTexture(int width, int height, Color fill) {
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+    const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
+    for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
+    SetContent(width, height, std::move(rgba));
+}
+
+bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rgba) {
+    if (width < 0 || height < 0 || width > 65535 || height > 65535 ||
+        rgba.size() != static_cast<size_t>(width) * height * 4)
+        return false;
+    const bool sameSize = width == width_ && height == height_;
+    width_ = width;
+    height_ = height;
+    initial_ = std::move(rgba);
+    pixels_ = initial_;
+    paintedTexels_ = 0;
+    touchedSinceClear_ = {};
+    dirty_ = {0, 0, width_, height_};
+    if (!sameSize) {
+        texels_.clear();
+        cellStart_.clear();
+        gridDim_ = glm::ivec3(0);
+    }
+    return true;
+}
+
+void PaintableTexture::SetMesh(const PaintMesh& mesh) {
+    texels_.clear();
+    cellStart_.clear();
+    gridDim_ = glm::ivec3(0);
+    if (width_ == 0 || height_ == 0) return;
+
+    // Rasterise every triangle at texel centres; the first triangle to cover a texel owns it.
+    std::vector<Vector3> point(static_cast<size_t>(width_) * height_);
+    std::vector<uint8_t> covered(point.size(), 0);
+    double area = 0;
+    const size_t nv = std::min(mesh.positions.size(), mesh.uvs.size());
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
+        if (i0 >= nv || i1 >= nv || i2 >= nv) continue;
+        const Vector2 size(width_, height_);
+        const Vector2 a = mesh.uvs[i0] * size, b = mesh.uvs[i1] * size, c = mesh.uvs[i2] * size;
+        const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+        if (std::abs(det) < 1e-12f) continue;
+        area += 0.5 * glm::length(glm::cross(mesh.positions[i1] - mesh.positions[i0], mesh.positions[i2] - mesh.positions[i0]));
+        const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
+        const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
+        const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        const float eps = -1e-5f;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const size_t i = static_cast<size_t>(y) * width_ + x;
+                if (covered[i]) continue;
+                const Vector2 p(x + 0.5f, y + 0.5f);
+                const float w1 = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / det;
+                const float w2 = ((b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y)) / det;
+                const float w0 = 1 - w1 - w2;
+                if (w0 < eps || w1 < eps || w2 < eps) continue;
+                point[i] = mesh.positions[i0] * w0 + mesh.positions[i1] * w1 + mesh.positions[i2] * w2;
+                covered[i] = 1;
+            }
+    }
+    // A texel's worth of gutter, so bilinear filtering at UV seams reads painted texels.
+    std::vector<uint8_t> mapped = covered;
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (covered[i]) continue;
+            const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
+            for (int k = 0; k < 4; ++k) {
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width_ || ny[k] >= height_) continue;
+                const size_t j = static_cast<size_t>(ny[k]) * width_ + nx[k];
+                if (!covered[j]) continue;
+                point[i] = point[j];
+                mapped[i] = 1;
+                break;
+            }
+        }
+
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    size_t count = 0;
+    for (size_t i = 0; i < point.size(); ++i)
+        if (mapped[i]) {
+            lo = glm::min(lo, point[i]);
+            hi = glm::max(hi, point[i]);
+            ++count;
+        }
+    if (count == 0) return;
+    // Cells about eight texels wide on the surface: small enough that a brush visits few
+    // texels outside it, large enough that the cell table stays small.
+    cellSize_ = static_cast<float>(std::sqrt(64.0 * std::max(area, 1e-12) / count));
+    const Vector3 extent = hi - lo;
+    cellSize_ = std::max({cellSize_, extent.x / 511, extent.y / 511, extent.z / 511, 1e-6f});
+    gridMin_ = lo;
+    gridDim_ = glm::ivec3(glm::floor(extent / cellSize_)) + 1;
+    const size_t cells = static_cast<size_t>(gridDim_.x) * gridDim_.y * gridDim_.z;
+    auto cellOf = [&](const Vector3& p) {
+        const glm::ivec3 c = glm::clamp(glm::ivec3((p - gridMin_) / cellSize_), glm::ivec3(0), gridDim_ - 1);
+        return (static_cast<size_t>(c.z) * gridDim_.y + c.y) * gridDim_.x + c.x;
+    };
+    cellStart_.assign(cells + 1, 0);
+    for (size_t i = 0; i < point.size(); ++i)
+        if (mapped[i]) ++cellStart_[cellOf(point[i]) + 1];
+    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
+    texels_.resize(count);
+    for (int y = 0; y < height_; ++y)
+        for (int x = 0; x < width_; ++x) {
+            const size_t i = static_cast<size_t>(y) * width_ + x;
+            if (mapped[i])
+                texels_[fill[cellOf(point[i])]++] = {point[i], static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+        }
+}
+
+Matrix4 PaintableTexture::localToWorld() const {
+    const Transform* t = transform();
+    return t ? t->localToWorldMatrix() : detachedLocalToWorld_;
+}
+
+void PaintableTexture::Grow(PaintRect& r, int x0, int y0, int x1, int y1) {
+    if (r.empty()) {
+        r = {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+        return;
+    }
+    const int rx1 = std::max(r.x + r.width - 1, x1), ry1 = std::max(r.y + r.height - 1, y1);
+    r.x = std::min(r.x, x0);
+    r.y = std::min(r.y, y0);
+    r.width = rx1 - r.x + 1;
+    r.height = ry1 - r.y + 1;
+}
+
+int64_t PaintableTexture::Paint(const PaintBrush& brush) {
+    if (texels_.empty() || !(brush.radius > 0) || !std::isfinite(brush.radius) || !math::IsFinite(brush.position) ||
+        !math::IsFinite(brush.rotation))
+        return 0;
+    const float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
+    if (opacity <= 0) return 0;
+
+    // Texel points are mapped into brush space (unit sphere or unit box) by one matrix.
+    const Matrix4 toWorld = localToWorld();
+    const glm::mat3 linear(toWorld);
+    if (std::abs(glm::determinant(linear)) < 1e-20f) return 0;
+    const Vector3 centre = Vector3(glm::inverse(toWorld) * Vector4(brush.position, 1.0f));
+    const bool decal = brush.shape == PaintShape::Decal;
+    glm::mat3 toBrush = linear / brush.radius;
+    if (decal) toBrush = glm::mat3_cast(glm::inverse(glm::normalize(brush.rotation))) * toBrush;
+    const glm::mat3 fromBrush = glm::inverse(toBrush);
+    Vector3 reach(0.0f);
+    for (int col = 0; col < 3; ++col) reach += glm::abs(fromBrush[col]);
+
+    const glm::ivec3 c0 = glm::max(glm::ivec3(glm::floor((centre - reach - gridMin_) / cellSize_)), glm::ivec3(0));
+    const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - gridMin_) / cellSize_)), gridDim_ - 1);
+    if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
+
+    const Falloff falloff(brush.hardness);
+    const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
+    const float cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
+    const float cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
+    const float alphaScale = brush.blendMode == PaintBlendMode::AlphaBlend ? ca / 255 : 1.0f;
+
+    int64_t changed = 0, paintedDelta = 0;
+    int rx0 = width_, ry0 = height_, rx1 = -1, ry1 = -1;
+    for (int z = c0.z; z <= c1.z; ++z)
+        for (int y = c0.y; y <= c1.y; ++y) {
+            const size_t row = (static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x;
+            const uint32_t begin = cellStart_[row + c0.x], end = cellStart_[row + c1.x + 1];
+            for (uint32_t i = begin; i < end; ++i) {
+                const Texel& t = texels_[i];
+                const Vector3 q = toBrush * (t.position - centre);
+                float k;
+                if (!decal) {
+                    const float d2 = glm::dot(q, q);
+                    if (d2 >= 1) continue;
+                    k = falloff(d2);
+                } else {
+                    if (std::abs(q.x) >= 1 || std::abs(q.y) >= 1 || std::abs(q.z) >= 1) continue;
+                    if (mask) {
+                        const float m = std::max(std::abs(q.x), std::abs(q.y));
+                        k = falloff(m * m) * mask->Sample(0.5f * (q.x + 1), 0.5f * (q.y + 1));
+                    } else {
+                        const float d2 = q.x * q.x + q.y * q.y;
+                        if (d2 >= 1) continue;
+                        k = falloff(d2);
+                    }
+                }
+                k *= opacity * alphaScale;
+                if (k <= 0) continue;
+                const size_t pi = (static_cast<size_t>(t.y) * width_ + t.x) * 4;
+                uint8_t* px = &pixels_[pi];
+                uint8_t out[4] = {px[0], px[1], px[2], px[3]};
+                switch (brush.blendMode) {
+                    case PaintBlendMode::AlphaBlend:
+                        out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
+                        out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
+                        out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
+                        out[3] = static_cast<uint8_t>(px[3] + (255 - px[3]) * k + 0.5f);
+                        break;
+                    case PaintBlendMode::Multiply:
+                        out[0] = static_cast<uint8_t>(px[0] * (1 - k * (1 - cr / 255)) + 0.5f);
+                        out[1] = static_cast<uint8_t>(px[1] * (1 - k * (1 - cg / 255)) + 0.5f);
+                        out[2] = static_cast<uint8_t>(px[2] * (1 - k * (1 - cb / 255)) + 0.5f);
+                        break;
+                    case PaintBlendMode::EraseAlpha: out[3] = static_cast<uint8_t>(px[3] * (1 - k) + 0.5f); break;
+                    case PaintBlendMode::Replace:
+                        out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
+                        out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
+                        out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
+                        out[3] = static_cast<uint8_t>(px[3] + (ca - px[3]) * k + 0.5f);
+                        break;
+                }
+                if (std::memcmp(out, px, 4) == 0) continue;
+                const uint8_t* init = &initial_[pi];
+                const bool wasPainted = std::memcmp(px, init, 4) != 0;
+                std::memcpy(px, out, 4);
+                paintedDelta += int(std::memcmp(out, init, 4) != 0) - int(wasPainted);
+                ++changed;
+                rx0 = std::min<int>(rx0, t.x);
+                rx1 = std::max<int>(rx1, t.x);
+                ry0 = std::min<int>(ry0, t.y);
+                ry1 = std::max<int>(ry1, t.y);
+            }
+        }
+    if (changed == 0) return 0;
+    paintedTexels_ += paintedDelta;
+    Grow(dirty_, rx0, ry0, rx1, ry1);
+    Grow(touchedSinceClear_, rx0, ry0, rx1, ry1);
+    return changed;
+}
+
+void PaintableTexture::Clear() {
+    if (touchedSinceClear_.empty()) return;
+    const PaintRect& r = touchedSinceClear_;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const size_t offset = (static_cast<size_t>(y) * width_ + r.x) * 4;
+        std::memcpy(&pixels_[offset], &initial_[offset], static_cast<size_t>(r.width) * 4);
+    }
+    Grow(dirty_, r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
+    touchedSinceClear_ = {};
+    paintedTexels_ = 0;
+}
+
+PaintRect PaintableTexture::TakeDirtyRect() {
+    const PaintRect r = dirty_;
+    dirty_ = {};
+    return r;
+}
+
+}  // namespace engine

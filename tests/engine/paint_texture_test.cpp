@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/World.h"
+#include "engine/paint/DecalPainter.h"
+#include "engine/paint/SpherePainter.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// Unit UV sphere: u runs around y (longitude), v from the south pole (0) to the north (1).
+PaintMesh UvSphere(int segments, int rings) {
+    PaintMesh m;
+    for (int j = 0; j <= rings; ++j)
+        for (int i = 0; i <= segments; ++i) {
+            const float u = float(i) / segments, v = float(j) / rings;
+            const float theta = v * kPi, phi = u * 2 * kPi;
+            m.positions.emplace_back(std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi));
+            m.uvs.emplace_back(u, v);
+        }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < segments; ++i) {
+            const uint32_t a = j * (segments + 1) + i, b = a + 1, c = a + segments + 1, d = c + 1;
+            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+        }
+    return m;
+}
+
+Vector3 SpherePoint(float u, float v) {
+    const float theta = v * kPi, phi = u * 2 * kPi;
+    return {std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi)};
+}
+
+struct Shell {
+    static constexpr float kScale = 5.51f;
+    World world;
+    GameObject* obj = world.CreateGameObject("Earth");
+    PaintableTexture* tex = nullptr;
+    Shell(int w = 512, int h = 256) {
+        obj->transform().SetLocalScale(Vector3(kScale));
+        tex = obj->AddComponent<PaintableTexture>(w, h, Color(0.8f, 0.6f, 0.4f, 1.0f));
+        tex->SetMesh(UvSphere(64, 32));
+        tex->TakeDirtyRect();
+    }
+    Vector3 WorldOfTexel(int x, int y) const {
+        return SpherePoint((x + 0.5f) / tex->width(), (y + 0.5f) / tex->height()) * kScale;
+    }
+    bool Changed(int x, int y) const {
+        const size_t i = (static_cast<size_t>(y) * tex->width() + x) * 4;
+        return std::memcmp(&tex->pixels()[i], &tex->initialPixels()[i], 4) != 0;
+    }
+    int64_t CountChanged() const {
+        int64_t n = 0;
+        for (int y = 0; y < tex->height(); ++y)
+            for (int x = 0; x < tex->width(); ++x) n += Changed(x, y);
+        return n;
+    }
+};
+
+Quaternion Facing(const Vector3& p) { return math::FromToRotation(math::back, glm::normalize(p)); }
+
+// Texels this far beyond the brush may still change: texel size plus the mesh's facets.
+constexpr float kSlack = 0.12f;
+
+}  // namespace
+
+struct ReachCase {
+    const char* name;
+    bool decal;
+    Vector3 direction;
+    float radius;
+};
+
+class PaintReach : public testing::TestWithParam<ReachCase> {};
+
+TEST_P(PaintReach, ChangesTheTexelsWithinReachAndOnlyThose) {
+    Shell s;
+    const ReachCase& c = GetParam();
+    const Vector3 hit = glm::normalize(c.direction) * Shell::kScale;
+    SpherePainter sphere;
+    DecalPainter decal;
+    BasePainter& painter = c.decal ? static_cast<BasePainter&>(decal) : sphere;
+    painter.targets.push_back(s.tex);
+    painter.radius = c.radius;
+    painter.hardness = 4;
+    painter.blendMode = PaintBlendMode::EraseAlpha;
+    const int64_t changed = c.decal ? decal.Paint(hit, Facing(hit)) : sphere.Paint(hit, Facing(hit));
+    ASSERT_GT(changed, 0);
+
+    int64_t counted = 0, missedInside = 0;
+    for (int y = 0; y < s.tex->height(); ++y)
+        for (int x = 0; x < s.tex->width(); ++x) {
+            const float d = glm::distance(s.WorldOfTexel(x, y), hit);
+            if (s.Changed(x, y)) {
+                ++counted;
+                EXPECT_LT(d, c.radius + kSlack) << x << "," << y;
+            } else if (d < 0.5f * c.radius) {
+                ++missedInside;
+            }
+        }
+    EXPECT_EQ(counted, changed);
+    EXPECT_EQ(missedInside, 0);
+    EXPECT_EQ(s.tex->paintedTexels(), counted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Brushes, PaintReach,
+                         testing::Values(ReachCase{"SphereOnEquator", false, {1, 0.1f, 0.3f}, 1.2f},
+                                         ReachCase{"SphereNearPole", false, {0.1f, 1, 0.05f}, 1.8f},
+                                         ReachCase{"DecalOnEquator", true, {-0.3f, -0.2f, 1}, 1.2f},
+                                         ReachCase{"DecalAcrossTheSeam", true, {1, 0.05f, -0.001f}, 1.0f},
+                                         ReachCase{"DecalAtThePole", true, {0, -1, 0}, 1.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaintableTexture, ClearRestoresTheInitialContent) {
+    Shell s;
+    DecalPainter decal;
+    decal.targets.push_back(s.tex);
+    decal.radius = 1.2f;
+    decal.blendMode = PaintBlendMode::Multiply;
+    decal.color = Color(0.1f, 0.1f, 0.1f, 1);
+    for (const Vector3& d : {Vector3(1, 0, 0), Vector3(0, 1, 0), Vector3(0.3f, -0.2f, -1)})
+        decal.Paint(glm::normalize(d) * Shell::kScale, Facing(d));
+    ASSERT_GT(s.tex->paintedTexels(), 0);
+    s.tex->TakeDirtyRect();
+    s.tex->Clear();
+    EXPECT_EQ(s.tex->pixels(), s.tex->initialPixels());
+    EXPECT_EQ(s.tex->paintedTexels(), 0);
+    EXPECT_FALSE(s.tex->TakeDirtyRect().empty());  // the restored area goes up again
+}
+
+TEST(PaintableTexture, DirtyRectIsTheBoundOfTheChangedTexels) {
+    Shell s;
+    SpherePainter sphere;
+    sphere.targets.push_back(s.tex);
+    sphere.radius = 0.9f;
+    sphere.blendMode = PaintBlendMode::AlphaBlend;
+    sphere.color = Color(1, 0, 0, 1);
+    sphere.Paint(Vector3(0.2f, 0.1f, 1) * Shell::kScale / glm::length(Vector3(0.2f, 0.1f, 1)), math::identity);
+    sphere.Paint(Vector3(-1, 0.4f, 0.2f) * Shell::kScale / glm::length(Vector3(-1, 0.4f, 0.2f)), math::identity);
+    int x0 = s.tex->width(), y0 = s.tex->height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < s.tex->height(); ++y)
+        for (int x = 0; x < s.tex->width(); ++x)
+            if (s.Changed(x, y)) x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    ASSERT_GE(x1, 0);
+    EXPECT_EQ(s.tex->TakeDirtyRect(), (PaintRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1}));
+    EXPECT_TRUE(s.tex->TakeDirtyRect().empty());
+}
+
+TEST(PaintableTexture, PaintedTexelsFollowOverlappingPaintsAndErasures) {
+    Shell s;
+    SpherePainter sphere;
+    sphere.targets.push_back(s.tex);
+    sphere.radius = 1.0f;
+    const Vector3 a = glm::normalize(Vector3(1, 0.2f, 0.1f)) * Shell::kScale;
+    const Vector3 b = glm::normalize(Vector3(1, 0.35f, 0.2f)) * Shell::kScale;
+    sphere.blendMode = PaintBlendMode::EraseAlpha;
+    sphere.Paint(a, math::identity);
+    sphere.blendMode = PaintBlendMode::Multiply;
+    sphere.color = Color(0.2f, 0.2f, 0.2f);
+    sphere.Paint(b, math::identity);
+    EXPECT_EQ(s.tex->paintedTexels(), s.CountChanged());
+    // Painting the initial colour back with full strength restores texels: the count drops.
+    const int64_t before = s.tex->paintedTexels();
+    sphere.blendMode = PaintBlendMode::Replace;
+    sphere.color = Color(0.8f, 0.6f, 0.4f, 1.0f);
+    sphere.hardness = 50;
+    sphere.Paint(a, math::identity);
+    EXPECT_LT(s.tex->paintedTexels(), before);
+    EXPECT_EQ(s.tex->paintedTexels(), s.CountChanged());
+}
+
+struct BlendCase {
+    const char* name;
+    PaintBlendMode mode;
+    Color color;
+    int rgbSign;    // expected change of red at the centre
+    int alphaSign;  // expected change of alpha at the centre
+};
+
+class PaintBlend : public testing::TestWithParam<BlendCase> {};
+
+TEST_P(PaintBlend, MovesTheChannelsTheModeNames) {
+    PaintableTexture tex(64, 32, Color(0.5f, 0.5f, 0.5f, 0.5f));
+    tex.SetMesh(UvSphere(32, 16));
+    SpherePainter p;
+    p.targets.push_back(&tex);
+    p.radius = 0.3f;
+    const BlendCase& c = GetParam();
+    p.blendMode = c.mode;
+    p.color = c.color;
+    const Vector3 hit = SpherePoint((32 + 0.5f) / 64, (16 + 0.5f) / 32);
+    ASSERT_GT(p.Paint(hit, math::identity), 0);
+    const uint8_t* now = tex.PixelPtr(32, 16);
+    const uint8_t* was = tex.initialPixels().data() + (16 * 64 + 32) * 4;
+    auto sign = [](int d) { return (d > 0) - (d < 0); };
+    EXPECT_EQ(sign(now[0] - was[0]), c.rgbSign);
+    EXPECT_EQ(sign(now[3] - was[3]), c.alphaSign);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PaintBlend,
+    testing::Values(BlendCase{"EraseAlpha", PaintBlendMode::EraseAlpha, Color(1, 1, 1, 1), 0, -1},
+                    BlendCase{"MultiplyDarkens", PaintBlendMode::Multiply, Color(0.1f, 0.1f, 0.1f, 1), -1, 0},
+                    BlendCase{"AlphaBlendTowardsColour", PaintBlendMode::AlphaBlend, Color(1, 0, 0, 1), +1, +1},
+                    BlendCase{"ReplaceTakesAlphaToo", PaintBlendMode::Replace, Color(0, 0, 0, 0), -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DecalPainter, TheMaskShapesTheDecal) {
+    Shell s;
+    auto mask = std::make_shared<PaintMask>();
+    mask->width = 8;
+    mask->height = 8;
+    mask->values.assign(64, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x) mask->values[y * 8 + x] = 255;  // right half only
+    DecalPainter decal;
+    decal.targets.push_back(s.tex);
+    decal.radius = 1.2f;
+    decal.hardness = 8;
+    decal.blendMode = PaintBlendMode::EraseAlpha;
+    decal.shape = mask;
+    const Vector3 hit(0, 0, Shell::kScale);
+    const Quaternion rot = Facing(hit);
+    ASSERT_GT(decal.Paint(hit, rot), 0);
+    const Vector3 decalX = rot * math::right;
+    int64_t onLeft = 0, onRight = 0;
+    for (int y = 0; y < s.tex->height(); ++y)
+        for (int x = 0; x < s.tex->width(); ++x)
+            if (s.Changed(x, y)) {
+                (glm::dot(s.WorldOfTexel(x, y) - hit, decalX) < -0.15f ? onLeft : onRight)++;
+            }
+    EXPECT_EQ(onLeft, 0);
+    EXPECT_GT(onRight, 100);
+}
+
+TEST(DecalPainter, DoesNotPaintThroughToTheFarSide) {
+    Shell s;
+    DecalPainter decal;
+    decal.targets.push_back(s.tex);
+    decal.radius = 1.2f;
+    decal.blendMode = PaintBlendMode::EraseAlpha;
+    const Vector3 hit(Shell::kScale, 0, 0);
+    ASSERT_GT(decal.Paint(hit, Facing(hit)), 0);
+    for (int y = 0; y < s.tex->height(); ++y)
+        for (int x = 0; x < s.tex->width(); ++x) {
+            if (s.Changed(x, y)) ASSERT_GT(s.WorldOfTexel(x, y).x, 0.0f);
+        }
+}
+
+struct NoPaintCase {
+    const char* name;
+    float radius;
+    float opacity;
+    bool preview;
+    Vector3 where;
+};
+
+class PaintNothing : public testing::TestWithParam<NoPaintCase> {};
+
+TEST_P(PaintNothing, LeavesTheTextureAlone) {
+    Shell s;
+    SpherePainter p;
+    p.targets.push_back(s.tex);
+    const NoPaintCase& c = GetParam();
+    p.radius = c.radius;
+    p.opacity = c.opacity;
+    EXPECT_EQ(p.Paint(c.where, math::identity, c.preview), 0);
+    EXPECT_EQ(s.tex->pixels(), s.tex->initialPixels());
+    EXPECT_TRUE(s.tex->TakeDirtyRect().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaintNothing,
+                         testing::Values(NoPaintCase{"Preview", 1, 1, true, {0, 0, 5.51f}},
+                                         NoPaintCase{"ZeroRadius", 0, 1, false, {0, 0, 5.51f}},
+                                         NoPaintCase{"NaNRadius", NAN, 1, false, {0, 0, 5.51f}},
+                                         NoPaintCase{"ZeroOpacity", 1, 0, false, {0, 0, 5.51f}},
+                                         NoPaintCase{"FarAway", 1, 1, false, {0, 0, 50}},
+                                         NoPaintCase{"NaNPoint", 1, 1, false, {NAN, 0, 5.51f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BasePainter, PaintsEveryLiveTargetAndSkipsDestroyedOnes) {
+    Shell a, b;
+    SpherePainter p;
+    p.targets = {a.tex, b.tex};
+    p.radius = 1;
+    p.blendMode = PaintBlendMode::EraseAlpha;
+    const Vector3 hit(0, 0, Shell::kScale);
+    const int64_t both = p.Paint(hit, math::identity);
+    EXPECT_EQ(both, a.tex->paintedTexels() + b.tex->paintedTexels());
+    EXPECT_GT(b.tex->paintedTexels(), 0);
+    b.world.Destroy(b.obj);
+    a.tex->Clear();
+    const int64_t onlyA = p.Paint(hit, math::identity);
+    EXPECT_GT(onlyA, 0);
+    EXPECT_EQ(onlyA, a.tex->paintedTexels());
+}
+
+TEST(PaintableTexture, RefusesContentOfTheWrongSize) {
+    PaintableTexture tex(4, 4);
+    EXPECT_FALSE(tex.SetContent(4, 4, std::vector<uint8_t>(10)));
+    EXPECT_EQ(tex.width(), 4);
+    EXPECT_EQ(tex.pixels().size(), 64u);
+    EXPECT_TRUE(tex.SetContent(2, 2, std::vector<uint8_t>(16, 7)));
+    EXPECT_EQ(tex.initialPixels(), std::vector<uint8_t>(16, 7));
+}
