@@ -57,12 +57,15 @@ TEST_F(TweenWorld, MoveFollowsItsEaseAndCompletesOnce) {
 
 TEST_F(TweenWorld, DelayWaitsThenStartsFromWhereTheObjectIsThen) {
     Transform& tr = Make({0, 0, 0});
-    tweens.Move(tr, {10, 0, 0}, 1).SetEase(Ease::Linear).SetDelay(0.5f);
+    // Half a frame more than eight frames: the frame that ends the delay plays its rest.
+    tweens.Move(tr, {10, 0, 0}, 1).SetEase(Ease::Linear).SetDelay(0.5f + kDt / 2);
     Run(0.25f);
     ExpectNear(tr.position(), {0, 0, 0}, 0);
     tr.SetPosition({2, 0, 0});  // moved by someone else during the delay
-    Run(0.25f + 0.5f);
-    ExpectNear(tr.position(), {6, 0, 0});
+    Run(0.25f + kDt);
+    ExpectNear(tr.position(), {2 + 8 * kDt / 2, 0, 0});
+    Run(0.5f);
+    ExpectNear(tr.position(), {2 + 8 * (0.5f + kDt / 2), 0, 0});
 }
 
 TEST_F(TweenWorld, SpeedBasedDurationIsMeasuredWhenTheTweenStarts) {

@@ -91,7 +91,7 @@ TEST_F(PathTween, SpeedBasedPathStartsHereAndPassesEveryWaypoint) {
 
     // Sampled finely, the object comes within a frame's travel of every waypoint.
     std::vector<float> closest(waypoints.size(), 1e9f);
-    while (completed == 0) {
+    for (int frame = 0; completed == 0 && frame < 1000; ++frame) {
         for (size_t i = 0; i < waypoints.size(); ++i)
             closest[i] = std::min(closest[i], glm::length(go->transform().position() - waypoints[i]));
         world.Step(kDt);
