@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include <tbb/blocked_range.h>
+#include <tbb/combinable.h>
+#include <tbb/parallel_for.h>
+
 #include "engine/core/Transform.h"
 
 namespace engine {
@@ -116,9 +120,9 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
             ++count;
         }
     if (count == 0) return;
-    // Cells about eight texels wide on the surface: small enough that a brush visits few
-    // texels outside it, large enough that the cell table stays small.
-    cellSize_ = static_cast<float>(std::sqrt(64.0 * std::max(area, 1e-12) / count));
+    // Cells about sixteen texels wide on the surface: fine enough that a brush visits few
+    // texels outside it, coarse enough that walking the cells near a brush costs little.
+    cellSize_ = static_cast<float>(std::sqrt(256.0 * std::max(area, 1e-12) / count));
     const Vector3 extent = hi - lo;
     cellSize_ = std::max({cellSize_, extent.x / 511, extent.y / 511, extent.z / 511, 1e-6f});
     gridMin_ = lo;
@@ -187,69 +191,107 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     const float cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
     const float cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
     const float alphaScale = brush.blendMode == PaintBlendMode::AlphaBlend ? ca / 255 : 1.0f;
+    // A cell is skipped when even its farthest corner cannot reach the brush.
+    const float cellReach = 0.5f * std::sqrt(3.0f) * cellSize_ *
+                            std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
+                                      glm::dot(toBrush[2], toBrush[2]));
+    const float limit = 1 + cellReach;
 
-    int64_t changed = 0, paintedDelta = 0;
-    int rx0 = width_, ry0 = height_, rx1 = -1, ry1 = -1;
-    for (int z = c0.z; z <= c1.z; ++z)
-        for (int y = c0.y; y <= c1.y; ++y) {
-            const size_t row = (static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x;
-            const uint32_t begin = cellStart_[row + c0.x], end = cellStart_[row + c1.x + 1];
-            for (uint32_t i = begin; i < end; ++i) {
-                const Texel& t = texels_[i];
-                const Vector3 q = toBrush * (t.position - centre);
-                float k;
-                if (!decal) {
-                    const float d2 = glm::dot(q, q);
-                    if (d2 >= 1) continue;
-                    k = falloff(d2);
-                } else {
-                    if (std::abs(q.x) >= 1 || std::abs(q.y) >= 1 || std::abs(q.z) >= 1) continue;
-                    if (mask) {
-                        const float m = std::max(std::abs(q.x), std::abs(q.y));
-                        k = falloff(m * m) * mask->Sample(0.5f * (q.x + 1), 0.5f * (q.y + 1));
-                    } else {
-                        const float d2 = q.x * q.x + q.y * q.y;
-                        if (d2 >= 1) continue;
-                        k = falloff(d2);
+    auto strengthAt = [&](const Vector3& q) -> float {
+        if (!decal) {
+            const float d2 = glm::dot(q, q);
+            return d2 < 1 ? falloff(d2) : 0.0f;
+        }
+        if (std::abs(q.x) >= 1 || std::abs(q.y) >= 1 || std::abs(q.z) >= 1) return 0.0f;
+        if (mask) {
+            const float m = std::max(std::abs(q.x), std::abs(q.y));
+            return falloff(m * m) * mask->Sample(0.5f * (q.x + 1), 0.5f * (q.y + 1));
+        }
+        const float d2 = q.x * q.x + q.y * q.y;
+        return d2 < 1 ? falloff(d2) : 0.0f;
+    };
+    auto cellMayReach = [&](const Vector3& q) {
+        if (!decal) return glm::dot(q, q) < limit * limit;
+        if (std::abs(q.z) >= limit) return false;
+        if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit;
+        return q.x * q.x + q.y * q.y < limit * limit;
+    };
+
+    struct Tally {
+        int64_t changed = 0, paintedDelta = 0;
+        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    };
+    auto paintSlab = [&](int zBegin, int zEnd, Tally& tally) {
+        for (int z = zBegin; z < zEnd; ++z)
+            for (int y = c0.y; y <= c1.y; ++y)
+                for (int x = c0.x; x <= c1.x; ++x) {
+                    const size_t cell = (static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x + x;
+                    const uint32_t begin = cellStart_[cell], end = cellStart_[cell + 1];
+                    if (begin == end) continue;
+                    const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
+                    if (!cellMayReach(toBrush * (mid - centre))) continue;
+                    for (uint32_t i = begin; i < end; ++i) {
+                        const Texel& t = texels_[i];
+                        const float k = strengthAt(toBrush * (t.position - centre)) * opacity * alphaScale;
+                        if (k <= 0) continue;
+                        const size_t pi = (static_cast<size_t>(t.y) * width_ + t.x) * 4;
+                        uint8_t* px = &pixels_[pi];
+                        uint8_t out[4] = {px[0], px[1], px[2], px[3]};
+                        switch (brush.blendMode) {
+                            case PaintBlendMode::AlphaBlend:
+                                out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
+                                out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
+                                out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
+                                out[3] = static_cast<uint8_t>(px[3] + (255 - px[3]) * k + 0.5f);
+                                break;
+                            case PaintBlendMode::Multiply:
+                                out[0] = static_cast<uint8_t>(px[0] * (1 - k * (1 - cr / 255)) + 0.5f);
+                                out[1] = static_cast<uint8_t>(px[1] * (1 - k * (1 - cg / 255)) + 0.5f);
+                                out[2] = static_cast<uint8_t>(px[2] * (1 - k * (1 - cb / 255)) + 0.5f);
+                                break;
+                            case PaintBlendMode::EraseAlpha: out[3] = static_cast<uint8_t>(px[3] * (1 - k) + 0.5f); break;
+                            case PaintBlendMode::Replace:
+                                out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
+                                out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
+                                out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
+                                out[3] = static_cast<uint8_t>(px[3] + (ca - px[3]) * k + 0.5f);
+                                break;
+                        }
+                        if (std::memcmp(out, px, 4) == 0) continue;
+                        const uint8_t* init = &initial_[pi];
+                        const bool wasPainted = std::memcmp(px, init, 4) != 0;
+                        std::memcpy(px, out, 4);
+                        tally.paintedDelta += int(std::memcmp(out, init, 4) != 0) - int(wasPainted);
+                        ++tally.changed;
+                        tally.x0 = std::min<int>(tally.x0, t.x);
+                        tally.x1 = std::max<int>(tally.x1, t.x);
+                        tally.y0 = std::min<int>(tally.y0, t.y);
+                        tally.y1 = std::max<int>(tally.y1, t.y);
                     }
                 }
-                k *= opacity * alphaScale;
-                if (k <= 0) continue;
-                const size_t pi = (static_cast<size_t>(t.y) * width_ + t.x) * 4;
-                uint8_t* px = &pixels_[pi];
-                uint8_t out[4] = {px[0], px[1], px[2], px[3]};
-                switch (brush.blendMode) {
-                    case PaintBlendMode::AlphaBlend:
-                        out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
-                        out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
-                        out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
-                        out[3] = static_cast<uint8_t>(px[3] + (255 - px[3]) * k + 0.5f);
-                        break;
-                    case PaintBlendMode::Multiply:
-                        out[0] = static_cast<uint8_t>(px[0] * (1 - k * (1 - cr / 255)) + 0.5f);
-                        out[1] = static_cast<uint8_t>(px[1] * (1 - k * (1 - cg / 255)) + 0.5f);
-                        out[2] = static_cast<uint8_t>(px[2] * (1 - k * (1 - cb / 255)) + 0.5f);
-                        break;
-                    case PaintBlendMode::EraseAlpha: out[3] = static_cast<uint8_t>(px[3] * (1 - k) + 0.5f); break;
-                    case PaintBlendMode::Replace:
-                        out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
-                        out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
-                        out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
-                        out[3] = static_cast<uint8_t>(px[3] + (ca - px[3]) * k + 0.5f);
-                        break;
-                }
-                if (std::memcmp(out, px, 4) == 0) continue;
-                const uint8_t* init = &initial_[pi];
-                const bool wasPainted = std::memcmp(px, init, 4) != 0;
-                std::memcpy(px, out, 4);
-                paintedDelta += int(std::memcmp(out, init, 4) != 0) - int(wasPainted);
-                ++changed;
-                rx0 = std::min<int>(rx0, t.x);
-                rx1 = std::max<int>(rx1, t.x);
-                ry0 = std::min<int>(ry0, t.y);
-                ry1 = std::max<int>(ry1, t.y);
-            }
-        }
+    };
+
+    // Every texel sits in exactly one cell, so slabs of cells never write the same texel.
+    Tally total;
+    const int64_t span = int64_t(c1.x - c0.x + 1) * (c1.y - c0.y + 1) * (c1.z - c0.z + 1);
+    if (span < 64) {
+        paintSlab(c0.z, c1.z + 1, total);
+    } else {
+        tbb::combinable<Tally> tallies;
+        tbb::parallel_for(tbb::blocked_range<int>(c0.z, c1.z + 1, 1), [&](const tbb::blocked_range<int>& r) {
+            paintSlab(r.begin(), r.end(), tallies.local());
+        });
+        tallies.combine_each([&](const Tally& t) {
+            total.changed += t.changed;
+            total.paintedDelta += t.paintedDelta;
+            total.x0 = std::min(total.x0, t.x0);
+            total.y0 = std::min(total.y0, t.y0);
+            total.x1 = std::max(total.x1, t.x1);
+            total.y1 = std::max(total.y1, t.y1);
+        });
+    }
+    const int64_t changed = total.changed, paintedDelta = total.paintedDelta;
+    const int rx0 = total.x0, ry0 = total.y0, rx1 = total.x1, ry1 = total.y1;
     if (changed == 0) return 0;
     paintedTexels_ += paintedDelta;
     Grow(dirty_, rx0, ry0, rx1, ry1);

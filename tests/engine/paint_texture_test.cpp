@@ -248,7 +248,9 @@ TEST(DecalPainter, DoesNotPaintThroughToTheFarSide) {
     ASSERT_GT(decal.Paint(hit, Facing(hit)), 0);
     for (int y = 0; y < s.tex->height(); ++y)
         for (int x = 0; x < s.tex->width(); ++x) {
-            if (s.Changed(x, y)) ASSERT_GT(s.WorldOfTexel(x, y).x, 0.0f);
+            if (s.Changed(x, y)) {
+                ASSERT_GT(s.WorldOfTexel(x, y).x, 0.0f);
+            }
         }
 }
 
