@@ -75,7 +75,7 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 }  // namespace
 
 TriangleGridShape::TriangleGridShape(std::shared_ptr<const TriangleGrid> grid) : grid_(std::move(grid)) {
-    m_shapeType = CUSTOM_CONCAVE_SHAPE_TYPE;
+    m_shapeType = kGridShapeType;
     m_collisionMargin = 0;
 }
 
@@ -848,7 +848,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!(proxy->m_collisionFilterGroup & kSolidGroups)) return false;
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-            if (o->getCollisionShape()->getShapeType() == CUSTOM_CONCAVE_SHAPE_TYPE) {
+            if (o->getCollisionShape()->getShapeType() == kGridShapeType) {
                 meshes.push_back(o);  // walked through our own grid below
                 return false;
             }

@@ -79,6 +79,10 @@ struct BodyRec : Actor {
     bool kinematic = false;
 };
 
+// Bullet treats its custom concave type as a signed-distance field, so the grid shape takes
+// a concave type no Bullet code path special-cases.
+inline constexpr int kGridShapeType = FAST_CONCAVE_MESH_PROXYTYPE;
+
 // A concave shape over a TriangleGrid: Bullet asks it for the triangles in a box.
 class TriangleGridShape final : public btConcaveShape {
 public:
