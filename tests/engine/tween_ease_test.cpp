@@ -1,10 +1,12 @@
 // Easings by name and custom curves: the Penner set's ends and midpoints, the symmetry
-// between In, Out and InOut, reading both from templates, and Hermite curve evaluation.
+// between In, Out and InOut, Hermite curve evaluation, and reading both from templates.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Template.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Ease.h"
 
@@ -185,6 +187,39 @@ TEST(AnimationCurve, TemplatesWriteKeysOrAPreset) {
             EXPECT_EQ(curve, AnimationCurve::Constant(0, 1, 7)) << "a failed read leaves the field alone";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class CurveUser : public engine::Component {
+public:
+    engine::AnimationCurve curveMove;
+    engine::Ease ease = engine::Ease::Linear;
+};
+
+TEST(TweenFields, TemplatesSetCurveAndEaseFieldsByName) {
+    engine::ComponentRegistry::Get()
+        .Register<CurveUser>("CurveUser")
+        .Field("curveMove", &CurveUser::curveMove)
+        .Field("ease", &CurveUser::ease);
+    std::string error;
+    auto good = engine::Template::ParseText(
+        R"({"name": "p", "components": [{"type": "CurveUser", "ease": "InBack",
+            "curveMove": {"keys": [[0, 0, 0, 0], [1, 1, 0, 0]]}}]})",
+        "test/curve", error);
+    ASSERT_TRUE(good) << error;
+    const auto* user = good->root().GetComponent<CurveUser>();
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->ease, engine::Ease::InBack);
+    EXPECT_EQ(user->curveMove, engine::AnimationCurve::EaseInOut(0, 0, 1, 1));
+
+    auto bad = engine::Template::ParseText(
+        R"({"name": "p", "components": [{"type": "CurveUser", "ease": "Wobbly"}]})", "test/curve", error);
+    EXPECT_FALSE(bad);
+    EXPECT_NE(error.find("ease"), std::string::npos) << error;
+    EXPECT_NE(error.find("Wobbly"), std::string::npos) << error;
 }
 
 }  // namespace
