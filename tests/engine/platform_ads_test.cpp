@@ -1,15 +1,21 @@
 // The embedded ad network: fills, failures, the full-screen overlay and its reward, the
-// banner strip, all on the world's real-time clock.
+// banner strip, all on the world's real-time clock; and the settings it is deployed with.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/platform/AdService.h"
 #include "engine/platform/LocalAdNetwork.h"
 #include "engine/platform/Screen.h"
+#include "engine/platform/Settings.h"
 
 using namespace engine;
 
@@ -207,6 +213,48 @@ TEST(AdService, LocalNetworkIsTheDefaultUntilAnotherIsInstalled) {
     AdService* raw = replacement.get();
     AdService::Install(world, std::move(replacement));
     EXPECT_EQ(&AdService::For(world), raw);
+}
+
+TEST(Settings, FileValuesEnvironmentOverridesAndFallbacks) {
+    namespace fs = std::filesystem;
+    const fs::path oldRoot = Resources::ContentRoot();
+    const fs::path root = fs::path(RUINBOX_TEST_OUT) / "settings-content";
+    fs::create_directories(root / "Settings");
+    std::ofstream(root / "Settings/deploy.json") << R"({"key": "from-file", "n": 3, "units": {"a": {"banner": "b1"}}, "s": 5})";
+    std::ofstream(root / "Settings/broken.json") << R"({"key": )";
+    Resources::SetContentRoot(root);
+    Settings::Reload();
+    setenv("RUINBOX_TEST_SETTING", "from-env", 1);
+    setenv("RUINBOX_TEST_EMPTY", "", 1);
+
+    struct Case {
+        const char* file;
+        const char* key;
+        const char* env;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"deploy", "key", nullptr, "from-file"},
+        {"deploy", "key", "RUINBOX_TEST_SETTING", "from-env"},
+        {"deploy", "key", "RUINBOX_TEST_EMPTY", "from-file"},
+        {"deploy", "key", "RUINBOX_TEST_UNSET_SETTING", "from-file"},
+        {"deploy", "units.a.banner", nullptr, "b1"},
+        {"deploy", "units.b.banner", nullptr, "fallback"},
+        {"deploy", "s", nullptr, "fallback"},        // a number is not a text
+        {"broken", "key", nullptr, "fallback"},
+        {"missing", "key", nullptr, "fallback"},
+        {"../Settings/deploy", "key", nullptr, "fallback"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Settings::String(c.file, c.key, c.env, "fallback"), c.expected) << c.file << " " << c.key;
+    }
+    EXPECT_EQ(Settings::Number("deploy", "n", 1), 3);
+    EXPECT_EQ(Settings::Number("deploy", "key", 1), 1);
+
+    unsetenv("RUINBOX_TEST_SETTING");
+    unsetenv("RUINBOX_TEST_EMPTY");
+    Resources::SetContentRoot(oldRoot);
+    Settings::Reload();
 }
 
 }  // namespace
