@@ -1,0 +1,73 @@
+// 2,000 live particles simulated for one frame, and billboarded for a camera, as a share
+// of a 120 Hz frame budget (8.3 ms).
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+#include "engine/fx/ParticleSystem.h"
+#include "engine/render/Camera.h"
+
+using namespace engine;
+
+namespace {
+constexpr double kBudgetMs = 1000.0 / 120.0;
+
+ParticleSystem* MakeSystems(World& world, int systems, int each) {
+    ParticleSystem* first = nullptr;
+    for (int s = 0; s < systems; ++s) {
+        auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+        ps->rateOverTime = 0;
+        ps->shape = ParticleShape::Sphere;
+        ps->startLifetime = MinMaxFloat(1e6f);
+        ps->gravityModifier = 0.3f;
+        ps->maxParticles = each;
+        ps->Emit(each);
+        if (!first) first = ps;
+    }
+    return first;
+}
+
+void BM_Simulate2000(benchmark::State& state) {
+    World world;
+    MakeSystems(world, 10, 200);
+    for (auto _ : state) world.Step(1 / 60.0f);
+    int live = 0;
+    for (auto* root : world.rootObjects())
+        if (auto* ps = root->GetComponent<ParticleSystem>()) live += ps->particleCount();
+    state.counters["live"] = live;
+}
+
+void BM_Billboard2000(benchmark::State& state) {
+    World world;
+    ParticleSystem* ps = MakeSystems(world, 1, 2000);
+    GameObject* cam = world.CreateGameObject("cam");
+    cam->transform().SetPosition({0, 0, -10});
+    auto* camera = cam->AddComponent<Camera>();
+    std::vector<DrawItem> items;
+    for (auto _ : state) {
+        items.clear();
+        ps->Collect(camera->view(), items);
+        benchmark::DoNotOptimize(items.data());
+    }
+}
+}  // namespace
+
+BENCHMARK(BM_Simulate2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Billboard2000)->Unit(benchmark::kMicrosecond);
+
+// Prints the figures as budget fractions after the table.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    struct Reporter : benchmark::ConsoleReporter {
+        void ReportRuns(const std::vector<Run>& runs) override {
+            ConsoleReporter::ReportRuns(runs);
+            for (const auto& r : runs) {
+                const double ms = r.GetAdjustedRealTime() / 1000.0;  // microseconds -> ms
+                std::printf("%s: %.3f ms = %.1f%% of the 8.3 ms frame budget\n", r.benchmark_name().c_str(), ms,
+                            100.0 * ms / kBudgetMs);
+            }
+        }
+    } reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
