@@ -50,6 +50,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
                 throw CLI::ValidationError("--size", "each side must be between 64 and 16384 pixels");
         }
+        if (o.headless && !o.screenshot.empty())
+            throw CLI::ValidationError("--screenshot", "needs a picture: use --offscreen or a window, not --headless");
         if (o.scene.empty() || o.scene.find_first_of("/\\.") != std::string::npos)
             throw CLI::ValidationError("--scene", "expected a scene name such as OpenGame");
     } catch (const CLI::ParseError& e) {

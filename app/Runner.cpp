@@ -3,6 +3,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
+
+#include <SDL2/SDL_keycode.h>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +17,9 @@
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/DebugOverlay.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 
 namespace ruinbox {
 namespace {
@@ -50,30 +56,78 @@ int Run(const AppOptions& o) {
     }
     if (o.seed) engine::Random::InitState(*o.seed);
     engine::Screen::SetSize(o.width, o.height);
-    if (!o.headless) {
-        engine::Log::Error("this build runs headless only so far: pass --headless");
-        return 2;
-    }
 
+    // The window outlives the world: the renderer releases its GL objects in the window's context.
+    std::unique_ptr<engine::Window> window;
     engine::World world;
     if (!ConfigureGame(world, o)) return 2;
-    std::string error;
-    if (!world.LoadSceneNow(o.scene, &error)) return 2;
 
+    if (!o.headless) {
+        if (o.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        engine::WindowOptions wo;
+        wo.width = o.width;
+        wo.height = o.height;
+        wo.offscreen = o.offscreen;
+        wo.fullscreen = o.fullscreen;
+        wo.vsync = !o.offscreen;
+        std::string error;
+        window = engine::Window::Open(wo, &error);
+        if (!window) {
+            engine::Log::Error("cannot open a window: {}", error);
+            return 1;
+        }
+        if (!world.Service<engine::Renderer>().AttachWindow(*window, &error)) {
+            engine::Log::Error("cannot start the renderer: {}", error);
+            return 1;
+        }
+        auto& overlay = world.Service<engine::DebugOverlay>();
+        window->onKey = [&overlay](int key) {
+            if (key == SDLK_F3) overlay.Toggle();
+        };
+    }
+
+    if (!world.LoadSceneNow(o.scene)) return 2;
+
+    // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
+    // the wall clock, capped at the target frame rate.
+    const bool fixedStep = o.headless || o.offscreen;
     FrameStats stats;
     const long frames = o.frames.value_or(-1);
     using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
-        const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
+        if (window && !window->PollEvents(world.input)) break;
+        const float target = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
+        float dt = target;
+        if (!fixedStep) {
+            const auto now = Clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+        }
         const auto start = Clock::now();
         world.Step(dt);
         stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
+        if (window) window->Present();
+        if (!fixedStep) {
+            // vsync usually paces us; this keeps a fast machine at the target rate too.
+            const auto due = last + std::chrono::duration<float>(target * 0.98f);
+            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        }
+        if (o.headless && frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
     }
-    if (!o.report.empty() && !WriteReport(o.report, world, stats)) return 1;
+    int code = 0;
+    if (!o.screenshot.empty()) {
+        if (!window) {
+            engine::Log::Error("--screenshot needs a picture: run with --offscreen or in a window");
+            code = 2;
+        } else if (!window->SaveScreenshot(o.screenshot)) {
+            code = 1;
+        }
+    }
+    if (!o.report.empty() && !WriteReport(o.report, world, stats)) code = 1;
     engine::Log::Info("{} frames, {:.1f} s of game time, frame p50 {:.3f} ms, p99 {:.3f} ms", world.time.frameCount,
                       world.time.time, stats.Percentile(50), stats.Percentile(99));
-    return 0;
+    return code;
 }
 
 }  // namespace ruinbox
