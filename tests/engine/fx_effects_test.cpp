@@ -282,3 +282,27 @@ TEST(FxPicture, AdditiveParticlesAndLightningBrightenTheScene) {
 }
 
 }  // namespace
+
+namespace {
+TEST(EngineDemo, SceneLoadsAndRendersOffscreen) {
+    RegisterRenderComponents();
+    RegisterFxComponents();
+    WindowOptions o;
+    o.width = 640, o.height = 360, o.offscreen = true, o.vsync = false;
+    std::string error;
+    auto window = Window::Open(o, &error);
+    ASSERT_TRUE(window) << error;
+    World world;
+    ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
+    ASSERT_TRUE(world.LoadSceneNow("EngineDemo", &error)) << error;
+    ASSERT_TRUE(Camera::main());
+    for (int i = 0; i < 20; ++i) {
+        world.Step(1 / 60.0f);
+        if (i + 1 < 20) window->Present();
+    }
+    EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/engine_demo.png"));
+    EXPECT_EQ(world.Find("Thunder")->GetComponent<LightningBoltEmitter>()->activeBoltCount(), 1);
+    EXPECT_GT(world.Find("Burst")->GetComponent<ParticleSystem>()->particleCount(), 0);
+    EXPECT_GE(world.Service<Renderer>().stats().drawCalls, 4);
+}
+}  // namespace
