@@ -1,0 +1,77 @@
+// UI cost per frame for 200 widgets: layout, pointer hit-test and quad generation, reported
+// against the 1 ms frame budget that 200 widgets share with 2,000 particles.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Overlay2D.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UISystem.h"
+
+using namespace engine;
+
+namespace {
+
+// 50 buttons, each a rounded image with an icon, a cool-down fill and a label: 200 widgets.
+void BuildScreen(World& world) {
+    GameObject* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* panel = world.CreateGameObject("containWeapons", &canvas->transform());
+    auto* rt = panel->AddComponent<RectTransform>();
+    rt->Stretch();
+    auto* grid = panel->AddComponent<GridLayoutGroup>();
+    grid->cellSize = {200, 200};
+    grid->spacing = {20, 20};
+    for (int i = 0; i < 50; ++i) {
+        GameObject* b = world.CreateGameObject("bt_" + std::to_string(i), &panel->transform());
+        b->AddComponent<RectTransform>();
+        b->AddComponent<Image>()->cornerRadius = 30;
+        b->AddComponent<Button>();
+        GameObject* icon = world.CreateGameObject("img_icon", &b->transform());
+        icon->AddComponent<RectTransform>()->sizeDelta = {120, 120};
+        icon->AddComponent<Image>();
+        GameObject* cool = world.CreateGameObject("img_cooldown", &b->transform());
+        cool->AddComponent<RectTransform>()->Stretch();
+        auto* fill = cool->AddComponent<Image>();
+        fill->fillMethod = FillMethod::Radial360;
+        fill->fillAmount = 0.3f + 0.01f * i;
+        GameObject* label = world.CreateGameObject("txt_name", &b->transform());
+        label->AddComponent<RectTransform>()->sizeDelta = {200, 50};
+        auto* text = label->AddComponent<Text>();
+        text->text = "W" + std::to_string(i);
+        text->fontSize = 40;
+    }
+}
+
+void BM_UIFrame200Widgets(benchmark::State& state) {
+    Screen::SetSize(1080, 2340);
+    World world;
+    BuildScreen(world);
+    auto& ui = world.Service<UISystem>();
+    std::vector<OverlayQuad> quads;
+    float x = 0;
+    for (auto _ : state) {
+        ui.Layout();  // once for the hit-test, once before drawing, as a frame does
+        x = x > 1000 ? 0 : x + 7;
+        benchmark::DoNotOptimize(ui.RaycastAt({x, 2000}));
+        ui.Layout();
+        quads.clear();
+        ui.Draw(quads);
+        benchmark::DoNotOptimize(quads.data());
+    }
+    state.counters["quads"] = static_cast<double>(quads.size());
+    // Seconds per frame divided by the 1 ms budget (printed with an "s" suffix).
+    state.counters["frame_budget_fraction"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UIFrame200Widgets)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
