@@ -8,6 +8,9 @@
 //   overlay.Add(OverlayQuad::Rect({10, 10}, {200, 60}, Color(0, 0, 0, 0.5f)));
 //   Font::Default().Layout("Play", 40, {24, 28}, Color(1, 1, 1), overlay.mutableQuads());
 //
+// Overlay colours are display colours (what a colour picker shows): the overlay is drawn on
+// the finished, tone-mapped picture, so UI art looks as authored; sRGB textures are shown
+// as stored.
 // Rounded, soft-edged rectangles: set `cornerRadius` (pixels) and/or `softness` (pixels of
 // edge fade); the corners must then form an axis-aligned rectangle and uv spans it. Text
 // quads from Font set `sdf`: the texture's alpha is a distance field, sharp at any size.
