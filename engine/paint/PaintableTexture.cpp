@@ -15,13 +15,20 @@ namespace {
 
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
-// Strength against squared normalised distance: 1 - d^hardness, tabulated per dab.
+// Strength against squared normalised distance: 1 - d^hardness, tabulated. Painters keep
+// their hardness from dab to dab, so the table of the last hardness is kept per thread.
 struct Falloff {
-    static constexpr int kSize = 1024;
+    static constexpr int kSize = 512;
+    float hardness = -1;
     float table[kSize + 1];
-    explicit Falloff(float hardness) {
+    static const Falloff& For(float hardness) {
+        thread_local Falloff cached;
         const float h = std::max(hardness, 0.01f);
-        for (int i = 0; i <= kSize; ++i) table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
+        if (cached.hardness != h) {
+            cached.hardness = h;
+            for (int i = 0; i <= kSize; ++i) cached.table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
+        }
+        return cached;
     }
     float operator()(float d2) const { return table[static_cast<int>(d2 * kSize)]; }
 };
@@ -186,7 +193,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - gridMin_) / cellSize_)), gridDim_ - 1);
     if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
 
-    const Falloff falloff(brush.hardness);
+    const Falloff& falloff = Falloff::For(brush.hardness);
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
     const float cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
     const float cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
