@@ -244,10 +244,14 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     std::vector<Vector3> scaled = vertices;
     for (Vector3& v : scaled) v *= scale;
-    auto grid = std::make_shared<detail::TriangleGrid>();
+    // The physics shape may still hold the current grid; the one before it is free again.
+    std::shared_ptr<detail::TriangleGrid> grid =
+        spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<detail::TriangleGrid>();
+    spare_.reset();
     std::string error;
     if (!grid->Build(std::move(scaled), indices, error)) {
         Log::Warn("physics: mesh for MeshCollider on '{}' refused: {}; the previous mesh stays", NameOf(*this), error);
+        spare_ = std::move(grid);
         return false;
     }
     if (grid->empty())
@@ -255,6 +259,7 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
                   NameOf(*this));
     vertices_ = std::move(vertices);
     indices_ = std::move(indices);
+    spare_ = std::move(grid_);
     grid_ = std::move(grid);
     gridScale_ = scale;
     ShapeChanged();

@@ -40,6 +40,7 @@ private:
     std::vector<Vector3> vertices_;
     std::vector<uint32_t> indices_;
     mutable std::shared_ptr<detail::TriangleGrid> grid_;
+    std::shared_ptr<detail::TriangleGrid> spare_;  // the grid before last, rebuilt in place
     mutable Vector3 gridScale_{0};
 };
 

@@ -49,7 +49,6 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 }  // namespace
 
 bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error) {
-    vertices_.clear();
     triangles_.clear();
     cellStart_.assign(2, 0);
     cellItems_.clear();
@@ -59,32 +58,39 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
         error = "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
         return false;
     }
+    constexpr float kBig = std::numeric_limits<float>::max();
     for (const Vector3& v : vertices)
-        if (!math::IsFinite(v)) {
+        if (!(std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig)) {
             error = "a vertex is not a finite number";
             return false;
         }
+    const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
     for (uint32_t i : indices)
-        if (i >= vertices.size()) {
+        if (i >= vertexCount) {
             error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
             return false;
         }
 
     vertices_ = std::move(vertices);
-    triangles_.reserve(indices.size());
+    triangles_.resize(indices.size());
+    size_t kept = 0;
     double area = 0;
-    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    Vector3 lo(kBig), hi(-kBig);
     for (size_t i = 0; i < indices.size(); i += 3) {
         const Vector3& a = vertices_[indices[i]];
         const Vector3& b = vertices_[indices[i + 1]];
         const Vector3& c = vertices_[indices[i + 2]];
-        const float twice = glm::length(glm::cross(b - a, c - a));
-        if (!(twice > 1e-10f)) continue;
-        area += 0.5 * twice;
-        triangles_.insert(triangles_.end(), {indices[i], indices[i + 1], indices[i + 2]});
+        const Vector3 n = glm::cross(b - a, c - a);
+        const float twice2 = glm::dot(n, n);
+        if (!(twice2 > 1e-20f)) continue;
+        area += 0.5 * std::sqrt(twice2);
+        triangles_[kept++] = indices[i];
+        triangles_[kept++] = indices[i + 1];
+        triangles_[kept++] = indices[i + 2];
         lo = glm::min(lo, glm::min(a, glm::min(b, c)));
         hi = glm::max(hi, glm::max(a, glm::max(b, c)));
     }
+    triangles_.resize(kept);
     const size_t n = triangleCount();
     if (n == 0) return true;
     min_ = lo;
@@ -104,24 +110,50 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
     invCell_ = 1.0f / cell;
     origin_ = lo;
     for (int k = 0; k < 3; ++k) dims_[k] = static_cast<int>(std::floor(extent[k] * invCell_)) + 1;
-    const size_t cells = static_cast<size_t>(dims_[0]) * dims_[1] * dims_[2];
+    const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
+    const size_t cells = static_cast<size_t>(nx) * ny * nz;
 
-    // Counting sort of triangles into the cells their boxes overlap: two linear passes.
+    // Counting sort of triangles into the cells their boxes overlap: two linear passes over
+    // each triangle's cell range, worked out once.
+    std::vector<Range>& ranges = ranges_;
+    ranges.resize(n);
     cellStart_.assign(cells + 1, 0);
-    auto forCells = [&](uint32_t t, auto&& fn) {
-        Vector3 a, b, c;
-        Triangle(t, a, b, c);
-        int r0[3], r1[3];
-        CellRange(glm::min(a, glm::min(b, c)), glm::max(a, glm::max(b, c)), r0, r1);
-        for (int z = r0[2]; z <= r1[2]; ++z)
-            for (int y = r0[1]; y <= r1[1]; ++y)
-                for (int x = r0[0]; x <= r1[0]; ++x) fn((static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x);
+    uint32_t* count = cellStart_.data() + 1;
+    const float inv = invCell_;
+    const Vector3 o = origin_;
+    auto toCell = [&](float v, float base, int dim) {
+        const int c = static_cast<int>((v - base) * inv);  // v >= base: truncation is floor
+        return static_cast<uint16_t>(c < 0 ? 0 : c >= dim ? dim - 1 : c);
     };
-    for (uint32_t t = 0; t < n; ++t) forCells(t, [&](size_t cellIndex) { ++cellStart_[cellIndex + 1]; });
+    for (size_t t = 0; t < n; ++t) {
+        const Vector3& a = vertices_[triangles_[3 * t]];
+        const Vector3& b = vertices_[triangles_[3 * t + 1]];
+        const Vector3& c = vertices_[triangles_[3 * t + 2]];
+        const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
+        Range& r = ranges[t];
+        r.r0[0] = toCell(tlo.x, o.x, nx), r.r1[0] = toCell(thi.x, o.x, nx);
+        r.r0[1] = toCell(tlo.y, o.y, ny), r.r1[1] = toCell(thi.y, o.y, ny);
+        r.r0[2] = toCell(tlo.z, o.z, nz), r.r1[2] = toCell(thi.z, o.z, nz);
+        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
+            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
+                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
+                for (int x = r.r0[0]; x <= r.r1[0]; ++x) ++count[row + x];
+            }
+    }
     for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
     cellItems_.resize(cellStart_[cells]);
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    for (uint32_t t = 0; t < n; ++t) forCells(t, [&](size_t cellIndex) { cellItems_[fill[cellIndex]++] = t; });
+    std::vector<uint32_t>& fill = fill_;
+    fill.assign(cellStart_.begin(), cellStart_.end() - 1);
+    uint32_t* items = cellItems_.data();
+    uint32_t* next = fill.data();
+    for (size_t t = 0; t < n; ++t) {
+        const Range& r = ranges[t];
+        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
+            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
+                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
+                for (int x = r.r0[0]; x <= r.r1[0]; ++x) items[next[row + x]++] = static_cast<uint32_t>(t);
+            }
+    }
     seen_.assign(n, 0);
     query_ = 0;
     return true;

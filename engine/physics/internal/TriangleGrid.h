@@ -48,6 +48,12 @@ private:
     Vector3 origin_{0};
     float cell_ = 1, invCell_ = 1;
     int dims_[3] = {1, 1, 1};
+    // Build scratch, kept so a grid rebuilt every carve reuses its memory.
+    struct Range {
+        uint16_t r0[3], r1[3];
+    };
+    std::vector<Range> ranges_;
+    std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
 };
