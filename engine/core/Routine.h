@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
@@ -111,11 +112,23 @@ struct WaitForSecondsRealtime {
     void await_resume() const noexcept {}
 };
 
-struct WaitUntil {
-    std::function<bool()> predicate;
-    bool await_ready() const { return predicate && predicate(); }
-    void await_suspend(Routine::Handle h) const { RoutineWait::Set(h, WaitKind::Until, 0, predicate); }
+// Resumes once `predicate()` is true (checked once per frame).
+// GCC 12 mishandles temporaries that need a destructor inside a co_await expression (they
+// are destroyed twice), so the predicate must be trivially destructible: capture `this`,
+// pointers and plain values. Shared state belongs in a member; or make the lambda a named
+// local and pass std::ref(local).
+template <class Predicate>
+class WaitUntil {
+public:
+    static_assert(std::is_trivially_destructible_v<Predicate>,
+                  "WaitUntil: capture only pointers and plain values, or pass std::ref(namedLambda)");
+    explicit WaitUntil(Predicate predicate) : predicate_(predicate) {}
+    bool await_ready() { return predicate_(); }
+    void await_suspend(Routine::Handle h) { RoutineWait::Set(h, WaitKind::Until, 0, predicate_); }
     void await_resume() const noexcept {}
+
+private:
+    Predicate predicate_;
 };
 
 // What StartRoutine gives back: enough to stop the routine later; empty when nothing started.

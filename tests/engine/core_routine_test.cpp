@@ -44,6 +44,17 @@ public:
         co_await NextFrame{};
         log.push_back("never");
     }
+    int counter = 0;
+    Routine WaitsForCounter() {
+        co_await WaitUntil([this] { return counter >= 3; });
+        log.push_back("counted");
+    }
+    // Shared state through a named local: the frame keeps it alive across the wait.
+    static Routine WaitsOnShared(std::shared_ptr<int> value, std::vector<std::string>* out) {
+        auto ready = [value] { return *value > 1; };
+        co_await WaitUntil(std::ref(ready));
+        out->push_back("shared " + std::to_string(value.use_count()));
+    }
     Routine Throws() {
         co_await NextFrame{};
         throw std::runtime_error("boom");
@@ -111,6 +122,19 @@ TEST_F(RoutineTest, StopFromInsideFinishesTheStepThenEnds) {
     Frames(3);
     EXPECT_EQ(s->log, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(world.routines().Count(), 0u);
+}
+
+TEST_F(RoutineTest, WaitUntilChecksOncePerFrame) {
+    s->StartRoutine(s->WaitsForCounter());
+    auto shared = std::make_shared<int>(0);
+    s->StartRoutine(Stepper::WaitsOnShared(shared, &s->log));
+    for (int i = 0; i < 5; ++i) {
+        ++s->counter;
+        ++*shared;
+        Frames(1);
+    }
+    EXPECT_EQ(s->log, (std::vector<std::string>{"shared 3", "counted"}));
+    EXPECT_EQ(shared.use_count(), 1);
 }
 
 TEST_F(RoutineTest, AnErrorEndsOnlyThatRoutine) {
