@@ -68,6 +68,7 @@ private:
     bool started_ = false;
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
+    bool startQueued_ = false;   // waiting in the world's list for its Start
     int routineCount_ = 0;
     int updateIndex_ = -1;       // slot in the world's update list
 };

@@ -2,7 +2,49 @@
 
 #include "engine/core/RoutineScheduler.h"
 
+#include <new>
+#include <vector>
+
 namespace engine {
+
+namespace {
+// Free lists of coroutine frames by size class (64-byte steps up to 4 KiB). Frames are made
+// and destroyed on the thread that runs routines, so the lists are per thread.
+constexpr std::size_t kFrameStep = 64;
+constexpr std::size_t kFrameClasses = 64;
+struct FrameLists {
+    std::vector<void*> free[kFrameClasses];
+    ~FrameLists() {
+        for (auto& list : free)
+            for (void* p : list) ::operator delete(p);
+    }
+};
+thread_local FrameLists frameLists;
+std::size_t FrameClass(std::size_t size) { return (size + kFrameStep - 1) / kFrameStep; }
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator new(size);
+    auto& list = frameLists.free[c];
+    if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return p;
+    }
+    return ::operator new(c * kFrameStep);
+}
+
+void Routine::promise_type::operator delete(void* p, std::size_t size) noexcept {
+    const std::size_t c = FrameClass(size);
+    if (c >= kFrameClasses) return ::operator delete(p);
+    auto& list = frameLists.free[c];
+    try {
+        list.push_back(p);
+    } catch (...) {
+        ::operator delete(p);
+    }
+}
 
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(Handle h) noexcept {
     promise_type& p = h.promise();

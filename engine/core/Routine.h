@@ -15,6 +15,7 @@
 #pragma once
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -46,6 +47,10 @@ public:
         bool done = false;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
+        // Frames come from per-size free lists: pooled objects start routines on every
+        // spawn, and that must not touch the heap once the game has warmed up.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* p, std::size_t size) noexcept;
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }

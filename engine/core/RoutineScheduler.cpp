@@ -46,7 +46,9 @@ void RoutineScheduler::Run(size_t index) {
     auto& p = root.promise();
     p.wait = WaitKind::None;
     entries_[index].running = true;
+    ++runningDepth_;
     p.leaf.resume();
+    --runningDepth_;
     // The routine may have started others: entries_ can have moved.
     Entry& e = entries_[index];
     e.running = false;
@@ -73,9 +75,16 @@ void RoutineScheduler::Finish(Entry& e) {
         e.root.destroy();
         e.root = {};
         --live_;
+        ++deadCount_;
         if (e.owner) --e.owner->routineCount_;
         needsCompact_ = true;
     }
+}
+
+void RoutineScheduler::CompactIfWorthIt() {
+    // Stopping is a scan, so many stopped entries make every stop slower: sweep them
+    // out when they dominate, but never while a routine runs (it holds its index).
+    if (runningDepth_ == 0 && !resuming_ && deadCount_ > 32 && deadCount_ * 2 > entries_.size()) Compact();
 }
 
 void RoutineScheduler::Stop(RoutineHandle handle) {
@@ -84,6 +93,7 @@ void RoutineScheduler::Stop(RoutineHandle handle) {
         if (entries_[i].id == handle.id && !entries_[i].dead) {
             entries_[i].dead = true;
             Finish(entries_[i]);  // a routine stopping itself is destroyed after it suspends
+            CompactIfWorthIt();
             return;
         }
     }
@@ -97,6 +107,7 @@ void RoutineScheduler::StopAll(const Component* owner) {
             Finish(entries_[i]);
         }
     }
+    CompactIfWorthIt();
 }
 
 bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
@@ -106,6 +117,7 @@ bool RoutineScheduler::IsRunning(RoutineHandle handle) const {
 }
 
 void RoutineScheduler::ResumeDue() {
+    resuming_ = true;
     const size_t n = entries_.size();
     for (size_t i = 0; i < n; ++i) {
         Entry& e = entries_[i];
@@ -113,6 +125,7 @@ void RoutineScheduler::ResumeDue() {
         if (!Ready(e.root.promise())) continue;
         Run(i);
     }
+    resuming_ = false;
     if (needsCompact_) Compact();
 }
 
@@ -120,6 +133,7 @@ void RoutineScheduler::Compact() {
     // Only entries that are dead and already destroyed go; a running one is never here.
     std::erase_if(entries_, [](const Entry& e) { return e.dead && !e.root; });
     needsCompact_ = false;
+    deadCount_ = 0;
 }
 
 }  // namespace engine

@@ -42,11 +42,14 @@ private:
     void Run(size_t index);
     void Finish(Entry& e);
     void Compact();
+    void CompactIfWorthIt();
 
     const Time& time_;
     std::vector<Entry> entries_;
     uint64_t nextId_ = 1;
     size_t live_ = 0;
+    size_t deadCount_ = 0;   // finished entries not yet swept out
+    int runningDepth_ = 0;   // routines running right now (nested starts)
     bool resuming_ = false;
     bool needsCompact_ = false;
 };

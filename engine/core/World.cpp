@@ -87,7 +87,9 @@ void World::RegisterComponent(Component* c) {
 }
 
 void World::NotifyEnabled(Component* c) {
-    if (!c->started_) pendingStart_.push_back(c);
+    if (c->started_ || c->startQueued_) return;
+    c->startQueued_ = true;
+    pendingStart_.push_back(c);
 }
 
 GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
@@ -111,7 +113,8 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
         if (c->destroyed_) continue;
         std::unique_ptr<Component> copy = ComponentRegistry::Get().Clone(*c);
         if (!copy) {
-            Log::WarnOnce(std::string("clone:") + typeid(*c).name(), "component on '{}' has no registered type; not copied",
+            const Component& original = *c;
+            Log::WarnOnce(std::string("clone:") + typeid(original).name(), "component on '{}' has no registered type; not copied",
                           src.name);
             continue;
         }
@@ -310,6 +313,7 @@ void World::RunUpdates(bool late) {
         std::vector<Component*> starting;
         starting.swap(pendingStart_);
         for (Component* c : starting) {
+            c->startQueued_ = false;  // one that is not enabled now queues again when it is
             if (c->started_ || c->destroyed_ || !c->enableCalled_) continue;
             c->started_ = true;
             c->Start();
@@ -331,6 +335,8 @@ void World::RunUpdates(bool late) {
 }
 
 void World::ReleaseDestroyed() {
+    // Forget pointers to destroyed components before their memory goes.
+    if (behavioursHoles_) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
     graveyard_.clear();
     deadComponents_.clear();
     if (behavioursHoles_) {
@@ -341,7 +347,6 @@ void World::ReleaseDestroyed() {
             behaviours_[w++] = behaviours_[r];
         }
         behaviours_.resize(w);
-        std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
         behavioursHoles_ = false;
     }
 }
