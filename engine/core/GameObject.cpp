@@ -23,17 +23,21 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (world_) {
         world_->RegisterComponent(c);
-        if (activeInHierarchy_) {
-            c->awoken_ = true;
-            c->Awake();
-            if (c->enabled_ && !c->enableCalled_ && activeInHierarchy_ && !c->destroyed_) {
-                c->enableCalled_ = true;
-                world_->NotifyEnabled(c);
-                c->OnEnable();
-            }
-        }
+        if (activeInHierarchy_) WakeAndEnable(c);
     }
     return c;
+}
+
+void GameObject::WakeAndEnable(Component* c) {
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->Awake();
+    }
+    if (c->enabled_ && !c->enableCalled_ && activeInHierarchy_ && !c->destroyed_) {
+        c->enableCalled_ = true;
+        world_->NotifyEnabled(c);
+        c->OnEnable();
+    }
 }
 
 void GameObject::SetActive(bool value) {
@@ -58,16 +62,7 @@ void GameObject::Activate() {
     // re-checks instead of iterators.
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
         Component* c = components_[i].get();
-        if (c->destroyed_) continue;
-        if (!c->awoken_) {
-            c->awoken_ = true;
-            c->Awake();
-        }
-        if (c->enabled_ && !c->enableCalled_ && activeInHierarchy_ && !c->destroyed_) {
-            c->enableCalled_ = true;
-            world_->NotifyEnabled(c);
-            c->OnEnable();
-        }
+        if (!c->destroyed_) WakeAndEnable(c);
     }
     for (size_t i = 0; i < transform_.children_.size() && activeInHierarchy_; ++i)
         transform_.children_[i]->gameObject_->RefreshActive();

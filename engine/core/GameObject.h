@@ -105,6 +105,8 @@ private:
     void RefreshActive();
     void Activate();
     void Deactivate();
+    // Awake once, then OnEnable if the component is enabled and we are still active.
+    void WakeAndEnable(Component* c);
     int RootIndex() const;
     void SetRootIndex(int index);
 

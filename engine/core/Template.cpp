@@ -180,15 +180,22 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& j, const std::st
     return t;
 }
 
+namespace {
+// Parses JSON text; on failure `error` names the source with nlohmann's line and column.
+bool ParseJson(std::string_view text, const std::string& source, nlohmann::json& out, std::string& error) {
+    try {
+        out = nlohmann::json::parse(text);
+        return true;
+    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
+        error = source + ": not valid JSON: " + e.what();
+        return false;
+    }
+}
+}  // namespace
+
 std::shared_ptr<Template> Template::ParseText(std::string_view text, const std::string& source, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
-        // nlohmann's message carries the line and column.
-        error = source + ": not valid JSON: " + e.what();
-        return nullptr;
-    }
+    if (!ParseJson(text, source, j, error)) return nullptr;
     return Parse(j, source, error);
 }
 
@@ -238,12 +245,7 @@ bool FieldCodec<TemplateRef>::Read(const nlohmann::json& j, TemplateRef& out, st
 
 std::unique_ptr<SceneAsset> SceneAsset::ParseText(std::string_view text, const std::string& source, std::string& error) {
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
-        error = source + ": not valid JSON: " + e.what();
-        return nullptr;
-    }
+    if (!ParseJson(text, source, j, error)) return nullptr;
     if (!j.is_object()) return error = source + ": expected an object with \"settings\" and \"objects\"", nullptr;
     auto scene = std::make_unique<SceneAsset>();
     if (auto it = j.find("settings"); it != j.end()) {

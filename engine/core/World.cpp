@@ -147,13 +147,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     return obj;
 }
 
-void World::Destroy(Component* c) {
-    if (!c || c->destroyed_ || !c->gameObject_) return;
-    GameObject* obj = c->gameObject_;
-    if (c->enableCalled_) {
-        c->enableCalled_ = false;
-        c->OnDisable();
-    }
+void World::Retire(Component* c) {
     c->StopAllRoutines();
     c->destroyed_ = true;
     if (c->awoken_) c->OnDestroy();
@@ -163,6 +157,16 @@ void World::Destroy(Component* c) {
         behavioursHoles_ = true;
         c->updateIndex_ = -1;
     }
+}
+
+void World::Destroy(Component* c) {
+    if (!c || c->destroyed_ || !c->gameObject_) return;
+    GameObject* obj = c->gameObject_;
+    if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+    }
+    Retire(c);
     auto& list = obj->components_;
     auto it = std::find_if(list.begin(), list.end(), [c](const auto& p) { return p.get() == c; });
     if (it != list.end()) {
@@ -187,16 +191,7 @@ void World::DestroyNow(GameObject* obj) {
     obj->destroyed_ = true;
     if (obj->activeInHierarchy_) obj->Deactivate();
     for (auto& c : obj->components_) {
-        if (c->destroyed_) continue;
-        c->StopAllRoutines();
-        c->destroyed_ = true;
-        if (c->awoken_) c->OnDestroy();
-        c->MarkDead();
-        if (c->updateIndex_ >= 0) {
-            behaviours_[c->updateIndex_] = nullptr;
-            behavioursHoles_ = true;
-            c->updateIndex_ = -1;
-        }
+        if (!c->destroyed_) Retire(c.get());
     }
     for (Transform* child : obj->transform_.children_) DestroyNow(child->gameObject_);
     obj->MarkDead();

@@ -119,6 +119,8 @@ private:
     void AddRoot(GameObject* obj);
     void RemoveRoot(GameObject* obj);
     void DestroyNow(GameObject* obj);
+    // Stops, notifies and unlists a component that is going away (memory goes at frame end).
+    void Retire(Component* c);
     void RunPhase(Phase phase);
     void RunUpdates(bool late);
     void ReleaseDestroyed();
