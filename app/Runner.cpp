@@ -20,6 +20,7 @@
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "engine/ui/InputScript.h"
 
 namespace ruinbox {
 namespace {
@@ -54,6 +55,10 @@ int Run(const AppOptions& o) {
         engine::Log::Error("content folder '{}' has no usable Settings/layers.json", ContentDir(o));
         return 2;
     }
+    if (!o.stress.empty()) {
+        engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
+        return 2;
+    }
     if (o.seed) engine::Random::InitState(*o.seed);
     engine::Screen::SetSize(o.width, o.height);
 
@@ -86,17 +91,37 @@ int Run(const AppOptions& o) {
         };
     }
 
+    FrameStats stats;
+    std::unique_ptr<engine::InputScript> script;
+    if (!o.script.empty()) {
+        std::string error;
+        script = engine::InputScript::Load(o.script, error);
+        if (!script) {
+            engine::Log::Error("{}", error);
+            return 2;
+        }
+        script->host.screenshot = [&window](const std::string& file, std::string& error) {
+            if (!window) return error = "a headless run has no picture to save", false;
+            if (!window->SaveScreenshot(file)) return error = "cannot write '" + file + "'", false;
+            return true;
+        };
+        script->host.report = [&world, &stats](const std::string& file, std::string& error) {
+            if (!WriteReport(file, world, stats)) return error = "cannot write '" + file + "'", false;
+            return true;
+        };
+    }
+
     if (!world.LoadSceneNow(o.scene)) return 2;
 
     // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
     // the wall clock, capped at the target frame rate.
-    const bool fixedStep = o.headless || o.offscreen;
-    FrameStats stats;
+    const bool fixedStep = o.headless || o.offscreen || script;
     const long frames = o.frames.value_or(-1);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         if (window && !window->PollEvents(world.input)) break;
+        if (script && !script->BeforeFrame(world)) break;
         const float target = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
         float dt = target;
         if (!fixedStep) {
@@ -116,6 +141,10 @@ int Run(const AppOptions& o) {
         if (o.headless && frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
     }
     int code = 0;
+    if (script && script->failed()) {
+        engine::Log::Error("script {}: {}", o.script, script->error());
+        code = 1;
+    }
     if (!o.screenshot.empty()) {
         if (!window) {
             engine::Log::Error("--screenshot needs a picture: run with --offscreen or in a window");
