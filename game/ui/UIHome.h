@@ -1,0 +1,10 @@
+// The home screen: the planet mode, the city select screen and the settings. Its template
+// "UI/UIHome" holds the buttons "bt_astrivex", "bt_city_destroy" and "bt_setting".
+#pragma once
+
+#include "game/ui/BaseUI.h"
+
+class UIHome : public BaseUI {
+public:
+    void SetUIEvents() override;
+};
