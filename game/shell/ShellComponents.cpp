@@ -8,6 +8,10 @@
 #include "game/shell/MovingObjectDirection.h"
 #include "game/shell/PoolMember.h"
 #include "game/shell/SpawnOnceGameobject.h"
+#include "game/shell/AutoClearTrail.h"
+#include "game/shell/EngineDemoButton.h"
+#include "game/shell/MyParticle.h"
+#include "game/shell/MySpawnParticle.h"
 
 void RegisterShellComponents() {
     auto& r = engine::ComponentRegistry::Get();
@@ -23,4 +27,18 @@ void RegisterShellComponents() {
     r.Register<SpawnOnceGameobject>("SpawnOnceGameobject").Field("prefabs", &SpawnOnceGameobject::prefabs);
     r.Register<DontDestroyGameobject>("DontDestroyGameobject");
     r.Register<MovingObjectDirection>("MovingObjectDirection").Field("speed", &MovingObjectDirection::speed);
+    r.Register<AutoClearTrail>("AutoClearTrail");
+    r.Register<MyParticle>("MyParticle")
+        .Field("minSpeed", &MyParticle::minSpeed)
+        .Field("maxSpeed", &MyParticle::maxSpeed)
+        .Field("curveMove", &MyParticle::curveMove);
+    r.Register<MySpawnParticle>("MySpawnParticle")
+        .Field("particlePrefab", &MySpawnParticle::particlePrefab)
+        .Field("minEmision", &MySpawnParticle::minEmision)
+        .Field("maxEmision", &MySpawnParticle::maxEmision)
+        .Field("isLoop", &MySpawnParticle::isLoop);
+    r.Register<EngineDemoButton>("EngineDemoButton")
+        .Field("label", &EngineDemoButton::label)
+        .Field("powerBar", &EngineDemoButton::powerBar)
+        .Field("lightning", &EngineDemoButton::lightning);
 }
