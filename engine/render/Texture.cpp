@@ -17,13 +17,14 @@
 namespace engine {
 
 namespace {
+// Never destroyed: textures and meshes held by other statics release their ids at exit.
 std::mutex& ReleasedMutex() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 std::vector<uint32_t>& Released() {
-    static std::vector<uint32_t> ids;
-    return ids;
+    static auto* ids = new std::vector<uint32_t>;
+    return *ids;
 }
 std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Texture>> cache;

@@ -283,6 +283,7 @@ class Recorder : public Component {
 public:
     void OnCollisionEnter(const Collision& c) override {
         collisions.push_back(c);
+        if (enterCount) ++*enterCount;
         if (destroyOther && c.gameObject) world()->Destroy(c.gameObject);
         if (destroySelf) world()->Destroy(gameObject());
     }
@@ -295,6 +296,7 @@ public:
     int triggerEnters = 0, triggerStays = 0;
     Collider* lastOther = nullptr;
     bool destroyOther = false, destroySelf = false;
+    int* enterCount = nullptr;  // survives the recorder when it destroys itself
 };
 
 TEST_F(PhysicsQuery, CollisionEnterOncePerTouchOnBothSides) {
@@ -335,6 +337,7 @@ TEST_F(PhysicsQuery, CollisionEnterOncePerTouchOnBothSides) {
 TEST_F(PhysicsQuery, CollisionCallbacksGoToTheBodysObjectAndSurviveDestruction) {
     Box("floor", {0, -0.5f, 0}, {10, 1, 10});
     GameObject* rocket = world.CreateGameObject("rocket");
+    const Ref<GameObject> rocketRef(rocket);
     rocket->transform().SetPosition({0, 1, 0});
     auto* rec = rocket->AddComponent<Recorder>();
     rocket->AddComponent<Rigidbody>();
@@ -342,9 +345,11 @@ TEST_F(PhysicsQuery, CollisionCallbacksGoToTheBodysObjectAndSurviveDestruction) 
     nose->AddComponent<SphereCollider>()->SetRadius(0.3f);
     auto* onNose = nose->AddComponent<Recorder>();
     rec->destroySelf = true;
+    int enters = 0;
+    rec->enterCount = &enters;
     Frames(50);
-    EXPECT_EQ(rec->collisions.size(), 1u);
-    EXPECT_FALSE(Ref<GameObject>(rocket));
+    EXPECT_EQ(enters, 1);
+    EXPECT_FALSE(rocketRef);
     (void)onNose;  // destroyed with the rocket before its turn: it must not be called
     Frames(10);
 }
