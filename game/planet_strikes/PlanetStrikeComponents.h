@@ -1,0 +1,7 @@
+// Registers the planet strikes' components and their template fields with the engine's
+// component registry. Call once at start-up after the engine modules' registrations (the
+// lightning emitter inherits the "LightningBoltEmitter" fields) and before any template
+// that names them is loaded.
+#pragma once
+
+void RegisterPlanetStrikeComponents();
