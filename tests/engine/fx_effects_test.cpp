@@ -1,6 +1,7 @@
 // Effects stepped headless at a fixed 60 fps, and one offscreen picture of them.
 #include <gtest/gtest.h>
 
+#include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/fx/FxComponents.h"
@@ -294,7 +295,17 @@ TEST(EngineDemo, SceneLoadsAndRendersOffscreen) {
     ASSERT_TRUE(window) << error;
     World world;
     ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
-    ASSERT_TRUE(world.LoadSceneNow("EngineDemo", &error)) << error;
+    // The demo's canvas needs the UI and game components, which this module does not know:
+    // load the 3D part of the scene.
+    nlohmann::json demo = nlohmann::json::parse(Resources::LoadText("Scenes/EngineDemo"));
+    nlohmann::json objects = nlohmann::json::array();
+    for (const auto& obj : demo["objects"])
+        if (obj.value("name", "") != "CanvasDemo") objects.push_back(obj);
+    demo["objects"] = objects;
+    auto scene = SceneAsset::ParseText(demo.dump(), "EngineDemo", error);
+    ASSERT_TRUE(scene) << error;
+    world.sceneSettings = scene->settings;
+    for (const auto& root : scene->roots) world.Instantiate(*root);
     ASSERT_TRUE(Camera::main());
     for (int i = 0; i < 20; ++i) {
         world.Step(1 / 60.0f);
