@@ -1,5 +1,7 @@
 #include "engine/paint/BasePainter.h"
 
+#include "engine/core/World.h"
+
 namespace engine {
 
 PaintBrush BasePainter::MakeBrush(PaintShape shape, const Vector3& position, const Quaternion& rotation) const {
@@ -17,6 +19,15 @@ PaintBrush BasePainter::MakeBrush(PaintShape shape, const Vector3& position, con
 
 int64_t BasePainter::PaintTargets(const PaintBrush& brush) {
     int64_t changed = 0;
+    if (targets.empty()) {
+        World* w = world();
+        if (!w) return 0;
+        // Copied: painting never enables or disables a texture, but keep the loop honest.
+        const std::vector<PaintableTexture*> live = PaintableTexture::Live();
+        for (PaintableTexture* t : live)
+            if (t->world() == w) changed += t->Paint(brush);
+        return changed;
+    }
     for (const Ref<PaintableTexture>& target : targets)
         if (PaintableTexture* t = target.Get()) changed += t->Paint(brush);
     return changed;

@@ -1,5 +1,7 @@
 // What the sphere and decal painters share: the brush settings and the list of textures
 // they paint into. Game code holds a SpherePainter or a DecalPainter, not this.
+// With no targets a painter on an object paints every enabled PaintableTexture of its
+// world, so a painter set up in a template reaches whichever shell is showing.
 #pragma once
 
 #include <memory>
@@ -18,7 +20,7 @@ public:
     float opacity = 1.0f;
     Color color{0, 0, 0, 1};
     PaintBlendMode blendMode = PaintBlendMode::AlphaBlend;
-    std::vector<Ref<PaintableTexture>> targets;
+    std::vector<Ref<PaintableTexture>> targets;  // none: every live texture of the world
 
 protected:
     PaintBrush MakeBrush(PaintShape shape, const Vector3& position, const Quaternion& rotation) const;

@@ -8,7 +8,10 @@
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
 
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Transform.h"
+#include "engine/render/MeshRenderer.h"
 
 namespace engine {
 namespace {
@@ -33,15 +36,98 @@ struct Falloff {
     float operator()(float d2) const { return table[static_cast<int>(d2 * kSize)]; }
 };
 
+// Dabs that reach fewer texels than this run on the calling thread: waking the pool
+// costs more than it saves on a laser-sized decal.
+constexpr size_t kParallelTexels = 12 * 1024;
+
+std::vector<PaintableTexture*>& LiveList() {
+    static std::vector<PaintableTexture*> live;
+    return live;
+}
+
 }  // namespace
 
-PaintableTexture::PaintableTexture(int width, int height, Color fill) {
+// Everything a dab's texel loop reads, worked out once per dab.
+struct PaintableTexture::Dab {
+    Vector3 centre;
+    float m[9];  // object space -> brush space, row-major
+    float s[9];  // the same for one byte step of a texel's position inside its cell
+    const Falloff* falloff;
+    const PaintMask* mask;
+    float cr, cg, cb, ca;
+    float scale;  // opacity (x colour alpha for AlphaBlend)
+};
+
+struct PaintableTexture::Tally {
+    int64_t changed = 0, paintedDelta = 0;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+    void Add(const Tally& t) {
+        changed += t.changed;
+        paintedDelta += t.paintedDelta;
+        x0 = std::min(x0, t.x0);
+        y0 = std::min(y0, t.y0);
+        x1 = std::max(x1, t.x1);
+        y1 = std::max(y1, t.y1);
+    }
+};
+
+PaintableTexture::PaintableTexture(int width, int height, Color fill) : fill(fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
     for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
     SetContent(width, height, std::move(rgba));
+}
+
+PaintableTexture::PaintableTexture(const PaintableTexture& o)
+    : Component(o),
+      textureWidth(o.textureWidth),
+      textureHeight(o.textureHeight),
+      fill(o.fill),
+      source(o.source),
+      materialProperty(o.materialProperty),
+      srgb(o.srgb),
+      width_(o.width_),
+      height_(o.height_),
+      texture_(o.texture_ ? o.texture_->Clone() : nullptr),
+      initial_(o.initial_),
+      painted_(o.painted_),
+      qx_(o.qx_),
+      qy_(o.qy_),
+      qz_(o.qz_),
+      cellStart_(o.cellStart_),
+      runs_(o.runs_),
+      runStart_(o.runStart_),
+      gridDim_(o.gridDim_),
+      gridMin_(o.gridMin_),
+      cellSize_(o.cellSize_),
+      paintedTexels_(o.paintedTexels_),
+      touchedSinceClear_(o.touchedSinceClear_),
+      detachedLocalToWorld_(o.detachedLocalToWorld_) {
+    if (texture_) texture_->MarkAllDirty();
+    dirty_ = {0, 0, width_, height_};
+}
+
+PaintableTexture::~PaintableTexture() {
+    if (live_) std::erase(LiveList(), this);
+}
+
+const std::vector<PaintableTexture*>& PaintableTexture::Live() { return LiveList(); }
+
+void PaintableTexture::OnEnable() {
+    if (!live_) LiveList().push_back(this);
+    live_ = true;
+}
+
+void PaintableTexture::OnDisable() {
+    if (live_) std::erase(LiveList(), this);
+    live_ = false;
+}
+
+const std::vector<uint8_t>& PaintableTexture::pixels() const {
+    static const std::vector<uint8_t> none;
+    return texture_ ? texture_->pixels() : none;
 }
 
 bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rgba) {
@@ -52,20 +138,79 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     width_ = width;
     height_ = height;
     initial_ = std::move(rgba);
-    pixels_ = initial_;
+    if (width_ > 0 && height_ > 0) {
+        if (!texture_ || !sameSize) {
+            auto t = std::make_shared<Texture>(width_, height_);
+            if (texture_) {
+                t->srgb = texture_->srgb, t->filter = texture_->filter, t->wrap = texture_->wrap, t->name = texture_->name;
+            } else {
+                t->srgb = srgb;
+            }
+            texture_ = std::move(t);
+        }
+        texture_->pixels() = initial_;
+        texture_->MarkAllDirty();
+    } else {
+        texture_.reset();
+    }
+    painted_.assign(static_cast<size_t>(width_) * height_, 0);
     paintedTexels_ = 0;
     touchedSinceClear_ = {};
     dirty_ = {0, 0, width_, height_};
     if (!sameSize) {
-        texels_.clear();
+        ClearMap();
         cellStart_.clear();
         gridDim_ = glm::ivec3(0);
     }
     return true;
 }
 
+void PaintableTexture::Awake() {
+    MeshRenderer* renderer = GetComponent<MeshRenderer>();
+    Material* material = renderer && renderer->sharedMaterial() ? renderer->material() : nullptr;
+    if (width_ == 0 || height_ == 0) {
+        // The initial content: the "texture" field, else what the material shows now.
+        std::shared_ptr<Texture> from = source.Get();
+        if (!from && material) from = material->GetTexture(materialProperty);
+        const int w = textureWidth > 0 ? textureWidth : from ? from->width() : 1024;
+        const int h = textureHeight > 0 ? textureHeight : from ? from->height() : 512;
+        const int cw = std::clamp(w, 1, 8192), ch = std::clamp(h, 1, 8192);
+        std::vector<uint8_t> rgba(static_cast<size_t>(cw) * ch * 4);
+        if (from && from->width() == cw && from->height() == ch) {
+            rgba = from->pixels();
+        } else {
+            for (int y = 0; y < ch; ++y)
+                for (int x = 0; x < cw; ++x) {
+                    Color c = fill;
+                    if (from) {
+                        c = from->Sample(Vector2((x + 0.5f) / cw, (y + 0.5f) / ch));
+                    }
+                    uint8_t* p = &rgba[(static_cast<size_t>(y) * cw + x) * 4];
+                    p[0] = ToByte(c.r), p[1] = ToByte(c.g), p[2] = ToByte(c.b), p[3] = ToByte(c.a);
+                }
+        }
+        SetContent(cw, ch, std::move(rgba));
+        if (texture_ && from) texture_->srgb = from->srgb, texture_->wrap = from->wrap;
+        if (texture_) texture_->name = gameObject() ? gameObject()->name + " (painted)" : "painted";
+    }
+    if (qx_.empty() && renderer) {
+        if (const std::shared_ptr<Mesh>& mesh = renderer->mesh.Get()) {
+            if (mesh->uvs.size() < mesh->positions.size()) {
+                Log::Warn("paintable texture on '{}': its mesh has no uvs, nothing can be painted",
+                          gameObject()->name);
+            } else {
+                PaintMesh pm;
+                pm.positions = mesh->positions;
+                pm.uvs = mesh->uvs;
+                pm.indices = mesh->indices;
+                SetMesh(pm);
+            }
+        }
+    }
+    if (material && texture_) material->SetTexture(materialProperty, texture_);
+}
 void PaintableTexture::SetMesh(const PaintMesh& mesh) {
-    texels_.clear();
+    ClearMap();
     cellStart_.clear();
     gridDim_ = glm::ivec3(0);
     if (width_ == 0 || height_ == 0) return;
@@ -143,14 +288,41 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
     for (size_t i = 0; i < point.size(); ++i)
         if (mapped[i]) ++cellStart_[cellOf(point[i]) + 1];
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    std::vector<uint32_t> fill(cellStart_.begin(), cellStart_.end() - 1);
-    texels_.resize(count);
+    std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<uint32_t> texelOfSlot(count);
     for (int y = 0; y < height_; ++y)
         for (int x = 0; x < width_; ++x) {
             const size_t i = static_cast<size_t>(y) * width_ + x;
-            if (mapped[i])
-                texels_[fill[cellOf(point[i])]++] = {point[i], static_cast<uint16_t>(x), static_cast<uint16_t>(y)};
+            if (mapped[i]) texelOfSlot[next[cellOf(point[i])]++] = static_cast<uint32_t>(i);
         }
+    qx_.resize(count), qy_.resize(count), qz_.resize(count);
+    runStart_.assign(cells + 1, 0);
+    runs_.clear();
+    const float toByte = 255.0f / cellSize_;
+    for (size_t c = 0; c < cells; ++c) {
+        const glm::ivec3 cc(static_cast<int>(c % gridDim_.x), static_cast<int>(c / gridDim_.x % gridDim_.y),
+                            static_cast<int>(c / (static_cast<size_t>(gridDim_.x) * gridDim_.y)));
+        const Vector3 cellMin = gridMin_ + Vector3(cc) * cellSize_;
+        for (uint32_t slot = cellStart_[c]; slot < cellStart_[c + 1]; ++slot) {
+            const uint32_t i = texelOfSlot[slot];
+            const Vector3 q = glm::clamp((point[i] - cellMin) * toByte + 0.5f, Vector3(0.0f), Vector3(255.0f));
+            qx_[slot] = static_cast<uint8_t>(q.x), qy_[slot] = static_cast<uint8_t>(q.y), qz_[slot] = static_cast<uint8_t>(q.z);
+            const uint16_t x = static_cast<uint16_t>(i % width_), y = static_cast<uint16_t>(i / width_);
+            if (slot > cellStart_[c] && runs_.back().y == y && runs_.back().x + runs_.back().length == x &&
+                runs_.back().length < 65535) {
+                ++runs_.back().length;
+            } else {
+                runs_.push_back({x, y, 1});
+            }
+        }
+        runStart_[c + 1] = static_cast<uint32_t>(runs_.size());
+    }
+}
+
+void PaintableTexture::ClearMap() {
+    qx_.clear(), qy_.clear(), qz_.clear();
+    runs_.clear();
+    runStart_.clear();
 }
 
 Matrix4 PaintableTexture::localToWorld() const {
@@ -170,9 +342,142 @@ void PaintableTexture::Grow(PaintRect& r, int x0, int y0, int x1, int y1) {
     r.height = ry1 - r.y + 1;
 }
 
+void PaintableTexture::MarkChanged(const PaintRect& r) {
+    if (texture_ && !r.empty()) texture_->MarkDirty(r.x, r.y, r.width, r.height);
+}
+
+template <PaintShape kShape, bool kMasked, PaintBlendMode kMode>
+void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally) {
+    thread_local std::vector<float> scratch;
+    uint8_t* const pixels = texture_->pixels().data();
+    const uint8_t* const init = initial_.data();
+    uint8_t* const painted = painted_.data();
+    // Brush space from a texel's three bytes: q = S u + o, S the brush matrix scaled to
+    // byte steps, o the cell's corner in brush space.
+    const float s0 = dab.s[0], s1 = dab.s[1], s2 = dab.s[2], s3 = dab.s[3], s4 = dab.s[4], s5 = dab.s[5];
+    const float s6 = dab.s[6], s7 = dab.s[7], s8 = dab.s[8];
+    const Falloff& falloff = *dab.falloff;
+    const size_t w = static_cast<size_t>(width_);
+    const int gx = gridDim_.x, gxy = gridDim_.x * gridDim_.y;
+    for (size_t c = 0; c < count; ++c) {
+        const uint32_t cell = cells[c];
+        if (c + 2 < count) {
+            // The texture rows of the cell after next: the texel loop then finds them in
+            // cache instead of waiting on memory for every row.
+            const uint32_t ahead = cells[c + 2];
+            for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
+                const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
+                __builtin_prefetch(pixels + t * 4, 1);
+                __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
+                __builtin_prefetch(painted + t, 1);
+            }
+            const uint32_t nb = cellStart_[ahead], ne = cellStart_[ahead + 1];
+            for (uint32_t i = nb; i < ne; i += 64) {
+                __builtin_prefetch(&qx_[i]);
+                __builtin_prefetch(&qy_[i]);
+                __builtin_prefetch(&qz_[i]);
+            }
+        }
+        const uint32_t begin = cellStart_[cell], n = cellStart_[cell + 1] - begin;
+        const Vector3 corner = gridMin_ + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % gridDim_.y),
+                                                  static_cast<float>(cell / gxy)) * cellSize_ - dab.centre;
+        const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
+        const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
+        const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
+        if (scratch.size() < n) scratch.resize(n);
+        float* __restrict const d2 = scratch.data();
+        const uint8_t* const ux = qx_.data() + begin;
+        const uint8_t* const uy = qy_.data() + begin;
+        const uint8_t* const uz = qz_.data() + begin;
+        // A straight loop the compiler turns into vector code: squared brush-space
+        // distance, or 2 (outside) for texels beyond the decal's depth.
+        for (uint32_t i = 0; i < n; ++i) {
+            const float fx = ux[i], fy = uy[i], fz = uz[i];
+            const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
+            const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
+            const float qz = s6 * fx + s7 * fy + s8 * fz + oz;
+            if constexpr (kShape == PaintShape::Sphere) {
+                d2[i] = qx * qx + qy * qy + qz * qz;
+            } else {
+                // Written without a branch so the loop stays vector code.
+                const float r = kMasked ? std::max(qx * qx, qy * qy) : qx * qx + qy * qy;
+                d2[i] = r + 2.0f * static_cast<float>(qz * qz >= 1.0f);
+            }
+        }
+        uint32_t i = 0;
+        for (uint32_t r = runStart_[cell]; r < runStart_[cell + 1]; ++r) {
+            const Run run = runs_[r];
+            const size_t rowTexel = run.y * w + run.x;
+            for (uint32_t j = 0; j < run.length; ++j, ++i) {
+                if (!(d2[i] < 1.0f)) continue;
+                float k = falloff(d2[i]) * dab.scale;
+                if constexpr (kMasked) {
+                    const float fx = ux[i], fy = uy[i], fz = uz[i];
+                    const float qx = s0 * fx + s1 * fy + s2 * fz + ox, qy = s3 * fx + s4 * fy + s5 * fz + oy;
+                    k *= dab.mask->Sample(0.5f * (qx + 1), 0.5f * (qy + 1));
+                }
+                if (k <= 0) continue;
+                const size_t ti = rowTexel + j;
+                uint8_t* const p = pixels + ti * 4;
+                uint8_t out[4] = {p[0], p[1], p[2], p[3]};
+                if constexpr (kMode == PaintBlendMode::AlphaBlend || kMode == PaintBlendMode::Replace) {
+                    out[0] = static_cast<uint8_t>(p[0] + (dab.cr - p[0]) * k + 0.5f);
+                    out[1] = static_cast<uint8_t>(p[1] + (dab.cg - p[1]) * k + 0.5f);
+                    out[2] = static_cast<uint8_t>(p[2] + (dab.cb - p[2]) * k + 0.5f);
+                    const float targetAlpha = kMode == PaintBlendMode::AlphaBlend ? 255.0f : dab.ca;
+                    out[3] = static_cast<uint8_t>(p[3] + (targetAlpha - p[3]) * k + 0.5f);
+                } else if constexpr (kMode == PaintBlendMode::Multiply) {
+                    out[0] = static_cast<uint8_t>(p[0] * (1 - k * (1 - dab.cr / 255)) + 0.5f);
+                    out[1] = static_cast<uint8_t>(p[1] * (1 - k * (1 - dab.cg / 255)) + 0.5f);
+                    out[2] = static_cast<uint8_t>(p[2] * (1 - k * (1 - dab.cb / 255)) + 0.5f);
+                } else {
+                    out[3] = static_cast<uint8_t>(p[3] * (1 - k) + 0.5f);
+                }
+                uint32_t now, next;
+                std::memcpy(&now, p, 4);
+                std::memcpy(&next, out, 4);
+                if (next == now) continue;
+                // An unpainted texel holds its initial value, so changing it paints it; only
+                // a painted one needs the initial content to tell whether it went back.
+                const uint8_t was = painted[ti];
+                uint8_t is = 1;
+                if (was) {
+                    uint32_t initial;
+                    std::memcpy(&initial, init + ti * 4, 4);
+                    is = next != initial;
+                }
+                painted[ti] = is;
+                std::memcpy(p, &next, 4);
+                tally.paintedDelta += int(is) - int(was);
+                ++tally.changed;
+                tally.x0 = std::min<int>(tally.x0, run.x + j);
+                tally.x1 = std::max<int>(tally.x1, run.x + j);
+                tally.y0 = std::min<int>(tally.y0, run.y);
+                tally.y1 = std::max<int>(tally.y1, run.y);
+            }
+        }
+    }
+}
+
+PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape, bool masked, PaintBlendMode mode) {
+    using S = PaintShape;
+    using B = PaintBlendMode;
+    auto forMode = [&]<S kShape, bool kMasked>() -> CellPainter {
+        switch (mode) {
+            case B::AlphaBlend: return &PaintableTexture::PaintCells<kShape, kMasked, B::AlphaBlend>;
+            case B::Multiply: return &PaintableTexture::PaintCells<kShape, kMasked, B::Multiply>;
+            case B::EraseAlpha: return &PaintableTexture::PaintCells<kShape, kMasked, B::EraseAlpha>;
+            case B::Replace: return &PaintableTexture::PaintCells<kShape, kMasked, B::Replace>;
+        }
+        return nullptr;
+    };
+    if (shape == S::Sphere) return forMode.template operator()<S::Sphere, false>();
+    return masked ? forMode.template operator()<S::Decal, true>() : forMode.template operator()<S::Decal, false>();
+}
+
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
-    if (texels_.empty() || !(brush.radius > 0) || !std::isfinite(brush.radius) || !math::IsFinite(brush.position) ||
-        !math::IsFinite(brush.rotation))
+    if (qx_.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
+        !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
         return 0;
     const float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
     if (opacity <= 0) return 0;
@@ -193,127 +498,83 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - gridMin_) / cellSize_)), gridDim_ - 1);
     if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
 
-    const Falloff& falloff = Falloff::For(brush.hardness);
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
-    const float cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
-    const float cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
-    const float alphaScale = brush.blendMode == PaintBlendMode::AlphaBlend ? ca / 255 : 1.0f;
-    // A cell is skipped when even its farthest corner cannot reach the brush.
+    Dab dab;
+    dab.centre = centre;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            dab.m[r * 3 + c] = toBrush[c][r];
+            dab.s[r * 3 + c] = toBrush[c][r] * cellSize_ / 255.0f;
+        }
+    dab.falloff = &Falloff::For(brush.hardness);
+    dab.mask = mask;
+    dab.cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, dab.cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
+    dab.cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, dab.ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
+    dab.scale = opacity * (brush.blendMode == PaintBlendMode::AlphaBlend ? dab.ca / 255 : 1.0f);
+
+    // The cells the brush may reach: a cell is skipped when even its farthest corner
+    // cannot reach the brush.
     const float cellReach = 0.5f * std::sqrt(3.0f) * cellSize_ *
                             std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
                                       glm::dot(toBrush[2], toBrush[2]));
     const float limit = 1 + cellReach;
-
-    auto strengthAt = [&](const Vector3& q) -> float {
-        if (!decal) {
-            const float d2 = glm::dot(q, q);
-            return d2 < 1 ? falloff(d2) : 0.0f;
-        }
-        if (std::abs(q.x) >= 1 || std::abs(q.y) >= 1 || std::abs(q.z) >= 1) return 0.0f;
-        if (mask) {
-            const float m = std::max(std::abs(q.x), std::abs(q.y));
-            return falloff(m * m) * mask->Sample(0.5f * (q.x + 1), 0.5f * (q.y + 1));
-        }
-        const float d2 = q.x * q.x + q.y * q.y;
-        return d2 < 1 ? falloff(d2) : 0.0f;
-    };
     auto cellMayReach = [&](const Vector3& q) {
         if (!decal) return glm::dot(q, q) < limit * limit;
         if (std::abs(q.z) >= limit) return false;
         if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit;
         return q.x * q.x + q.y * q.y < limit * limit;
     };
+    thread_local std::vector<uint32_t> cells;
+    cells.clear();
+    size_t texels = 0;
+    for (int z = c0.z; z <= c1.z; ++z)
+        for (int y = c0.y; y <= c1.y; ++y) {
+            const uint32_t row = static_cast<uint32_t>((static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x);
+            for (int x = c0.x; x <= c1.x; ++x) {
+                const uint32_t cell = row + x;
+                const uint32_t n = cellStart_[cell + 1] - cellStart_[cell];
+                if (n == 0) continue;
+                const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
+                if (!cellMayReach(toBrush * (mid - centre))) continue;
+                cells.push_back(cell);
+                texels += n;
+            }
+        }
+    if (cells.empty()) return 0;
 
-    struct Tally {
-        int64_t changed = 0, paintedDelta = 0;
-        int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    };
-    auto paintSlab = [&](int zBegin, int zEnd, Tally& tally) {
-        for (int z = zBegin; z < zEnd; ++z)
-            for (int y = c0.y; y <= c1.y; ++y)
-                for (int x = c0.x; x <= c1.x; ++x) {
-                    const size_t cell = (static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x + x;
-                    const uint32_t begin = cellStart_[cell], end = cellStart_[cell + 1];
-                    if (begin == end) continue;
-                    const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
-                    if (!cellMayReach(toBrush * (mid - centre))) continue;
-                    for (uint32_t i = begin; i < end; ++i) {
-                        const Texel& t = texels_[i];
-                        const float k = strengthAt(toBrush * (t.position - centre)) * opacity * alphaScale;
-                        if (k <= 0) continue;
-                        const size_t pi = (static_cast<size_t>(t.y) * width_ + t.x) * 4;
-                        uint8_t* px = &pixels_[pi];
-                        uint8_t out[4] = {px[0], px[1], px[2], px[3]};
-                        switch (brush.blendMode) {
-                            case PaintBlendMode::AlphaBlend:
-                                out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
-                                out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
-                                out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
-                                out[3] = static_cast<uint8_t>(px[3] + (255 - px[3]) * k + 0.5f);
-                                break;
-                            case PaintBlendMode::Multiply:
-                                out[0] = static_cast<uint8_t>(px[0] * (1 - k * (1 - cr / 255)) + 0.5f);
-                                out[1] = static_cast<uint8_t>(px[1] * (1 - k * (1 - cg / 255)) + 0.5f);
-                                out[2] = static_cast<uint8_t>(px[2] * (1 - k * (1 - cb / 255)) + 0.5f);
-                                break;
-                            case PaintBlendMode::EraseAlpha: out[3] = static_cast<uint8_t>(px[3] * (1 - k) + 0.5f); break;
-                            case PaintBlendMode::Replace:
-                                out[0] = static_cast<uint8_t>(px[0] + (cr - px[0]) * k + 0.5f);
-                                out[1] = static_cast<uint8_t>(px[1] + (cg - px[1]) * k + 0.5f);
-                                out[2] = static_cast<uint8_t>(px[2] + (cb - px[2]) * k + 0.5f);
-                                out[3] = static_cast<uint8_t>(px[3] + (ca - px[3]) * k + 0.5f);
-                                break;
-                        }
-                        if (std::memcmp(out, px, 4) == 0) continue;
-                        const uint8_t* init = &initial_[pi];
-                        const bool wasPainted = std::memcmp(px, init, 4) != 0;
-                        std::memcpy(px, out, 4);
-                        tally.paintedDelta += int(std::memcmp(out, init, 4) != 0) - int(wasPainted);
-                        ++tally.changed;
-                        tally.x0 = std::min<int>(tally.x0, t.x);
-                        tally.x1 = std::max<int>(tally.x1, t.x);
-                        tally.y0 = std::min<int>(tally.y0, t.y);
-                        tally.y1 = std::max<int>(tally.y1, t.y);
-                    }
-                }
-    };
-
-    // Every texel sits in exactly one cell, so slabs of cells never write the same texel.
+    // Every texel sits in exactly one cell, so threads painting different cells never
+    // write the same texel (nor the same painted-map byte).
+    const CellPainter paint = PickCellPainter(brush.shape, mask != nullptr, brush.blendMode);
     Tally total;
-    const int64_t span = int64_t(c1.x - c0.x + 1) * (c1.y - c0.y + 1) * (c1.z - c0.z + 1);
-    if (span < 64) {
-        paintSlab(c0.z, c1.z + 1, total);
+    if (texels < kParallelTexels) {
+        (this->*paint)(dab, cells.data(), cells.size(), total);
     } else {
         tbb::combinable<Tally> tallies;
-        tbb::parallel_for(tbb::blocked_range<int>(c0.z, c1.z + 1, 1), [&](const tbb::blocked_range<int>& r) {
-            paintSlab(r.begin(), r.end(), tallies.local());
+        const uint32_t* list = cells.data();
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), 8), [&](const tbb::blocked_range<size_t>& r) {
+            (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
         });
-        tallies.combine_each([&](const Tally& t) {
-            total.changed += t.changed;
-            total.paintedDelta += t.paintedDelta;
-            total.x0 = std::min(total.x0, t.x0);
-            total.y0 = std::min(total.y0, t.y0);
-            total.x1 = std::max(total.x1, t.x1);
-            total.y1 = std::max(total.y1, t.y1);
-        });
+        tallies.combine_each([&](const Tally& t) { total.Add(t); });
     }
-    const int64_t changed = total.changed, paintedDelta = total.paintedDelta;
-    const int rx0 = total.x0, ry0 = total.y0, rx1 = total.x1, ry1 = total.y1;
-    if (changed == 0) return 0;
-    paintedTexels_ += paintedDelta;
-    Grow(dirty_, rx0, ry0, rx1, ry1);
-    Grow(touchedSinceClear_, rx0, ry0, rx1, ry1);
-    return changed;
+    if (total.changed == 0) return 0;
+    paintedTexels_ += total.paintedDelta;
+    Grow(dirty_, total.x0, total.y0, total.x1, total.y1);
+    Grow(touchedSinceClear_, total.x0, total.y0, total.x1, total.y1);
+    MarkChanged({total.x0, total.y0, total.x1 - total.x0 + 1, total.y1 - total.y0 + 1});
+    return total.changed;
 }
 
 void PaintableTexture::Clear() {
-    if (touchedSinceClear_.empty()) return;
+    if (touchedSinceClear_.empty() || !texture_) return;
     const PaintRect& r = touchedSinceClear_;
+    std::vector<uint8_t>& pixels = px();
     for (int y = r.y; y < r.y + r.height; ++y) {
-        const size_t offset = (static_cast<size_t>(y) * width_ + r.x) * 4;
-        std::memcpy(&pixels_[offset], &initial_[offset], static_cast<size_t>(r.width) * 4);
+        const size_t texel = static_cast<size_t>(y) * width_ + r.x;
+        std::memcpy(&pixels[texel * 4], &initial_[texel * 4], static_cast<size_t>(r.width) * 4);
+        std::memset(&painted_[texel], 0, static_cast<size_t>(r.width));
     }
     Grow(dirty_, r.x, r.y, r.x + r.width - 1, r.y + r.height - 1);
+    MarkChanged(r);
     touchedSinceClear_ = {};
     paintedTexels_ = 0;
 }

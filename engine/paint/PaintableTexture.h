@@ -2,11 +2,25 @@
 // position map (texel -> object-space surface point), bucketed in a coarse 3D grid, so a
 // brush only visits texels near it. The initial content is kept for Clear().
 //
+// In code:
 //   auto* shell = obj->AddComponent<PaintableTexture>(2048, 1024, Color(1, 1, 1, 1));
 //   shell->SetMesh(sphereMesh);                  // positions, uvs, indices
 //   painter->targets.push_back(shell);           // SpherePainter / DecalPainter
-//   ...
-//   PaintRect r = shell->TakeDirtyRect();        // upload only r from shell->pixels()
+//
+// On an object with a MeshRenderer (a template's usual form) the component wakes up by
+// itself: it takes its initial content from "texture" (else from the texture the
+// renderer's material has at "materialProperty", else `fill`), maps the renderer's mesh,
+// and puts its own GPU texture into the renderer's material instance at that property:
+//
+//   { "name": "Earth", "components": [
+//     { "type": "MeshRenderer", "mesh": "mesh:sphere?segments=96", "material": "Materials/Earth" },
+//     { "type": "PaintableTexture", "width": 2048, "height": 1024 } ] }
+//
+// The painted pixels are the render texture's pixels (texture()); every paint or clear marks
+// just the rectangle it changed dirty, so the renderer uploads only that. Erasing alpha
+// opens the shell onto whatever is below only when the material blends by alpha: give
+// the shell's material "queue": "alpha" (the "Standard" shader multiplies the texture's
+// alpha into its output).
 //
 // Pixels are row-major from the bottom row (v = 0), 4 bytes a texel, the order the GL
 // texture upload expects. The object's transform maps brushes into object space (the
@@ -14,10 +28,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/paint/PaintBrush.h"
+#include "engine/render/Texture.h"
 
 namespace engine {
 
@@ -37,8 +54,20 @@ struct PaintRect {
 
 class PaintableTexture : public Component {
 public:
+    // Template fields, read when the component wakes without content.
+    int textureWidth = 0;            // "width"; 0 takes the source texture's width (or 1024)
+    int textureHeight = 0;           // "height"; 0 takes the source texture's height (or 512)
+    Color fill{1, 1, 1, 1};          // "fill": the initial colour when there is no source
+    TextureRef source;               // "texture": the initial content (resampled to the size)
+    std::string materialProperty = "_MainTex";  // "materialProperty"
+    bool srgb = true;                // "srgb": the texels are colours (false: data)
+
     PaintableTexture() = default;
     PaintableTexture(int width, int height, Color fill = Color(1, 1, 1, 1));
+    // A copy has its own pixels and GPU texture.
+    PaintableTexture(const PaintableTexture& other);
+    ~PaintableTexture() override;
+
     // Takes `rgba` (width x height x 4 bytes) as the new initial content; a buffer of the
     // wrong size is refused (false) and nothing changes.
     bool SetContent(int width, int height, std::vector<uint8_t> rgba);
@@ -49,10 +78,12 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const;
     const std::vector<uint8_t>& initialPixels() const { return initial_; }
-    const uint8_t* PixelPtr(int x, int y) const { return pixels_.data() + (static_cast<size_t>(y) * width_ + x) * 4; }
-    size_t mappedTexelCount() const { return texels_.size(); }
+    const uint8_t* PixelPtr(int x, int y) const { return pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4; }
+    size_t mappedTexelCount() const { return qx_.size(); }
+    // The texture the renderer draws; its pixels are the painted ones. Null until content.
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
 
     // Paints one dab; answers the number of texels it changed.
     int64_t Paint(const PaintBrush& brush);
@@ -62,23 +93,52 @@ public:
     // Texels that differ from the initial content; maintained as paint lands.
     int64_t paintedTexels() const { return paintedTexels_; }
     // Bounding rectangle of every texel changed since the last take; taking resets it.
+    // (The render texture keeps its own dirty rectangle, which the renderer takes.)
     const PaintRect& dirtyRect() const { return dirty_; }
     PaintRect TakeDirtyRect();
 
     Matrix4 localToWorld() const;
     void SetLocalToWorld(const Matrix4& m) { detachedLocalToWorld_ = m; }
 
+    // Every enabled PaintableTexture in play, in the order they were enabled; painters
+    // without targets paint these.
+    static const std::vector<PaintableTexture*>& Live();
+
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
-    struct Texel {
-        Vector3 position;
-        uint16_t x, y;
-    };
+    struct Dab;
+    struct Tally;
+    // One loop per shape, mask and blend mode: the texel loop carries no switches.
+    template <PaintShape kShape, bool kMasked, PaintBlendMode kMode>
+    void PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally);
+    using CellPainter = void (PaintableTexture::*)(const Dab&, const uint32_t*, size_t, Tally&);
+    static CellPainter PickCellPainter(PaintShape shape, bool masked, PaintBlendMode mode);
     void Grow(PaintRect& r, int x0, int y0, int x1, int y1);
+    void ClearMap();
+    void MarkChanged(const PaintRect& r);
+    std::vector<uint8_t>& px() { return texture_->pixels(); }
 
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_, initial_;
-    std::vector<Texel> texels_;           // grouped by grid cell
-    std::vector<uint32_t> cellStart_;     // texels_ of cell i: [cellStart_[i], cellStart_[i + 1])
+    std::shared_ptr<Texture> texture_;   // pixels in use
+    std::vector<uint8_t> initial_;
+    // 1 where a texel differs from the initial content: a byte, not a bit, so threads
+    // painting neighbouring cells never share a word.
+    std::vector<uint8_t> painted_;
+    // The position map, grouped by grid cell. A texel's point is kept as three bytes, its
+    // offset inside its cell in 1/255ths of the cell (a thousandth of a world unit on a
+    // planet shell), one array per axis so a cell's texels are tested in a straight vector
+    // loop. Within a cell texels run in rows; each run of neighbours along x is stored
+    // once, so the texture is walked in order and no texel carries its own address.
+    struct Run {
+        uint16_t x, y, length;
+    };
+    std::vector<uint8_t> qx_, qy_, qz_;
+    std::vector<uint32_t> cellStart_;    // texels of cell i: [cellStart_[i], cellStart_[i + 1])
+    std::vector<Run> runs_;
+    std::vector<uint32_t> runStart_;     // runs of cell i: [runStart_[i], runStart_[i + 1])
     glm::ivec3 gridDim_{0};
     Vector3 gridMin_{0.0f};
     float cellSize_ = 1.0f;
@@ -86,6 +146,7 @@ private:
     PaintRect dirty_;
     PaintRect touchedSinceClear_;
     Matrix4 detachedLocalToWorld_{1.0f};
+    bool live_ = false;
 };
 
 }  // namespace engine

@@ -37,7 +37,9 @@ constexpr int64_t kParallelEditSamples = 32 * 32 * 32;
 }  // namespace
 
 VoxelVolume::VoxelVolume(VoxelVolumeSettings settings)
-    : chunks_(std::max(1, settings.chunksPerAxis)),
+    : layoutChunksPerAxis(settings.chunksPerAxis),
+      layoutVoxelSize(settings.voxelSize),
+      chunks_(std::max(1, settings.chunksPerAxis)),
       cells_(chunks_ * kChunkCells),
       samples_(cells_ + 1),
       voxelSize_(settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : 0.2f),
@@ -48,6 +50,9 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings)
 // original's renderer and collider.
 VoxelVolume::VoxelVolume(const VoxelVolume& o)
     : Component(o),
+      layoutChunksPerAxis(o.layoutChunksPerAxis),
+      layoutVoxelSize(o.layoutVoxelSize),
+      materialPath(o.materialPath),
       chunks_(o.chunks_),
       cells_(o.cells_),
       samples_(o.samples_),
@@ -256,6 +261,23 @@ void VoxelVolume::ResetData() {
         const ChunkCoord c{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)};
         for (auto& [id, listener] : listeners_) listener(c, meshes_[i]);
     }
+}
+
+void VoxelVolume::Relayout(VoxelVolumeSettings settings) {
+    ResetData();
+    chunks_ = std::clamp(settings.chunksPerAxis, 1, 32);
+    cells_ = chunks_ * kChunkCells;
+    samples_ = cells_ + 1;
+    voxelSize_ = settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : 0.2f;
+    density_.assign(static_cast<size_t>(samples_) * samples_ * samples_, kEmpty);
+    meshes_.assign(static_cast<size_t>(chunks_) * chunks_ * chunks_, ChunkMesh{});
+    layoutChunksPerAxis = chunks_;
+    layoutVoxelSize = voxelSize_;
+}
+
+void VoxelVolume::Awake() {
+    if (layoutChunksPerAxis != chunks_ || layoutVoxelSize != voxelSize_) Relayout({layoutChunksPerAxis, layoutVoxelSize});
+    if (!materialPath.empty()) SetMaterial(materialPath);
 }
 
 void VoxelVolume::Generate(const VoxelGenerator& generator) {

@@ -52,6 +52,12 @@ public:
     using MeshListener = std::function<void(ChunkCoord, const ChunkMesh&)>;
     using MaterialListener = std::function<void(const std::string&)>;
 
+    // Template fields: the layout a volume made by a template takes when it wakes (a change
+    // empties it), and the voxel material's path.
+    int layoutChunksPerAxis = 7;  // "chunksPerAxis"
+    float layoutVoxelSize = 0.2f; // "voxelSize"
+    std::string materialPath;     // "material"
+
     explicit VoxelVolume(VoxelVolumeSettings settings = {});
     VoxelVolume(const VoxelVolume& other);
     ~VoxelVolume() override;
@@ -90,6 +96,9 @@ public:
 
     // Empties the volume; every chunk that had a surface is handed over empty.
     void ResetData();
+    // Empties the volume and gives it a new layout (chunks of 16 cells, cell size).
+    void Relayout(VoxelVolumeSettings settings);
+    void Awake() override;
     // Fills every sample from `generator` and re-meshes all chunks.
     void Generate(const VoxelGenerator& generator);
     void SetGenerator(std::shared_ptr<const VoxelGenerator> generator) { generator_ = std::move(generator); }

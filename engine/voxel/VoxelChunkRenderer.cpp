@@ -1,0 +1,149 @@
+#include "engine/voxel/VoxelChunkRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/voxel/ChunkCollider.h"
+#include "engine/voxel/VoxelVolume.h"
+
+namespace engine {
+
+VoxelChunkRenderer::VoxelChunkRenderer(const VoxelChunkRenderer& o)
+    : Component(o), material(o.material), chunkLayer(o.chunkLayer), colliders(o.colliders), material_(o.material_) {}
+
+VoxelChunkRenderer::~VoxelChunkRenderer() { Detach(); }
+
+VoxelVolume* VoxelChunkRenderer::volume() const { return volume_.Get(); }
+
+void VoxelChunkRenderer::SetVolume(VoxelVolume* v) {
+    if (v == volume_.Get() && (listener_ || !awake_)) return;
+    Detach();
+    volume_ = v;
+    if (awake_ && v) Attach(v);
+}
+
+void VoxelChunkRenderer::Awake() {
+    awake_ = true;
+    if (!material_) material_ = material.Get();
+    VoxelVolume* v = volume_.Get();
+    if (!v) v = GetComponent<VoxelVolume>();
+    for (Transform* t = transform() ? transform()->parent() : nullptr; !v && t; t = t->parent())
+        v = t->gameObject()->GetComponentInChildren<VoxelVolume>(true);
+    volume_ = v;
+    if (v) Attach(v);
+}
+
+void VoxelChunkRenderer::Attach(VoxelVolume* v) {
+    chunksPerAxis_ = v->chunksPerAxis();
+    listener_ = v->AddMeshListener([this](ChunkCoord c, const ChunkMesh& m) { OnChunk(c, m); });
+    v->SetMaterialListener([this](const std::string& path) { SetVoxelMaterial(Material::Load(path)); });
+    if (!v->material().empty() && !material_) material_ = Material::Load(v->material());
+    // Catch up with what the volume already holds.
+    v->ForEachChunkMesh([this](ChunkCoord c, const ChunkMesh& m) { OnChunk(c, m); });
+}
+
+void VoxelChunkRenderer::Detach() {
+    if (VoxelVolume* v = volume_.Get(); v && listener_) {
+        v->RemoveMeshListener(listener_);
+        v->SetMaterialListener(nullptr);
+    }
+    listener_ = 0;
+}
+
+void VoxelChunkRenderer::OnDestroy() { Detach(); }
+
+void VoxelChunkRenderer::SetVoxelMaterial(std::shared_ptr<Material> m) {
+    material_ = std::move(m);
+    for (Chunk& c : chunks_)
+        if (c.renderer && c.object) c.renderer->SetSharedMaterial(material_);
+}
+
+int VoxelChunkRenderer::ChunkLayer() const {
+    const int layer = Layers::NameToLayer(chunkLayer);
+    return layer >= 0 ? layer : gameObject()->layer;
+}
+
+GameObject* VoxelChunkRenderer::chunkObject(ChunkCoord c) const {
+    const size_t n = static_cast<size_t>(chunksPerAxis_);
+    if (c.x < 0 || c.y < 0 || c.z < 0 || c.x >= chunksPerAxis_ || c.y >= chunksPerAxis_ || c.z >= chunksPerAxis_) return nullptr;
+    const size_t i = (static_cast<size_t>(c.z) * n + c.y) * n + c.x;
+    return i < chunks_.size() ? chunks_[i].object.Get() : nullptr;
+}
+
+int VoxelChunkRenderer::activeChunkCount() const {
+    return static_cast<int>(std::count_if(chunks_.begin(), chunks_.end(), [](const Chunk& c) { return c.shown && c.object; }));
+}
+
+void VoxelChunkRenderer::OnChunk(ChunkCoord c, const ChunkMesh& m) {
+    VoxelVolume* v = volume_.Get();
+    World* w = world();
+    if (!v || !w) return;
+    if (v->chunksPerAxis() != chunksPerAxis_ || chunks_.empty()) {
+        // A new layout: the old chunk objects no longer match any chunk.
+        for (Chunk& old : chunks_)
+            if (GameObject* o = old.object.Get()) w->Destroy(o);
+        chunksPerAxis_ = v->chunksPerAxis();
+        chunks_.assign(static_cast<size_t>(chunksPerAxis_) * chunksPerAxis_ * chunksPerAxis_, Chunk{});
+    }
+    const size_t n = static_cast<size_t>(chunksPerAxis_);
+    Chunk& chunk = chunks_[(static_cast<size_t>(c.z) * n + c.y) * n + c.x];
+    GameObject* obj = chunk.object.Get();
+    if (m.empty()) {
+        if (obj && chunk.shown) obj->SetActive(false);
+        chunk.shown = false;
+        return;
+    }
+    if (!obj) {
+        obj = w->CreateGameObject("Chunk_" + std::to_string(c.x) + "_" + std::to_string(c.y) + "_" + std::to_string(c.z),
+                                  transform());
+        obj->layer = ChunkLayer();
+        // Built inactive so the collider joins physics once, with its first mesh.
+        obj->SetActive(false);
+        chunk.object = obj;
+        chunk.mesh = std::make_shared<Mesh>();
+        chunk.mesh->name = obj->name;
+        chunk.renderer = obj->AddComponent<MeshRenderer>();
+        chunk.renderer->mesh = MeshRef(chunk.mesh);
+        chunk.renderer->SetSharedMaterial(material_);
+        chunk.collider = colliders ? voxel_detail::AddChunkCollider(*obj) : nullptr;
+        chunk.shown = false;
+        lastRelative_ = Matrix4(0.0f);
+        FollowVolume();
+    }
+    Mesh& mesh = *chunk.mesh;
+    mesh.positions.assign(m.positions.begin(), m.positions.end());
+    mesh.normals.assign(m.normals.begin(), m.normals.end());
+    mesh.indices.assign(m.indices.begin(), m.indices.end());
+    mesh.MarkChanged();
+    if (chunk.collider) voxel_detail::SetChunkCollider(*chunk.collider, m);
+    if (!chunk.shown) obj->SetActive(true);
+    chunk.shown = true;
+}
+
+void VoxelChunkRenderer::FollowVolume() {
+    VoxelVolume* v = volume_.Get();
+    if (!v || !v->transform() || !transform()) return;
+    // Chunk meshes are in the volume object's space; chunk objects sit under this one.
+    const Matrix4 relative = transform()->worldToLocalMatrix() * v->transform()->localToWorldMatrix();
+    if (relative == lastRelative_) return;
+    lastRelative_ = relative;
+    const Vector3 position(relative[3]);
+    const Vector3 scale(glm::length(Vector3(relative[0])), glm::length(Vector3(relative[1])), glm::length(Vector3(relative[2])));
+    glm::mat3 basis(relative);
+    for (int i = 0; i < 3; ++i) basis[i] /= scale[i] > 1e-12f ? scale[i] : 1.0f;
+    const Quaternion rotation = glm::normalize(glm::quat_cast(basis));
+    for (Chunk& c : chunks_)
+        if (GameObject* o = c.object.Get()) {
+            o->transform().SetLocalPositionAndRotation(position, rotation);
+            o->transform().SetLocalScale(scale);
+        }
+}
+
+void VoxelChunkRenderer::LateUpdate() { FollowVolume(); }
+
+}  // namespace engine
