@@ -285,6 +285,11 @@ void PlayerPrefs::SetString(std::string_view key, std::string_view value) {
     Put(key, std::string(value));
 }
 
+std::vector<std::pair<std::string, PlayerPrefs::Value>> PlayerPrefs::Entries() {
+    Load();
+    return {S().values.begin(), S().values.end()};
+}
+
 bool PlayerPrefs::HasKey(std::string_view key) {
     Load();
     return S().values.find(key) != S().values.end();

@@ -15,6 +15,9 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -34,6 +37,10 @@ public:
     // Non-finite values are refused: the file format has no way to hold them.
     static void SetFloat(std::string_view key, float value);
     static void SetString(std::string_view key, std::string_view value);
+
+    using Value = std::variant<int, float, std::string>;
+    // Every stored key with its value, in key order (reports and the debug overlay).
+    static std::vector<std::pair<std::string, Value>> Entries();
 
     static bool HasKey(std::string_view key);
     static void DeleteKey(std::string_view key);
