@@ -1,6 +1,8 @@
 #include "game/shell/PrefsMgr.h"
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/shell/AudioMgr.h"
+#include "game/shell/GameMgr.h"
 
 using engine::PlayerPrefs;
 
@@ -39,10 +41,16 @@ void PrefsMgr::GraphicQuality(int value) { PlayerPrefs::SetInt(PrefGraphicQualit
 
 // The audio manager follows these two switches once it exists.
 bool PrefsMgr::SoundOn() const { return PlayerPrefs::GetInt(PrefSoundOn, 1) == 1; }
-void PrefsMgr::SoundOn(bool value) { PlayerPrefs::SetInt(PrefSoundOn, value ? 1 : 0); }
+void PrefsMgr::SoundOn(bool value) {
+    PlayerPrefs::SetInt(PrefSoundOn, value ? 1 : 0);
+    if (gameMgr && gameMgr->audioMgr) gameMgr->audioMgr->SoundOn(value);
+}
 
 bool PrefsMgr::MusicOn() const { return PlayerPrefs::GetInt(PrefMusicOn, 1) == 1; }
-void PrefsMgr::MusicOn(bool value) { PlayerPrefs::SetInt(PrefMusicOn, value ? 1 : 0); }
+void PrefsMgr::MusicOn(bool value) {
+    PlayerPrefs::SetInt(PrefMusicOn, value ? 1 : 0);
+    if (gameMgr && gameMgr->audioMgr) gameMgr->audioMgr->MusicOn(value);
+}
 
 bool PrefsMgr::VibratorOn() const { return PlayerPrefs::GetInt(PrefVibratorOn, 1) == 1; }
 void PrefsMgr::VibratorOn(bool value) { PlayerPrefs::SetInt(PrefVibratorOn, value ? 1 : 0); }
