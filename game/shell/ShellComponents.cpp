@@ -1,10 +1,12 @@
 #include "game/shell/ShellComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/shell/AnimationTriggerBaseEvent.h"
 #include "game/shell/AutoDeSpawn.h"
 #include "game/shell/AutoDisable.h"
 #include "game/shell/DontDestroyGameobject.h"
 #include "game/shell/GameMgr.h"
+#include "game/shell/LoadingMgr.h"
 #include "game/shell/MovingObjectDirection.h"
 #include "game/shell/PoolMember.h"
 #include "game/shell/SpawnOnceGameobject.h"
@@ -26,6 +28,14 @@ void RegisterShellComponents() {
         .Field("ignoreTimescale", &AutoDisable::ignoreTimescale);
     r.Register<SpawnOnceGameobject>("SpawnOnceGameobject").Field("prefabs", &SpawnOnceGameobject::prefabs);
     r.Register<DontDestroyGameobject>("DontDestroyGameobject");
+    r.Register<LoadingMgr>("LoadingMgr")
+        .Field("timeFakeLoading", &LoadingMgr::timeFakeLoading)
+        .Field("percentFakeLoading", &LoadingMgr::percentFakeLoading);
+    r.Register<AnimationTriggerBaseEvent>("AnimationTriggerBaseEvent")
+        .Method("DisableSelf", &AnimationTriggerBaseEvent::DisableSelf)
+        .Method("DespawnSelf", &AnimationTriggerBaseEvent::DespawnSelf)
+        .Method("DestroySelf", &AnimationTriggerBaseEvent::DestroySelf)
+        .Method("ShowInterAds", &AnimationTriggerBaseEvent::ShowInterAds);
     r.Register<MovingObjectDirection>("MovingObjectDirection").Field("speed", &MovingObjectDirection::speed);
     r.Register<AutoClearTrail>("AutoClearTrail");
     r.Register<MyParticle>("MyParticle")

@@ -1,0 +1,62 @@
+#include "game/shell/GameReport.h"
+
+#include <map>
+#include <string>
+#include <variant>
+
+#include "engine/core/World.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/PoolMember.h"
+#include "game/shell/SimplePool.h"
+#include "game/ui/PopupMgr.h"
+
+namespace {
+
+struct PoolCounts {
+    int active = 0;
+};
+
+// Pools know only their inactive instances; the handed-out ones are found by their members.
+void CountActive(const engine::GameObject& obj, std::map<const Pool*, PoolCounts>& counts) {
+    if (const PoolMember* member = PoolMember::Of(&obj)) {
+        if (auto pool = member->myPool.lock(); pool && obj.activeSelf() && !member->isInPool) ++counts[pool.get()].active;
+    }
+    for (const engine::Transform* child : obj.transform().children()) CountActive(*child->gameObject(), counts);
+}
+
+std::string PoolKey(const Pool& pool) {
+    if (!pool.prefab) return "(none)";
+    return pool.prefab->path().empty() ? pool.prefab->root().name : pool.prefab->path();
+}
+
+}  // namespace
+
+void WriteGameReport(engine::World& world, nlohmann::json& report) {
+    nlohmann::json screens = nlohmann::json::array();
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->popupMgr)
+        for (const std::string& name : gm->popupMgr->ShownScreenNames()) screens.push_back(name);
+    report["screens"] = std::move(screens);
+
+    nlohmann::json prefs = nlohmann::json::object();
+    for (const auto& [key, value] : engine::PlayerPrefs::Entries())
+        std::visit([&prefs, &key](const auto& v) { prefs[key] = v; }, value);
+    report["prefs"] = std::move(prefs);
+
+    std::map<const Pool*, PoolCounts> counts;
+    for (const engine::GameObject* root : world.rootObjects()) CountActive(*root, counts);
+    nlohmann::json pools = nlohmann::json::object();
+    if (SimplePool::pools) {
+        for (const auto& [prefab, pool] : *SimplePool::pools) {
+            int inactive = 0;
+            for (const auto& ref : pool->inactive) inactive += ref ? 1 : 0;
+            // Two code-made templates may share a name: their counts add up.
+            nlohmann::json& entry = pools[PoolKey(*pool)];
+            if (!entry.is_object()) entry = {{"created", 0}, {"active", 0}, {"inactive", 0}};
+            entry["created"] = entry["created"].get<int>() + (pool->nextId - 1);
+            entry["active"] = entry["active"].get<int>() + counts[pool.get()].active;
+            entry["inactive"] = entry["inactive"].get<int>() + inactive;
+        }
+    }
+    report["pools"] = std::move(pools);
+}

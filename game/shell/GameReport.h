@@ -1,0 +1,17 @@
+// The game's part of the run report (ruinbox --report): which screens and popups are shown,
+// what the stored preferences hold and how each object pool stands.
+//
+//   nlohmann::json report;
+//   WriteGameReport(world, report);   // report["screens"], report["prefs"], report["pools"]
+//
+// "pools" is keyed by template path: {"created", "active", "inactive"}, where created counts
+// every instance the pool made, including those a scene load destroyed since.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class World;
+}
+
+void WriteGameReport(engine::World& world, nlohmann::json& report);
