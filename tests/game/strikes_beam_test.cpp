@@ -284,9 +284,6 @@ TEST(StrikePicture, MeteoriteExplosionLaserAndThunder) {
     // A meteorite on its way in from the upper left, already trailing fire.
     GameObject* rock = SimplePool::Spawn(engine::Template::Load("Weapons/Asteroid2"), {-9, 6, -4}, identity);
     rock->GetComponent<Orbivex::AsteroidController>()->SetVelocity({-2.5f, 2, -4.5f});
-    // An explosion where another one struck.
-    GameObject* blast = SimplePool::Spawn(engine::Template::Load("Effects/AsteroidExplosion"), {3.2f, 2.4f, -2.8f}, identity);
-    blast->transform().SetForward(-blast->transform().position());
     // The laser from below the camera into the lower right of the planet.
     GameObject* beam = world.Instantiate(*engine::Template::Load("Planet/LaserWeapon"));
     beam->transform().SetPosition({6, -6, -18});
@@ -295,6 +292,11 @@ TEST(StrikePicture, MeteoriteExplosionLaserAndThunder) {
     auto* thunder = world.Instantiate(*engine::Template::Load("Planet/ThunderWeapon"))->GetComponent<Orbivex::LightningEmitter>();
     for (int i = 0; i < 24; ++i) {
         beam->GetComponent<Orbivex::LaserController>()->SetLaserToPos({2.6f, -2.8f, -3.3f}, 0);
+        if (i == 14) {  // an explosion where another rock struck, a moment ago
+            GameObject* blast =
+                SimplePool::Spawn(engine::Template::Load("Effects/AsteroidExplosion"), {3.2f, 2.4f, -2.8f}, identity);
+            blast->transform().SetForward(-blast->transform().position());
+        }
         if (i == 16) thunder->ActiveLightningInTime(0.2f, {-8, -9, -17}, {-2.8f, -3.0f, -3.0f});
         world.Step(1 / 60.0f);
         window->Present();
