@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/GameObject.h"
 #include "engine/voxel/VoxelVolume.h"
 
 namespace engine {

@@ -1,0 +1,193 @@
+// The voxel body in physics: chunk objects with colliders on "core planet", carving seen
+// by the very next ray, empty chunks switched off, templates that build a body. (The
+// render side is in voxel_picture_test.cpp: physics and render headers do not mix.)
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/voxel/VoxelChunkRenderer.h"
+#include "engine/voxel/VoxelPlanetGenerator.h"
+#include "engine/voxel/VoxelRegistration.h"
+#include "engine/voxel/VoxelVolume.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kPlanetRadius = 8.0f;
+
+class VoxelBody : public testing::Test {
+protected:
+    void SetUp() override {
+        RegisterPhysicsComponents();
+        RegisterVoxelComponents();
+        world.Service<PhysicsWorld>();
+        coreMask = Layers::GetMask({"core planet"});
+        ASSERT_NE(coreMask, 0u);
+        body = world.CreateGameObject("WorldGenerator_Planet");
+        volume = body->AddComponent<VoxelVolume>();
+        auto* gen = body->AddComponent<VoxelPlanetGenerator>();
+        gen->radius = kPlanetRadius;
+        gen->noiseAmplitude = 0.2f;
+        gen->Generate();
+        GameObject* hullObj = world.CreateGameObject("HullGenerator_Marching", &body->transform());
+        hull = hullObj->AddComponent<VoxelChunkRenderer>();
+        hull->SetVoxelMaterial(std::make_shared<Material>("Standard"));
+        world.Step(1 / 60.0f);
+    }
+    std::optional<RaycastHit> Down(const Vector3& from) {
+        return Physics::Raycast(from, -glm::normalize(from), 100, coreMask);
+    }
+
+    World world;
+    GameObject* body = nullptr;
+    VoxelVolume* volume = nullptr;
+    VoxelChunkRenderer* hull = nullptr;
+    LayerMask coreMask = 0;
+};
+
+TEST_F(VoxelBody, EveryChunkWithASurfaceHasAnObjectOnTheCoreLayer) {
+    int withSurface = 0;
+    volume->ForEachChunkMesh([&](ChunkCoord c, const ChunkMesh&) {
+        ++withSurface;
+        GameObject* obj = hull->chunkObject(c);
+        ASSERT_TRUE(obj);
+        EXPECT_TRUE(obj->activeInHierarchy());
+        EXPECT_EQ(obj->layer, Layers::NameToLayer("core planet"));
+        auto* collider = obj->GetComponent<MeshCollider>();
+        ASSERT_TRUE(collider);
+        EXPECT_EQ(collider->triangleCount(), volume->chunkMesh(c).triangleCount());
+    });
+    EXPECT_GT(withSurface, 8);
+    EXPECT_EQ(hull->activeChunkCount(), withSurface);
+}
+
+struct CraterCase {
+    const char* name;
+    Vector3 direction;
+    float radius;
+};
+
+class VoxelCrater : public VoxelBody, public testing::WithParamInterface<CraterCase> {};
+
+// The ray through a fresh crater must land on its floor in the same frame: deeper by
+// about the carve's radius (the sphere is centred on the old surface point).
+TEST_P(VoxelCrater, TheNextRayLandsOnTheCraterFloor) {
+    const CraterCase& c = GetParam();
+    const Vector3 from = glm::normalize(c.direction) * 20.0f;
+    const auto before = Down(from);
+    ASSERT_TRUE(before);
+    EXPECT_NEAR(glm::length(before->point), kPlanetRadius, 0.4f);
+    volume->EditSphere(before->point, math::identity, c.radius, 6, 15, VoxelEditMode::Set, 0);
+    const auto after = Down(from);
+    ASSERT_TRUE(after);
+    EXPECT_NEAR(after->distance - before->distance, c.radius, 0.25f);
+    EXPECT_NEAR(glm::length(after->point - before->point), c.radius, 0.25f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Carves, VoxelCrater,
+                         testing::Values(CraterCase{"LaserTop", {0, 1, 0}, 1.1f},
+                                         CraterCase{"LaserSlanted", {0.3f, -0.5f, 0.8f}, 1.1f},
+                                         CraterCase{"BlackHole", {-1, 0.2f, 0.1f}, 2.8f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct VolumeCase {
+    const char* name;
+    Vector3 centre;
+    float radius;
+};
+
+class VoxelCarveVolume : public VoxelBody, public testing::WithParamInterface<VolumeCase> {};
+
+// A sphere inside solid rock removes its own volume, in samples of voxelSize^3.
+TEST_P(VoxelCarveVolume, RemovesAboutTheSpheresVolume) {
+    const VolumeCase& c = GetParam();
+    const int64_t before = volume->solidVoxelCount();
+    const VoxelEditResult r = volume->EditSphere(c.centre, math::identity, c.radius, 6, 15, VoxelEditMode::Set, 0);
+    const double expected = 4.0 / 3.0 * kPi * std::pow(c.radius / volume->voxelSize(), 3.0);
+    EXPECT_NEAR(double(before - volume->solidVoxelCount()), expected, 0.15 * expected);
+    EXPECT_EQ(-r.solidDelta, before - volume->solidVoxelCount());
+}
+
+INSTANTIATE_TEST_SUITE_P(Spheres, VoxelCarveVolume,
+                         testing::Values(VolumeCase{"Laser", {0, 5, 0}, 1.1f}, VolumeCase{"Mid", {2, -1, 3}, 2.0f},
+                                         VolumeCase{"BlackHoleAtCentre", {0, 0, 0}, 5.1f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VoxelBody, EmptiedChunksSwitchOffAndComeBackWithTheBody) {
+    ASSERT_GT(hull->activeChunkCount(), 0);
+    volume->ResetData();
+    EXPECT_EQ(hull->activeChunkCount(), 0);
+    EXPECT_FALSE(Down({0, 20, 0}));
+    volume->ForEachChunkMesh([](ChunkCoord, const ChunkMesh&) { FAIL() << "a chunk kept a surface"; });
+    volume->Regenerate();
+    EXPECT_GT(hull->activeChunkCount(), 8);
+    EXPECT_TRUE(Down({0, 20, 0}));
+}
+
+TEST_F(VoxelBody, DeactivatingTheGeneratorObjectTakesTheBodyOutOfPhysics) {
+    ASSERT_TRUE(Down({0, 20, 0}));
+    body->SetActive(false);
+    EXPECT_FALSE(Down({0, 20, 0}));
+    body->SetActive(true);
+    EXPECT_TRUE(Down({0, 20, 0}));
+}
+
+TEST_F(VoxelBody, ChunksFollowTheBodyWhenItMoves) {
+    body->transform().SetPosition({500, 500, 500});
+    world.Step(1 / 60.0f);
+    Physics::SyncTransforms();
+    EXPECT_FALSE(Down({0, 20, 0}));
+    const auto hit = Physics::Raycast(Vector3(500, 520, 500), {0, -1, 0}, 100, coreMask);
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 500 + kPlanetRadius, 0.4f);
+}
+
+TEST(VoxelTemplates, ATemplateBuildsABodyThatCarves) {
+    RegisterPhysicsComponents();
+    RegisterVoxelComponents();
+    World world;
+    world.Service<PhysicsWorld>();
+    std::string error;
+    auto tmpl = Template::ParseText(R"({ "name": "targetPlanet", "children": [
+        { "name": "WorldGenerator_Planet", "components": [
+            { "type": "VoxelVolume", "chunksPerAxis": 5, "voxelSize": 0.25, "material": "Materials/PlanetRock" },
+            { "type": "VoxelPlanetGenerator", "radius": 6, "noiseAmplitude": 0.2, "seed": 3 } ],
+          "children": [
+            { "name": "HullGenerator_Marching", "components": [
+                { "type": "VoxelChunkRenderer", "layer": "core planet" } ] } ] } ] })",
+                                    "body", error);
+    ASSERT_TRUE(tmpl) << error;
+    GameObject* root = world.Instantiate(*tmpl);
+    world.Step(1 / 60.0f);
+    auto* volume = root->GetComponentInChildren<VoxelVolume>();
+    auto* hull = root->GetComponentInChildren<VoxelChunkRenderer>();
+    ASSERT_TRUE(volume && hull);
+    EXPECT_EQ(volume->chunksPerAxis(), 5);
+    EXPECT_FLOAT_EQ(volume->voxelSize(), 0.25f);
+    EXPECT_EQ(hull->volume(), volume);
+    ASSERT_TRUE(hull->voxelMaterial());  // from the volume's material path
+    EXPECT_GT(hull->activeChunkCount(), 4);
+    const LayerMask core = Layers::GetMask({"core planet"});
+    const auto before = Physics::Raycast({0, 0, 20}, {0, 0, -1}, 100, core);
+    ASSERT_TRUE(before);
+    volume->EditSphere(before->point, math::identity, 1.5f, 6, 15, VoxelEditMode::Set, 0);
+    const auto after = Physics::Raycast({0, 0, 20}, {0, 0, -1}, 100, core);
+    ASSERT_TRUE(after);
+    EXPECT_GT(after->distance, before->distance + 1.0f);
+
+    auto bad = Template::ParseText(R"({ "components": [ { "type": "VoxelVolume", "chunksPerAxis": "many" } ] })", "bad",
+                                   error);
+    EXPECT_FALSE(bad);
+    EXPECT_NE(error.find("chunksPerAxis"), std::string::npos) << error;
+}
+
+}  // namespace
