@@ -1,0 +1,350 @@
+#include "game/planet/PlanetMgr.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/fx/LightningBoltEmitter.h"
+#include "engine/paint/PaintableTexture.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/voxel/VoxelChunkRenderer.h"
+#include "engine/voxel/VoxelGenerator.h"
+#include "game/planet/SurfacePainter.h"
+#include "game/planet_strikes/BaseWeaponController.h"
+#include "game/shell/GameConfig.h"
+#include "game/shell/GameEvents.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/LayermaskMgr.h"
+#include "game/shell/MaterialMgr.h"
+#include "game/shell/PrefabsMgr.h"
+#include "game/shell/SimplePool.h"
+#include "game/shell/Tags.h"
+#include "game/shell/TransformUltil.h"
+
+using engine::Quaternion;
+using engine::Transform;
+using engine::Vector3;
+namespace math = engine::math;
+
+namespace {
+
+engine::GameObject* ObjectOf(Transform* t) { return t ? t->gameObject() : nullptr; }
+
+// The rotation whose -z looks out of the planet at `p`, so a decal lies flat on the surface.
+Quaternion Outward(const Vector3& p) {
+    const Vector3 dir = math::SafeNormalize(p);
+    return dir == Vector3(0.0f) ? math::identity : math::FromToRotation(math::back, dir);
+}
+
+}  // namespace
+
+// --- creation ---
+
+void PlanetMgr::Awake() {
+    instance = engine::Ref<PlanetMgr>(this);
+    world()->time.targetFrameRate = 90;
+
+    Transform* root = transform();
+    trContainSurface = TransformUltil::FindTransformRecursive(root, "containSurface");
+    targetPlanet = TransformUltil::FindTransformRecursive(root, "targetPlanet");
+    trContainCam = TransformUltil::FindTransformRecursive(root, "containCam");
+    if (Transform* t = TransformUltil::FindTransformRecursive(root, "SpherePainter"))
+        spherePainter = t->gameObject()->GetComponent<SurfaceSpherePainter>();
+    if (Transform* t = TransformUltil::FindTransformRecursive(root, "DecalPainter"))
+        decalPainter = t->gameObject()->GetComponent<SurfaceDecalPainter>();
+    laserWeapon = ObjectOf(TransformUltil::FindTransformRecursive(root, "LaserWeapon"));
+    if (Transform* t = TransformUltil::FindTransformRecursive(root, "ThunderWeapon"))
+        thunderWeapon = t->gameObject()->GetComponentInChildren<engine::LightningBoltEmitter>(true);
+    if (trContainCam && trContainCam->childCount() > 0)
+        maincam = trContainCam->GetChild(0)->gameObject()->GetComponentInChildren<engine::Camera>(true);
+
+    if (targetPlanet) {
+        if (Transform* t = TransformUltil::FindTransformRecursive(targetPlanet, "HullGenerator_Marching"))
+            marchingCubes_Multi = t->gameObject()->GetComponent<engine::VoxelChunkRenderer>();
+        if (Transform* t = TransformUltil::FindTransformRecursive(targetPlanet, "WorldGenerator_Planet"))
+            targetVoxelGenerator = t->gameObject()->GetComponent<engine::VoxelVolume>();
+        go_core_fake = ObjectOf(TransformUltil::FindTransformRecursive(targetPlanet, "go_fake_core"));
+    }
+    if (maincam && maincam->transform()->childCount() > 0) trPointSpawnWeapon = maincam->transform()->GetChild(0);
+    // A body without a world generator of its own gets the standard rocky ball.
+    if (targetVoxelGenerator && !targetVoxelGenerator->generator())
+        targetVoxelGenerator->SetGenerator(std::make_shared<engine::PlanetGenerator>());
+    if (cuverHeating.empty()) cuverHeating = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
+
+    if (!MaterialMgr::Current()) {
+        // The scene was started on its own (demos, tests): bring the materials ourselves.
+        if (const engine::Template* t = engine::Template::Load("Manager/MaterialPrefab")) world()->Instantiate(*t);
+    }
+}
+
+void PlanetMgr::Start() { BackToHome(); }
+
+engine::GameObject* PlanetMgr::Shell(int i) const {
+    if (!trContainSurface || i < 0 || i >= trContainSurface->childCount()) return nullptr;
+    return trContainSurface->GetChild(i)->gameObject();
+}
+
+// --- states ---
+
+void PlanetMgr::BackToHome() {
+    if (maincam) maincam->transform()->SetLocalPosition({0, -2.5f, -40.9f});
+    if (targetVoxelGenerator) targetVoxelGenerator->gameObject()->SetActive(false);
+    StopRoutine(corouUsingWeapon);
+    StopRoutine(corouSlidePlanet);
+    corouSlidePlanet = StartRoutine(ieCheckSlidePlanet());
+    if (trContainCam) {
+        trContainCam->SetLocalRotation(math::identity);
+        if (trContainCam->childCount() > 0) trContainCam->GetChild(0)->SetLocalRotation(math::Euler(15, 0, 0));
+    }
+    auto& tweens = world()->Service<engine::TweenManager>();
+    const int count = trContainSurface ? trContainSurface->childCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* shell = Shell(i);
+        shell->SetActive(i == static_cast<int>(currentPlanet));
+        shell->transform().SetLocalRotation(math::Euler(def_Euler_Surface));
+        tweens.LocalRotate(shell->transform(), {-90, 0, -360}, 2, engine::RotateMode::LocalAxisAdd)
+            .SetSpeedBased()
+            .SetEase(engine::Ease::Linear)
+            .SetLoops(-1, engine::LoopType::Restart);
+    }
+    if (engine::GameObject* current = Shell(static_cast<int>(currentPlanet))) {
+        current->transform().SetPosition(posCenter);
+        current->transform().SetLocalScale(scalePlanetCenter);
+    }
+    if (go_core_fake) go_core_fake->SetActive(true);
+    for (int i = 0; i < count; ++i) ClearShell(i);
+    RaiseSwitchPlanet();
+}
+
+void PlanetMgr::EnterGameplay() {
+    isHeating = false;
+    if (maincam) maincam->transform()->SetLocalPosition({0, -4, -40.9f});
+    StopRoutine(corouUsingWeapon);
+    StopRoutine(corouSlidePlanet);
+    corouUsingWeapon = StartRoutine(ieCheckUsingWeapon());
+    if (targetVoxelGenerator) targetVoxelGenerator->gameObject()->SetActive(true);
+    SwitchPlanet(static_cast<int>(currentPlanet));
+    auto& tweens = world()->Service<engine::TweenManager>();
+    if (engine::GameObject* current = Shell(static_cast<int>(currentPlanet))) {
+        tweens.Kill(&current->transform());
+        current->transform().SetPosition(posCenter);
+        current->transform().SetLocalScale(scalePlanetCenter);
+    }
+    if (go_core_fake) go_core_fake->SetActive(false);
+    const int count = trContainSurface ? trContainSurface->childCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        tweens.Kill(&Shell(i)->transform());
+        Shell(i)->transform().SetLocalRotation(math::Euler(def_Euler_Surface));
+    }
+}
+
+void PlanetMgr::SwitchPlanet(int _index) {
+    auto& tweens = world()->Service<engine::TweenManager>();
+    const int count = trContainSurface ? trContainSurface->childCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* shell = Shell(i);
+        if (i == _index) {
+            shell->SetActive(true);
+            tweens.Kill(&shell->transform());
+            shell->transform().SetLocalRotation(math::Euler(def_Euler_Surface));
+            shell->transform().SetLocalScale(scalePlanetCenter);
+            shell->transform().SetLocalPosition(posCenter);
+        } else if (shell->activeSelf()) {
+            shell->SetActive(false);
+        }
+    }
+    MaterialMgr* mats = MaterialMgr::Current();
+    if (marchingCubes_Multi && mats && _index >= 0 && _index < static_cast<int>(mats->mat_surface_planet.size()))
+        marchingCubes_Multi->SetVoxelMaterial(mats->mat_surface_planet[static_cast<size_t>(_index)].Get());
+    AimPainters(_index);
+    ResetPlanet(_index);
+    currentPlanet = static_cast<PlanetType>(_index);
+}
+
+void PlanetMgr::ResetPlanet(int _index) {
+    if (targetPlanet) targetPlanet->SetPosition({0, 0, 0});
+    isHeating = false;
+    // A heating left running would blow up the planet just restored.
+    tweenAlphaSurface.Kill();
+    tweenSliceRange.Kill();
+    ClearShell(_index);
+    if (targetVoxelGenerator) targetVoxelGenerator->ResetData();
+    if (_index >= 0 && _index < static_cast<int>(initialSliceDefaultValue.size()))
+        SetSliceRange(_index, initialSliceDefaultValue[static_cast<size_t>(_index)]);
+    SetShellColor(static_cast<int>(currentPlanet), 255);
+    std::fill(last_mark_spawns.begin(), last_mark_spawns.end(), 0.0f);
+    RaiseSwitchPlanet();
+    if (trContainCam) {
+        trContainCam->SetLocalRotation(math::Euler(0, -30, 0));
+        if (trContainCam->childCount() > 0) trContainCam->GetChild(0)->SetLocalRotation(math::identity);
+    }
+    // Runs here rather than on the root so it dies with the scene and its body.
+    StopRoutine(corouRegenerate);
+    corouRegenerate = StartRoutine(ieRegenerate(0.5f));
+}
+
+engine::Routine PlanetMgr::ieRegenerate(float delay) {
+    co_await engine::WaitForSeconds{delay};
+    if (targetVoxelGenerator) targetVoxelGenerator->Regenerate();
+}
+
+// --- damage ---
+
+void PlanetMgr::SetPainter(PaintType paintType, float radiusSurface, float hardness) {
+    engine::BasePainter* p = paintType == PaintType::PaintSphere  ? static_cast<engine::BasePainter*>(spherePainter)
+                             : paintType == PaintType::PaintShape ? static_cast<engine::BasePainter*>(decalPainter)
+                                                                  : nullptr;
+    if (!p) return;
+    p->radius = radiusSurface;
+    p->hardness = hardness;
+}
+
+void PlanetMgr::Paint(PaintType paintType, const Vector3& at, const Vector3& facing) {
+    if (paintType == PaintType::PaintSphere && spherePainter)
+        spherePainter->Paint(at, Outward(facing), false, 0, 0, 0);
+    else if (paintType == PaintType::PaintShape && decalPainter)
+        decalPainter->Paint(at, Outward(facing), false, 0, 0, 0);
+}
+
+void PlanetMgr::SphereEdit(const Vector3& c, float radiusHole, engine::VoxelEditMode mode) {
+    if (targetVoxelGenerator) targetVoxelGenerator->EditSphere(c, math::identity, radiusHole, 6, 15, mode, 0);
+}
+
+void PlanetMgr::DestroyAtPos(Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                             PaintType paintType, float radiusSurface, float hardness) {
+    if (power > 1)
+        StartRoutine(ieDestroyAtPos(pos, radiusHole, power, voxelModify, paintType, radiusSurface, hardness));
+    else
+        ForceDestroyAtPos(pos, radiusHole, power, voxelModify, paintType, radiusSurface, hardness);
+}
+
+void PlanetMgr::ForceDestroyAtPos(Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                                  PaintType paintType, float radiusSurface, float hardness) {
+    SetPainter(paintType, radiusSurface, hardness);
+    for (int i = 0; i < power; ++i) {
+        SphereEdit(pos, radiusHole, voxelModify);
+        Paint(paintType, pos, pos);
+    }
+}
+
+engine::Routine PlanetMgr::ieDestroyAtPos(Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                                          PaintType paintType, float radiusSurface, float hardness) {
+    SetPainter(paintType, radiusSurface, hardness);
+    float interpolate = 0;
+    for (int i = 0; i < power; ++i) {
+        interpolate += 0.02f;
+        const Vector3 centre = targetPlanet ? targetPlanet->position() : Vector3(0.0f);
+        const Vector3 c = glm::mix(pos, centre, std::clamp(interpolate, 0.0f, 1.0f));
+        SphereEdit(c, radiusHole, voxelModify);
+        Paint(paintType, c, pos);
+        co_await engine::NextFrame{};
+    }
+}
+
+void PlanetMgr::ClearSurfaceAtPos(Vector3 pos, PaintType paintType, float radiusSurface, float hardness) {
+    if (paintType != PaintType::PaintShape && paintType != PaintType::PaintSphere) return;
+    SetPainter(paintType, radiusSurface, hardness);
+    Paint(paintType, pos, pos);
+}
+
+void PlanetMgr::LaserDestroy() {
+    if (!laserWeapon) return;
+    const Transform& t = laserWeapon->transform();
+    const auto hit = engine::Physics::Raycast(t.position(), t.forward(), 200, LayermaskMgr::maskCoreShieldMix());
+    if (!hit) return;
+    engine::GameObject* other = hit->transform() ? hit->transform()->gameObject() : nullptr;
+    if (other && other->CompareTag(Tags::Shield)) {
+        if (auto* weapon = other->GetComponentInParent<Orbivex::BaseWeaponController>()) weapon->TakeDamage(GameConfig::Damage_Laser);
+    } else {
+        ForceDestroyAtPos(hit->point + engine::Random::insideUnitSphere() * 0.19f, 1.1f, 1, engine::VoxelEditMode::Set,
+                          PaintType::PaintShape, 1.2f, 1);
+    }
+    SpawnPrefab(PrefabName::BaseEffectExplosion, hit->point, Outward(hit->point));
+}
+
+void PlanetMgr::HeatingPlanet() {
+    if (isHeating) return;
+    isHeating = true;
+    tweenAlphaSurface.Kill();
+    tweenSliceRange.Kill();
+    alphaSurfaceValue = 255;
+    auto& tweens = world()->Service<engine::TweenManager>();
+    tweenAlphaSurface = tweens.To(&alphaSurfaceValue, 30, timeHeat)
+                            .SetTarget(this)
+                            .SetEase(engine::Ease::Linear)
+                            .OnUpdate([this] { SetShellColor(static_cast<int>(currentPlanet), alphaSurfaceValue); });
+    sliceRangeValue = initialSliceDefaultValue[static_cast<size_t>(currentPlanet)];
+    tweenSliceRange = tweens.To(&sliceRangeValue, 8.8f, timeHeat)
+                          .SetTarget(this)
+                          .SetEase(cuverHeating)
+                          .OnUpdate([this] { SetSliceRange(static_cast<int>(currentPlanet), sliceRangeValue); })
+                          .OnComplete([this] {
+                              if (targetPlanet) targetPlanet->SetPosition({500, 500, 500});
+                              RaiseSwitchPlanet();
+                              SpawnPrefab(PrefabName::EffectExplosionPlanet, {0, 0, 0}, math::identity);
+                          });
+}
+
+// --- routines whose bodies come with the weapon input and the planet carousel ---
+
+engine::Routine PlanetMgr::ieCheckUsingWeapon() {
+    for (;;) co_await engine::NextFrame{};
+}
+
+engine::Routine PlanetMgr::ieCheckSlidePlanet() {
+    for (;;) co_await engine::NextFrame{};
+}
+
+// --- helpers ---
+
+void PlanetMgr::ClearShell(int i) {
+    engine::GameObject* shell = Shell(i);
+    if (!shell) return;
+    for (engine::PaintableTexture* p : shell->GetComponentsInChildren<engine::PaintableTexture>(true)) p->Clear();
+}
+
+void PlanetMgr::AimPainters(int i) {
+    std::vector<engine::Ref<engine::PaintableTexture>> targets;
+    if (engine::GameObject* shell = Shell(i))
+        for (engine::PaintableTexture* p : shell->GetComponentsInChildren<engine::PaintableTexture>(true))
+            targets.emplace_back(p);
+    if (spherePainter) spherePainter->targets = targets;
+    if (decalPainter) decalPainter->targets = targets;
+}
+
+void PlanetMgr::SetShellColor(int i, int alpha) {
+    engine::GameObject* shell = Shell(i);
+    if (!shell) return;
+    if (auto* r = shell->GetComponent<engine::MeshRenderer>(); r && r->sharedMaterial())
+        r->material()->SetColor(engine::Color::FromBytes(255, 255, 255, static_cast<uint8_t>(std::clamp(alpha, 0, 255))));
+}
+
+void PlanetMgr::SetSliceRange(int i, float value) {
+    MaterialMgr* mats = MaterialMgr::Current();
+    if (!mats || i < 0 || i >= static_cast<int>(mats->mat_surface_planet.size())) return;
+    if (const auto& m = mats->mat_surface_planet[static_cast<size_t>(i)].Get()) m->SetFloat("_SliceRange", value);
+}
+
+void PlanetMgr::RaiseSwitchPlanet() {
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->gameEvents) gm->gameEvents->onSwitchPlanet.Invoke();
+}
+
+engine::GameObject* PlanetMgr::SpawnPrefab(PrefabName name, const Vector3& pos, const Quaternion& rot) {
+    GameMgr* gm = GameMgr::instance.Get();
+    const engine::Template* t = nullptr;
+    if (gm && gm->prefabMgr) {
+        t = gm->prefabMgr->GetPrefab(name);
+    } else {
+        // Without the root (the scene started on its own) the registry's own table serves.
+        static PrefabsMgr table(nullptr);
+        t = table.GetPrefab(name);
+    }
+    return t ? SimplePool::Spawn(t, pos, rot) : nullptr;
+}

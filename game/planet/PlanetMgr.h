@@ -1,0 +1,131 @@
+// The controller of the planet mode, on the root object of the "Astrivex" scene. It holds
+// the planet rig (nine surface shells under "containSurface" in PlanetType order, the voxel
+// body "targetPlanet" with "WorldGenerator_Planet", "HullGenerator_Marching" and
+// "go_fake_core", the camera rig "containCam" -> pitch pivot -> camera -> weapon spawn
+// point, the two painters, the laser and the thunder bolt), all found by name below its own
+// object when it wakes. It switches between the select state (a spinning shell over a
+// static core, the swipe routine) and the gameplay state (a live, carvable body, the weapon
+// input routine), and it is the one place weapons damage the planet through:
+//
+//   PlanetMgr::instance->DestroyAtPos(hit, 1.3f, 3, engine::VoxelEditMode::Set,
+//                                     PaintType::PaintShape, 1.6f, 1);   // spread over 3 frames
+//   PlanetMgr::instance->ForceDestroyAtPos(hit, 1.1f, 1, engine::VoxelEditMode::Set,
+//                                          PaintType::PaintShape, 1.2f, 1);   // right now
+//   PlanetMgr::instance->ClearSurfaceAtPos(hit, PaintType::PaintSphere, 2.0f, 1);   // paint only
+//
+// Main thread only.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+#include "engine/tween/AnimationCurve.h"
+#include "engine/tween/Tween.h"
+#include "engine/voxel/VoxelVolume.h"
+#include "game/planet/PaintType.h"
+#include "game/shell/PlanetType.h"
+#include "game/shell/PrefabName.h"
+#include "game/shell/WeaponType.h"
+
+namespace engine {
+class Camera;
+class LightningBoltEmitter;
+class PaintableTexture;
+class Transform;
+class VoxelChunkRenderer;
+}  // namespace engine
+class SurfaceSpherePainter;
+class SurfaceDecalPainter;
+
+class PlanetMgr : public engine::Component {
+public:
+    static inline engine::Ref<PlanetMgr> instance;
+
+    WeaponType weaponSelected = WeaponType::None;
+    engine::Transform* trContainSurface = nullptr;
+    engine::VoxelChunkRenderer* marchingCubes_Multi = nullptr;
+    engine::VoxelVolume* targetVoxelGenerator = nullptr;
+    engine::GameObject* laserWeapon = nullptr;
+    engine::LightningBoltEmitter* thunderWeapon = nullptr;
+    engine::Vector3 targetMousePos{0.0f};
+    engine::Camera* maincam = nullptr;
+    int texture_width = 0, texture_height = 0;
+    std::vector<engine::Color> colorsMainTex;
+    SurfaceSpherePainter* spherePainter = nullptr;
+    SurfaceDecalPainter* decalPainter = nullptr;
+    bool isRotatePlanet = false;
+    engine::Transform* targetPlanet = nullptr;
+    engine::Transform* trContainCam = nullptr;
+    std::vector<float> last_mark_spawns = std::vector<float>(16, 0.0f);
+    std::vector<float> initialSliceDefaultValue{7.0f, 7.0f, 7.0f, 7.2f, 7.4f, 7.0f, 7.7f, 7.5f, 7.7f};
+    PlanetType currentPlanet = PlanetType::Earth;
+    engine::RoutineHandle corouUsingWeapon;
+    engine::Vector3 posLeft{-30.0f, -0.15f, -0.15f};
+    engine::Vector3 posRight{30.0f, -0.15f, -0.15f};
+    engine::Vector3 posCenter{-0.15f, -0.15f, -0.15f};
+    engine::Vector3 scalePlanetCenter{5.51f, 5.51f, 5.51f};
+    engine::Vector3 scalePlanetLeftRight{2.0f, 2.0f, 2.0f};
+    engine::Vector3 def_Euler_Surface{-90.0f, 0.0f, 0.0f};
+    bool isSlidingPlanet = false;
+    engine::GameObject* go_core_fake = nullptr;
+    engine::RoutineHandle corouSlidePlanet;
+    engine::Transform* trPointSpawnWeapon = nullptr;
+    engine::Tween tweenSliceRange, tweenAlphaSurface;
+    float sliceRangeValue = 0.0f;
+    int alphaSurfaceValue = 255;
+    float timeHeat = 15.0f;
+    engine::AnimationCurve cuverHeating;
+    bool isHeating = false;
+    int remainActionDestroy = 2;
+    std::deque<std::function<void()>> queueDestroy;
+    engine::Vector3 startMarkInputPos{0.0f};
+    engine::Vector2 deltaMousePos{0.0f};
+    float currentAngleX = 0.0f, currentAngleY = 0.0f;
+    int cnt_test = 0;
+    bool isUsingWeapon = false;
+
+    void Awake() override;
+    void Start() override;
+
+    // States and planets.
+    void EnterGameplay();
+    void BackToHome();
+    void SwitchPlanet(int _index);
+    void ResetPlanet(int _index);
+
+    // Damage.
+    void DestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                      PaintType paintType, float radiusSurface, float hardness);
+    void ForceDestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                           PaintType paintType, float radiusSurface, float hardness);
+    void ClearSurfaceAtPos(engine::Vector3 pos, PaintType paintType, float radiusSurface, float hardness);
+    void LaserDestroy();
+    void HeatingPlanet();
+
+    // Routines.
+    engine::Routine ieDestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
+                                   PaintType paintType, float radiusSurface, float hardness);
+    engine::Routine ieCheckUsingWeapon();
+    engine::Routine ieCheckSlidePlanet();
+
+    // The shell of planet i (child i of trContainSurface), or null.
+    engine::GameObject* Shell(int i) const;
+    // The running regeneration after a reset, if any.
+    engine::RoutineHandle corouRegenerate;
+
+private:
+    void SetPainter(PaintType paintType, float radiusSurface, float hardness);
+    void Paint(PaintType paintType, const engine::Vector3& at, const engine::Vector3& facing);
+    void SphereEdit(const engine::Vector3& c, float radiusHole, engine::VoxelEditMode mode);
+    void ClearShell(int i);
+    void AimPainters(int i);
+    void SetShellColor(int i, int alpha);
+    void SetSliceRange(int i, float value);
+    void RaiseSwitchPlanet();
+    engine::Routine ieRegenerate(float delay);
+    engine::GameObject* SpawnPrefab(PrefabName name, const engine::Vector3& pos, const engine::Quaternion& rot);
+};

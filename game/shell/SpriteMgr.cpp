@@ -1,0 +1,37 @@
+#include "game/shell/SpriteMgr.h"
+
+#include <algorithm>
+
+#include "engine/core/World.h"
+#include "game/planet/PlanetLooks.h"
+
+namespace {
+
+// Grows `list` to `count` entries and draws the ones the template left empty.
+template <class Draw>
+void Fill(std::vector<engine::TextureRef>& list, int count, Draw&& draw) {
+    if (static_cast<int>(list.size()) < count) list.resize(static_cast<size_t>(count));
+    for (int i = 0; i < static_cast<int>(list.size()); ++i)
+        if (list[static_cast<size_t>(i)].path.empty() && !list[static_cast<size_t>(i)])
+            list[static_cast<size_t>(i)] = engine::TextureRef(PlanetLooks::ToTexture(draw(i)));
+}
+
+}  // namespace
+
+void SpriteMgr::Awake() {
+    if (world()) world()->DontDestroyOnLoad(gameObject());
+    current_ = engine::Ref<SpriteMgr>(this);
+    const int s = std::clamp(pictureSize, 16, 1024);
+    const int wide = s * 16 / 9;
+    Fill(spriteNebulas, countNebulas, [&](int i) { return PlanetLooks::NebulaPicture(i, wide, s); });
+    Fill(spritePlanets, countPlanets, [&](int i) { return PlanetLooks::PlanetPicture(static_cast<PlanetType>(i % 9), s); });
+    Fill(spriteWeapons, countWeapons, [&](int i) { return PlanetLooks::WeaponIcon(i, false, s / 2); });
+    Fill(spriteWeaponUVX, countWeaponUVX, [&](int i) { return PlanetLooks::WeaponIcon(i, true, s / 2); });
+    Fill(spriteCityUIs, countCities, [&](int i) { return PlanetLooks::CityPicture(i, wide, s); });
+}
+
+void SpriteMgr::OnDestroy() {
+    if (current_.Get() == this) current_ = {};
+}
+
+SpriteMgr* SpriteMgr::Current() { return current_.Get(); }

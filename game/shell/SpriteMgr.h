@@ -1,0 +1,40 @@
+// The pictures the screens show, indexed by nebula, planet, planet weapon button, city
+// weapon button and city. Lives on the object made from "Manager/SpriteMgrPrefab" and
+// survives scene loads. Entries the template names (a PNG under content/ or a "texture:"
+// recipe) are used as given; the rest are drawn when the manager wakes from the same
+// generators that give the planets their looks, so every slot up to the counts below holds
+// a picture.
+//
+//   { "type": "SpriteMgr", "countNebulas": 6, "pictureSize": 256 }
+//   image->sprite = SpriteMgr::Current()->spritePlanets[2];
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/render/Texture.h"
+
+class SpriteMgr : public engine::Component {
+public:
+    std::vector<engine::TextureRef> spriteNebulas;
+    std::vector<engine::TextureRef> spritePlanets;
+    std::vector<engine::TextureRef> spriteWeapons;
+    std::vector<engine::TextureRef> spriteWeaponUVX;
+    std::vector<engine::TextureRef> spriteCityUIs;
+
+    int countNebulas = 6;
+    int countPlanets = 9;
+    int countWeapons = 15;
+    int countWeaponUVX = 11;
+    int countCities = 4;
+    int pictureSize = 256;  // planets and icons; nebulas and cities are 16:9 at this height
+
+    void Awake() override;
+    void OnDestroy() override;
+
+    static SpriteMgr* Current();
+
+private:
+    static inline engine::Ref<SpriteMgr> current_;
+};
