@@ -1,5 +1,6 @@
 // Voxel body hot paths against their frame budgets: a laser carve (radius 1.1) and a black
-// hole carve (radius 5.1), both including the re-mesh of every touched chunk, and the
+// hole carve (radius 5.1), both including the re-mesh of every touched chunk, on the bare
+// volume and on a body in play (chunk render meshes and colliders updated too), and the
 // mesher's single-core throughput on a full 128-cell field against the 100 million cells a
 // second measured for VTK's Flying Edges on this machine class.
 #include <benchmark/benchmark.h>
@@ -11,6 +12,10 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelVolume.h"
 
 using namespace engine;
@@ -66,7 +71,39 @@ void CarveAtFreshSpots(benchmark::State& state, float radius, int spots, double 
     state.counters["tris_handed/carve"] = double(triangles) / us.size();
 }
 
+// The same carves on a body in play: chunk objects, their render meshes and their
+// colliders all brought up to date before the edit returns.
+void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, double budgetUs) {
+    RegisterPhysicsComponents();
+    World world;
+    world.Service<PhysicsWorld>();
+    GameObject* body = world.CreateGameObject("WorldGenerator_Planet");
+    auto* volume = body->AddComponent<VoxelVolume>();
+    volume->SetGenerator(std::make_shared<PlanetGenerator>());
+    volume->Regenerate();
+    world.CreateGameObject("HullGenerator_Marching", &body->transform())->AddComponent<VoxelChunkRenderer>();
+    world.Step(1 / 60.0f);
+    const std::vector<Vector3> points = SurfacePoints(spots, 10.0f);
+    std::vector<double> us;
+    size_t next = 0;
+    for (auto _ : state) {
+        if (next == points.size()) {
+            state.PauseTiming();
+            volume->Regenerate();
+            next = 0;
+            state.ResumeTiming();
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const VoxelEditResult r = volume->EditSphere(points[next++], math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(r);
+    }
+    ReportTimes(state, us, budgetUs);
+}
+
 void BM_CarveLaser_r1_1(benchmark::State& state) { CarveAtFreshSpots(state, 1.1f, 400, 300); }
+void BM_CarveBodyLaser_r1_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 1.1f, 400, 300); }
+void BM_CarveBodyBlackHole_r5_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 5.1f, 12, 4000); }
 void BM_CarveBlackHole_r5_1(benchmark::State& state) { CarveAtFreshSpots(state, 5.1f, 12, 4000); }
 
 // The black hole's own sequence: 34 carves at one centre, radius 2.8 growing by 0.07.
@@ -115,6 +152,8 @@ void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state,
 
 BENCHMARK(BM_CarveLaser_r1_1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_CarveBlackHole_r5_1)->Unit(benchmark::kMicrosecond)->Iterations(120);
+BENCHMARK(BM_CarveBodyLaser_r1_1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_CarveBodyBlackHole_r5_1)->Unit(benchmark::kMicrosecond)->Iterations(120);
 BENCHMARK(BM_BlackHoleSequence)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Mesher128_OneCore_Planet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesher128_OneCore_Gyroid)->Unit(benchmark::kMillisecond);
