@@ -1,6 +1,7 @@
 #include "game/ui/PopupChangeWeapon.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "game/services/AdsMgr.h"
 #include "game/shell/GameMgr.h"

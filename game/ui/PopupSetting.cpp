@@ -1,6 +1,7 @@
 #include "game/ui/PopupSetting.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Button.h"
 #include "game/services/AdsMgr.h"

@@ -1,6 +1,7 @@
 #include "game/ui/PopupVideoNotAvaiable.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 
 void PopupVideoNotAvaiable::OnEnable() {
