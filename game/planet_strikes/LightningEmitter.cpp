@@ -20,4 +20,11 @@ engine::Routine LightningEmitter::ieLightningInTime(float _time, engine::Vector3
     }
 }
 
+void ActiveLightningInTime(engine::LightningBoltEmitter* emitter, float _time, engine::Vector3 _start,
+                           engine::Vector3 _end) {
+    if (!emitter) return;
+    if (auto* volley = dynamic_cast<LightningEmitter*>(emitter)) volley->ActiveLightningInTime(_time, _start, _end);
+    else if (_time > 0) emitter->Trigger(_start, _end);
+}
+
 }  // namespace Orbivex

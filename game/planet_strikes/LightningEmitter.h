@@ -5,6 +5,7 @@
 // "LightningBoltEmitter" field.
 //
 //   thunder->ActiveLightningInTime(0.2f, spawnPoint - 9.0f * camUp, hit.point);
+//   Orbivex::ActiveLightningInTime(planetMgr->thunderWeapon, 0.2f, from, to);   // a plain emitter pointer
 #pragma once
 
 #include "engine/core/Math.h"
@@ -23,5 +24,10 @@ public:
 private:
     engine::Routine ieLightningInTime(float _time, engine::Vector3 _start, engine::Vector3 _end);
 };
+
+// For holders of an engine emitter pointer: the volley when it is a LightningEmitter; a plain
+// emitter (no volley of its own) fires a single bolt. Null does nothing.
+void ActiveLightningInTime(engine::LightningBoltEmitter* emitter, float _time, engine::Vector3 _start,
+                           engine::Vector3 _end);
 
 }  // namespace Orbivex

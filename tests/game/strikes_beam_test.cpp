@@ -36,6 +36,9 @@ using engine::math::identity;
 namespace {
 
 void RegisterAll() {
+    // The object id table is a function-local static like the template cache: it has to be
+    // made first so that it is destroyed last, after the cached prototypes that use it.
+    { engine::GameObject first("first"); }
     engine::RegisterPhysicsComponents();
     engine::RegisterRenderComponents();
     engine::RegisterFxComponents();
@@ -197,6 +200,15 @@ TEST_F(Thunder, ANewVolleyCutsTheRunningOneShort) {
     EXPECT_EQ(emitter->activeBoltCount(), 4);
 }
 
+TEST_F(Thunder, AnEnginePointerStillFiresTheVolley) {
+    emitter->Clear();
+    engine::LightningBoltEmitter* plain = emitter;
+    Orbivex::ActiveLightningInTime(plain, 0.2f, {0, -9, -30}, {0, 0, -5});
+    for (int i = 0; i < 30; ++i) world.Step(0.01f);
+    EXPECT_EQ(emitter->activeBoltCount(), 7);
+    Orbivex::ActiveLightningInTime(nullptr, 0.2f, {}, {});  // no emitter in the scene: nothing
+}
+
 // Every strike template loads with the parts its code relies on.
 TEST(StrikeTemplates, LoadWithTheirComponents) {
     RegisterAll();
@@ -316,6 +328,60 @@ TEST(StrikePicture, MeteoriteExplosionLaserAndThunder) {
     EXPECT_GT(warm, 800) << "fire and laser";
     EXPECT_GT(blue, 100) << "lightning glow";
     EXPECT_GT(world.Service<engine::Renderer>().stats().drawCalls, 8);
+    SimplePool::Reset();
+}
+
+// The impact effects up close, a few frames in: the asteroid blast, the small flash, the
+// thunder strike and the laser's burning end, each over a "planet" below it.
+TEST(StrikePicture, ImpactEffectsUpClose) {
+    RegisterAll();
+    SimplePool::Reset();
+    engine::WindowOptions o;
+    o.width = 800, o.height = 300, o.offscreen = true, o.vsync = false;
+    std::string error;
+    auto window = engine::Window::Open(o, &error);
+    ASSERT_TRUE(window) << error;
+    engine::World world;
+    world.MakeCurrent();
+    ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+    world.sceneSettings.skyMaterial = "Materials/SkySpace";
+    GameObject* cam = world.CreateGameObject("cam");
+    cam->tag = "MainCamera";
+    cam->transform().SetPosition({0, 0.8f, -11});
+    cam->AddComponent<engine::Camera>()->fieldOfView = 40;
+    const Vector3 towardPlanet = glm::normalize(Vector3(0, -1, 0.5f));
+    const char* effects[] = {"Effects/AsteroidExplosion", "Effects/base explosion", "Effects/EffectThunderExplosion"};
+    const float xs[] = {4.8f, 1.6f, -1.6f};
+    for (int i = 0; i < 3; ++i) {
+        GameObject* fx = SimplePool::Spawn(engine::Template::Load(effects[i]), {xs[i], -1, 0}, identity);
+        fx->transform().SetForward(towardPlanet);
+    }
+    GameObject* beam = world.Instantiate(*engine::Template::Load("Planet/LaserWeapon"));
+    beam->transform().SetPosition({-6.5f, 6, -9});
+    beam->SetActive(true);
+    // A tenth of a second in (the flashes), then a third (fireball, sparks and smoke).
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    for (int i = 0; i < 20; ++i) {
+        beam->GetComponent<Orbivex::LaserController>()->SetLaserToPos({-4.8f, -1, 0}, 0);
+        world.Step(1 / 60.0f);
+        if (i == 6) {
+            ASSERT_TRUE(window->ReadPixels(px, w, h));
+            EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/strikes_impacts_flash.png"));
+        }
+        if (i < 19) window->Present();
+    }
+    EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/strikes_impacts_after.png"));
+    // Each quarter of the picture holds a bright effect.
+    for (int q = 0; q < 4; ++q) {
+        int bright = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = q * w / 4; x < (q + 1) * w / 4; ++x) {
+                const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+                bright += (p[0] + p[1] + p[2]) > 600;
+            }
+        EXPECT_GT(bright, 150) << "quarter " << q;
+    }
     SimplePool::Reset();
 }
 
