@@ -1,9 +1,7 @@
 #include "game/shell/GameMgr.h"
 
 #include <cmath>
-#include <typeinfo>
 
-#include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -20,10 +18,12 @@
 #include "game/shell/GameDataMgr.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GeneralVariables.h"
+#include "game/shell/MaterialMgr.h"
 #include "game/shell/Mylog.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/PrefsMgr.h"
 #include "game/shell/SceneMgr.h"
+#include "game/shell/SpriteMgr.h"
 #include "game/shell/TransformUltil.h"
 #include "game/shell/TutorialMgr.h"
 #include "game/shell/XMLMgr.h"
@@ -77,8 +77,8 @@ void GameMgr::StartUp() {
     uiMgr = std::make_unique<UIMgr>(this);
     serverMgr = std::make_unique<ServerMgr>(this);
     remoteConfigMgr = std::make_unique<RemoteConfigMgr>(this, serverMgr.get());
-    CreateManagerInstance("Manager/SpriteMgrPrefab", "SpriteMgr", spriteMgr);
-    CreateManagerInstance("Manager/MaterialPrefab", "MaterialMgr", materialMgr);
+    spriteMgr = CreateManagerInstance<SpriteMgr>("Manager/SpriteMgrPrefab");
+    materialMgr = CreateManagerInstance<MaterialMgr>("Manager/MaterialPrefab");
     remoteConfigMgr->LoadDefaultConfig();
     Setresolution(1.0f);
     StartRoutine(ieInitAds());
@@ -86,15 +86,13 @@ void GameMgr::StartUp() {
     ReportLoadAsyncDone(0);
 }
 
-// The instance becomes a child of the root so it lives exactly as long as the root does.
-void GameMgr::CreateManagerInstance(const char* path, const char* component, engine::Component*& out) {
+template <class T>
+T* GameMgr::CreateManagerInstance(const char* path) {
     const engine::Template* tmpl = engine::Template::Load(path);
-    if (!tmpl) return;  // a content error, logged by the loader
-    engine::GameObject* obj = world()->Instantiate(*tmpl, transform());
-    const engine::ComponentType* type = engine::ComponentRegistry::Get().Find(std::string_view(component));
-    for (const auto& c : obj->components())
-        if (type && typeid(*c) == type->type) out = c.get();
-    if (!out) engine::Log::Warn("'{}' has no {} component", path, component);
+    if (!tmpl) return nullptr;  // a content error, logged by the loader
+    T* component = world()->Instantiate(*tmpl, transform())->template GetComponent<T>();
+    if (!component) engine::Log::Warn("'{}' has no manager component", path);
+    return component;
 }
 
 engine::Routine GameMgr::ieInitAds() {

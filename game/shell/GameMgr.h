@@ -41,6 +41,8 @@ class PrefabsMgr;
 class NotificationMgr;
 class ServerMgr;
 class RemoteConfigMgr;
+class SpriteMgr;
+class MaterialMgr;
 
 class GameMgr : public engine::Component {
 public:
@@ -66,10 +68,10 @@ public:
     NotificationMgr* notificationMgr = nullptr;  // never created
     std::unique_ptr<ServerMgr> serverMgr;
     std::unique_ptr<RemoteConfigMgr> remoteConfigMgr;
-    // The SpriteMgr and MaterialMgr components of the manager instances, which are children
-    // of this object: static_cast them to their types where they are used.
-    engine::Component* spriteMgr = nullptr;
-    engine::Component* materialMgr = nullptr;
+    // On the instances of "Manager/SpriteMgrPrefab" and "Manager/MaterialPrefab", children of
+    // this object, so they live exactly as long as it does. Null when a template is missing.
+    SpriteMgr* spriteMgr = nullptr;
+    MaterialMgr* materialMgr = nullptr;
     // The orthographic camera tagged "MainCamera" of the first scene, found at start-up
     // unless set before.
     engine::Ref<engine::Camera> mainCamera;
@@ -102,7 +104,9 @@ public:
 private:
     void StartUp();
     void OnStartUpDone();
-    void CreateManagerInstance(const char* path, const char* component, engine::Component*& out);
+    // The component T of a new child made from the template at path, or null.
+    template <class T>
+    T* CreateManagerInstance(const char* path);
     void FillLoadingBar(float timefake, std::function<void()> onFull);
     engine::Routine ieInitAds();
     static engine::Routine ieDelayAction(float timedelay, std::function<void()> callback);

@@ -32,6 +32,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/UIRegistration.h"
+#include "game/planet/PlanetComponents.h"
 #include "game/services/AdsMgr.h"
 #include "game/services/RemoteConfigMgr.h"
 #include "game/services/ServerMgr.h"
@@ -41,10 +42,12 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/GameReport.h"
 #include "game/shell/GeneralVariables.h"
+#include "game/shell/MaterialMgr.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/PrefsMgr.h"
 #include "game/shell/SceneMgr.h"
 #include "game/shell/ShellComponents.h"
+#include "game/shell/SpriteMgr.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
 #include "game/shell/TutorialMgr.h"
@@ -71,6 +74,7 @@ protected:
         engine::RegisterAnimComponents();
         engine::RegisterAudioComponents();
         RegisterShellComponents();
+        RegisterPlanetComponents();
     }
     void SetUp() override {
         std::string tmpl = (fs::temp_directory_path() / "ruinbox-startup-XXXXXX").string();
@@ -146,6 +150,11 @@ TEST_F(ShellStartup, CreatesEveryManagerAndHandsOverToHome) {
     EXPECT_NE(gm->serverMgr, nullptr);
     EXPECT_NE(gm->remoteConfigMgr, nullptr);
     EXPECT_EQ(gm->notificationMgr, nullptr);
+    // The two manager instances are children of the root, so they outlive every scene load.
+    ASSERT_NE(gm->spriteMgr, nullptr);
+    ASSERT_NE(gm->materialMgr, nullptr);
+    EXPECT_EQ(gm->spriteMgr->gameObject()->transform().parent(), &gm->gameObject()->transform());
+    EXPECT_EQ(gm->materialMgr->gameObject()->transform().parent(), &gm->gameObject()->transform());
     EXPECT_EQ(gm->xmlMgr->gameMgr, gm);
     EXPECT_EQ(gm->sceneMgr->gameMgr, gm);
 
