@@ -24,6 +24,7 @@
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/PrefabsMgr.h"
+#include "game/shell/SceneMgr.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/Tags.h"
 #include "game/shell/TransformUltil.h"
@@ -82,6 +83,9 @@ void PlanetMgr::Awake() {
         // The scene was started on its own (demos, tests): bring the materials ourselves.
         if (const engine::Template* t = engine::Template::Load("Manager/MaterialPrefab")) world()->Instantiate(*t);
     }
+    // The arrival action of the mode switch: hides the loading overlay, opens the select screen.
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->sceneMgr && gm->sceneMgr->callbackLoadSceneDone)
+        gm->sceneMgr->callbackLoadSceneDone();
 }
 
 void PlanetMgr::Start() { BackToHome(); }

@@ -25,6 +25,7 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/MaterialMgr.h"
+#include "game/shell/SceneMgr.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 
@@ -56,6 +57,8 @@ protected:
         root->gameEvents = std::make_unique<GameEvents>(root);
         GameMgr::instance = root;
         root->gameEvents->onSwitchPlanet.Add(this, [this] { ++switchEvents; });
+        root->sceneMgr = std::make_unique<SceneMgr>(root);
+        root->sceneMgr->callbackLoadSceneDone = [this] { ++arrivals; };
 
         std::string error;
         ASSERT_TRUE(world.LoadSceneNow("Astrivex", &error)) << error;
@@ -69,6 +72,7 @@ protected:
         body = mgr->targetVoxelGenerator;
         ASSERT_GT(body->solidVoxelCount(), 0);
         switchEvents = 0;
+        EXPECT_EQ(arrivals, 1) << "the arrival action runs once, when the controller is created";
     }
     void TearDown() override {
         GameMgr::instance = nullptr;
@@ -97,6 +101,7 @@ protected:
     PlanetMgr* mgr = nullptr;
     engine::VoxelVolume* body = nullptr;
     int switchEvents = 0;
+    int arrivals = 0;
 };
 
 TEST_F(PlanetScene, CarveRemovesAboutTheSpheresVolumeOfSolid) {
