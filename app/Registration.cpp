@@ -2,12 +2,19 @@
 
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/fx/FxComponents.h"
+#include "engine/paint/PaintRegistration.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UIRegistration.h"
+#include "engine/voxel/VoxelRegistration.h"
+#include "game/planet/PlanetComponents.h"
+#include "game/planet_strikes/PlanetStrikeComponents.h"
+#include "game/shell/GameReport.h"
 #include "game/shell/ShellComponents.h"
+#include "game/ui/ScreenComponents.h"
 
 namespace ruinbox {
 
@@ -18,7 +25,12 @@ void RegisterAllComponents() {
     engine::RegisterUIComponents();
     engine::RegisterAnimComponents();
     engine::RegisterAudioComponents();
+    engine::RegisterVoxelComponents();
+    engine::RegisterPaintComponents();
     RegisterShellComponents();
+    RegisterScreenComponents();
+    RegisterPlanetComponents();
+    RegisterPlanetStrikeComponents();
 }
 
 bool ConfigureGame(engine::World&, const AppOptions& options) {
@@ -28,6 +40,6 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
     return true;
 }
 
-void AddGameReport(engine::World&, nlohmann::json&) {}
+void AddGameReport(engine::World& world, nlohmann::json& report) { WriteGameReport(world, report); }
 
 }  // namespace ruinbox

@@ -11,6 +11,7 @@
 
 #include "app/FrameStats.h"
 #include "app/Registration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -61,6 +62,10 @@ int Run(const AppOptions& o) {
     }
     if (o.seed) engine::Random::InitState(*o.seed);
     engine::Screen::SetSize(o.width, o.height);
+    engine::Screen::SetFullScreen(o.fullscreen);
+
+    // A window plays sound through the device; headless and offscreen runs stay silent.
+    engine::AudioSystem::SetUseDevice(!o.headless && !o.offscreen);
 
     // The window outlives the world: the renderer releases its GL objects in the window's context.
     std::unique_ptr<engine::Window> window;

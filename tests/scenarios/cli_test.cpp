@@ -68,7 +68,10 @@ TEST(Cli, HeadlessRunStepsTheFramesAndReports) {
     ASSERT_EQ(o.exitCode, 0) << o.output;
     std::ifstream in(report);
     const auto r = nlohmann::json::parse(in);
-    EXPECT_EQ(r["scene"], "OpenGame");
+    // Start-up goes on from the first scene to the home scene and its screen.
+    EXPECT_EQ(r["scene"], "Home");
+    EXPECT_EQ(r["screens"], nlohmann::json::array({"UIHome"}));
+    EXPECT_EQ(r["prefs"]["firstplay"], 1);
     EXPECT_EQ(r["frames"], 600);
     EXPECT_NEAR(r["gameTime"].get<double>(), 10.0, 1e-3);
     EXPECT_GE(r["frameMs"]["p99"].get<double>(), r["frameMs"]["p50"].get<double>());
