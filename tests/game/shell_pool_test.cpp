@@ -124,7 +124,7 @@ TEST_F(PoolTest, DestroyedInstancesAreSkippedWhenPopped) {
 TEST_F(PoolTest, InstancesOfAnUnloadedSceneAreSkipped) {
     GameObject* a = Spawn(rocket.get());
     SimplePool::Despawn(a);
-    ASSERT_TRUE(world.LoadSceneNow("OpenGame"));
+    ASSERT_TRUE(world.LoadSceneNow("TestEmpty"));  // any scene load destroys the instances
     GameObject* fresh = Spawn(rocket.get());
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh->name, "Rocket (2)");
