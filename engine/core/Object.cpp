@@ -35,9 +35,11 @@ struct SlotTable {
     }
 };
 
+// Never destroyed: objects held by other statics (template caches) release their slots
+// during exit, after this table's own destructor would have run.
 SlotTable& Table() {
-    static SlotTable table;
-    return table;
+    static auto* table = new SlotTable;
+    return *table;
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ Bounds MeshRenderer::worldBounds() const {
     const Vector3 c = Vector3(M * Vector4(b.center, 1));
     Vector3 e(0.0f);
     for (int i = 0; i < 3; ++i) e += glm::abs(Vector3(M[i])) * b.extents[i];
-    return {c, e};
+    return Bounds::FromCenterExtents(c, e);
 }
 
 void MeshRenderer::Collect(const ViewInfo&, std::vector<DrawItem>& out) {

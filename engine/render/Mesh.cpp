@@ -231,7 +231,7 @@ void Mesh::RecalculateBounds() {
     }
     Vector3 lo = positions[0], hi = positions[0];
     for (const auto& p : positions) lo = glm::min(lo, p), hi = glm::max(hi, p);
-    bounds_ = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+    bounds_ = Bounds::FromMinMax(lo, hi);
 }
 
 void Mesh::MarkChanged() {

@@ -17,17 +17,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Bounds.h"
 #include "engine/core/FieldCodec.h"
 #include "engine/core/Math.h"
 
 namespace engine {
 
-struct Bounds {
-    Vector3 center{0.0f};
-    Vector3 extents{0.0f};  // half size
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-};
 
 class Mesh {
 public:

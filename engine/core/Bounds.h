@@ -1,4 +1,4 @@
-// An axis-aligned box in world space, as colliders report their extent (`Collider::bounds`).
+// An axis-aligned box: what colliders report as their extent and meshes as theirs.
 #pragma once
 
 #include "engine/core/Math.h"
@@ -12,6 +12,7 @@ struct Bounds {
     Bounds() = default;
     Bounds(const Vector3& c, const Vector3& size) : center(c), extents(size * 0.5f) {}
     static Bounds FromMinMax(const Vector3& lo, const Vector3& hi) { return Bounds((lo + hi) * 0.5f, hi - lo); }
+    static Bounds FromCenterExtents(const Vector3& c, const Vector3& halfSize) { return Bounds(c, halfSize * 2.0f); }
 
     Vector3 min() const { return center - extents; }
     Vector3 max() const { return center + extents; }
