@@ -241,6 +241,11 @@ MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.ver
 MeshCollider::~MeshCollider() = default;
 
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
+    return PrepareMesh(std::move(vertices), std::move(indices)) && ApplyPreparedMesh();
+}
+
+bool MeshCollider::PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
+    prepared_.ready = false;
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     std::vector<Vector3> scaled = vertices;
     for (Vector3& v : scaled) v *= scale;
@@ -257,11 +262,22 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
     if (grid->empty())
         Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
                   NameOf(*this));
-    vertices_ = std::move(vertices);
-    indices_ = std::move(indices);
+    prepared_.vertices = std::move(vertices);
+    prepared_.indices = std::move(indices);
+    prepared_.grid = std::move(grid);
+    prepared_.scale = scale;
+    prepared_.ready = true;
+    return true;
+}
+
+bool MeshCollider::ApplyPreparedMesh() {
+    if (!prepared_.ready) return false;
+    prepared_.ready = false;
+    vertices_ = std::move(prepared_.vertices);
+    indices_ = std::move(prepared_.indices);
     spare_ = std::move(grid_);
-    grid_ = std::move(grid);
-    gridScale_ = scale;
+    grid_ = std::move(prepared_.grid);
+    gridScale_ = prepared_.scale;
     ShapeChanged();
     return true;
 }

@@ -26,6 +26,12 @@ public:
 
     // False when refused.
     bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
+    // SetMesh in two halves, for a caller that changes many colliders at once (the voxel
+    // body after a carve): PrepareMesh builds the query grid and touches nothing shared, so
+    // different colliders may prepare on worker threads while the main thread waits;
+    // ApplyPreparedMesh installs the result on the main thread. False when refused.
+    bool PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
+    bool ApplyPreparedMesh();
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }
     size_t triangleCount() const;
@@ -41,6 +47,14 @@ private:
     std::vector<uint32_t> indices_;
     mutable std::shared_ptr<detail::TriangleGrid> grid_;
     std::shared_ptr<detail::TriangleGrid> spare_;  // the grid before last, rebuilt in place
+    struct Prepared {
+        std::vector<Vector3> vertices;
+        std::vector<uint32_t> indices;
+        std::shared_ptr<detail::TriangleGrid> grid;
+        Vector3 scale{1};
+        bool ready = false;
+    };
+    Prepared prepared_;
     mutable Vector3 gridScale_{0};
 };
 

@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
+#include <tbb/parallel_for.h>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/voxel/ChunkCollider.h"
 #include "engine/voxel/VoxelVolume.h"
 
 namespace engine {
@@ -40,16 +42,18 @@ void VoxelChunkRenderer::Awake() {
 
 void VoxelChunkRenderer::Attach(VoxelVolume* v) {
     chunksPerAxis_ = v->chunksPerAxis();
-    listener_ = v->AddMeshListener([this](ChunkCoord c, const ChunkMesh& m) { OnChunk(c, m); });
+    listener_ = v->AddBatchListener([this](const std::vector<VoxelVolume::ChunkUpdate>& u) { OnChunks(u); });
     v->SetMaterialListener([this](const std::string& path) { SetVoxelMaterial(Material::Load(path)); });
     if (!v->material().empty() && !material_) material_ = Material::Load(v->material());
     // Catch up with what the volume already holds.
-    v->ForEachChunkMesh([this](ChunkCoord c, const ChunkMesh& m) { OnChunk(c, m); });
+    std::vector<VoxelVolume::ChunkUpdate> held;
+    v->ForEachChunkMesh([&held](ChunkCoord c, const ChunkMesh& m) { held.push_back({c, &m}); });
+    if (!held.empty()) OnChunks(held);
 }
 
 void VoxelChunkRenderer::Detach() {
     if (VoxelVolume* v = volume_.Get(); v && listener_) {
-        v->RemoveMeshListener(listener_);
+        v->RemoveBatchListener(listener_);
         v->SetMaterialListener(nullptr);
     }
     listener_ = 0;
@@ -79,7 +83,12 @@ int VoxelChunkRenderer::activeChunkCount() const {
     return static_cast<int>(std::count_if(chunks_.begin(), chunks_.end(), [](const Chunk& c) { return c.shown && c.object; }));
 }
 
-void VoxelChunkRenderer::OnChunk(ChunkCoord c, const ChunkMesh& m) {
+VoxelChunkRenderer::Chunk& VoxelChunkRenderer::ChunkFor(ChunkCoord c) {
+    const size_t n = static_cast<size_t>(chunksPerAxis_);
+    return chunks_[(static_cast<size_t>(c.z) * n + c.y) * n + c.x];
+}
+
+void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& updates) {
     VoxelVolume* v = volume_.Get();
     World* w = world();
     if (!v || !w) return;
@@ -90,39 +99,60 @@ void VoxelChunkRenderer::OnChunk(ChunkCoord c, const ChunkMesh& m) {
         chunksPerAxis_ = v->chunksPerAxis();
         chunks_.assign(static_cast<size_t>(chunksPerAxis_) * chunksPerAxis_ * chunksPerAxis_, Chunk{});
     }
-    const size_t n = static_cast<size_t>(chunksPerAxis_);
-    Chunk& chunk = chunks_[(static_cast<size_t>(c.z) * n + c.y) * n + c.x];
-    GameObject* obj = chunk.object.Get();
-    if (m.empty()) {
-        if (obj && chunk.shown) obj->SetActive(false);
-        chunk.shown = false;
-        return;
+
+    // Objects are made and hidden here, on the calling thread; the costly copies and
+    // collider grids are built in parallel below, one chunk per task.
+    work_.clear();
+    for (const VoxelVolume::ChunkUpdate& u : updates) {
+        const ChunkCoord c = u.coord;
+        Chunk& chunk = ChunkFor(c);
+        GameObject* obj = chunk.object.Get();
+        if (u.mesh->empty()) {
+            if (obj && chunk.shown) obj->SetActive(false);
+            chunk.shown = false;
+            continue;
+        }
+        if (!obj) {
+            obj = w->CreateGameObject(
+                "Chunk_" + std::to_string(c.x) + "_" + std::to_string(c.y) + "_" + std::to_string(c.z), transform());
+            obj->layer = ChunkLayer();
+            // Built inactive so the collider joins physics once, with its first mesh.
+            obj->SetActive(false);
+            chunk.object = obj;
+            chunk.mesh = std::make_shared<Mesh>();
+            chunk.mesh->name = obj->name;
+            chunk.renderer = obj->AddComponent<MeshRenderer>();
+            chunk.renderer->mesh = MeshRef(chunk.mesh);
+            chunk.renderer->SetSharedMaterial(material_);
+            chunk.collider = colliders ? obj->AddComponent<MeshCollider>() : nullptr;
+            chunk.shown = false;
+            lastRelative_ = Matrix4(0.0f);
+            FollowVolume();
+        }
+        work_.push_back({&chunk, u.mesh});
     }
-    if (!obj) {
-        obj = w->CreateGameObject("Chunk_" + std::to_string(c.x) + "_" + std::to_string(c.y) + "_" + std::to_string(c.z),
-                                  transform());
-        obj->layer = ChunkLayer();
-        // Built inactive so the collider joins physics once, with its first mesh.
-        obj->SetActive(false);
-        chunk.object = obj;
-        chunk.mesh = std::make_shared<Mesh>();
-        chunk.mesh->name = obj->name;
-        chunk.renderer = obj->AddComponent<MeshRenderer>();
-        chunk.renderer->mesh = MeshRef(chunk.mesh);
-        chunk.renderer->SetSharedMaterial(material_);
-        chunk.collider = colliders ? voxel_detail::AddChunkCollider(*obj) : nullptr;
-        chunk.shown = false;
-        lastRelative_ = Matrix4(0.0f);
-        FollowVolume();
+
+    auto build = [this](size_t i) {
+        Chunk& chunk = *work_[i].chunk;
+        const ChunkMesh& m = *work_[i].mesh;
+        Mesh& mesh = *chunk.mesh;
+        mesh.positions.assign(m.positions.begin(), m.positions.end());
+        mesh.normals.assign(m.normals.begin(), m.normals.end());
+        mesh.indices.assign(m.indices.begin(), m.indices.end());
+        if (chunk.collider) chunk.collider->PrepareMesh(m.positions, m.indices);
+    };
+    if (work_.size() > 1)
+        tbb::parallel_for(size_t{0}, work_.size(), build);
+    else if (!work_.empty())
+        build(0);
+
+    for (const Work& item : work_) {
+        Chunk& chunk = *item.chunk;
+        chunk.mesh->MarkChanged();
+        if (chunk.collider) chunk.collider->ApplyPreparedMesh();
+        if (!chunk.shown) chunk.object->SetActive(true);
+        chunk.shown = true;
     }
-    Mesh& mesh = *chunk.mesh;
-    mesh.positions.assign(m.positions.begin(), m.positions.end());
-    mesh.normals.assign(m.normals.begin(), m.normals.end());
-    mesh.indices.assign(m.indices.begin(), m.indices.end());
-    mesh.MarkChanged();
-    if (chunk.collider) voxel_detail::SetChunkCollider(*chunk.collider, m);
-    if (!chunk.shown) obj->SetActive(true);
-    chunk.shown = true;
 }
 
 void VoxelChunkRenderer::FollowVolume() {

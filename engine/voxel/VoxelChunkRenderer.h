@@ -33,13 +33,14 @@
 #include "engine/core/Object.h"
 #include "engine/render/Material.h"
 #include "engine/voxel/ChunkMesh.h"
+#include "engine/voxel/VoxelVolume.h"
 
 namespace engine {
 
 class GameObject;
 class Mesh;
+class MeshCollider;
 class MeshRenderer;
-class VoxelVolume;
 
 class VoxelChunkRenderer : public Component {
 public:
@@ -76,12 +77,17 @@ private:
         Ref<GameObject> object;
         std::shared_ptr<Mesh> mesh;
         MeshRenderer* renderer = nullptr;
-        Component* collider = nullptr;  // a MeshCollider
+        MeshCollider* collider = nullptr;
         bool shown = false;
+    };
+    struct Work {
+        Chunk* chunk;
+        const ChunkMesh* mesh;
     };
     void Attach(VoxelVolume* v);
     void Detach();
-    void OnChunk(ChunkCoord c, const ChunkMesh& m);
+    void OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& updates);
+    Chunk& ChunkFor(ChunkCoord c);
     void FollowVolume();
     int ChunkLayer() const;
 
@@ -89,6 +95,7 @@ private:
     int listener_ = 0;
     int chunksPerAxis_ = 0;
     std::vector<Chunk> chunks_;
+    std::vector<Work> work_;  // reused by every edit
     std::shared_ptr<Material> material_;
     Matrix4 lastRelative_{0.0f};
     bool awake_ = false;

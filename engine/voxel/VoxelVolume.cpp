@@ -237,11 +237,20 @@ void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnc
         for (size_t i = r.begin(); i < r.end(); ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
     });
     remeshCount_ += static_cast<int64_t>(list.size());
+    updates_.clear();
     for (size_t i = 0; i < list.size(); ++i) {
         const ChunkMesh& mesh = meshes_[list[i]];
         if (!notifyEmptyUnchanged && wasEmpty[i] && mesh.empty()) continue;
-        for (auto& [id, listener] : listeners_) listener(coordOf(list[i]), mesh);
+        updates_.push_back({coordOf(list[i]), &mesh});
     }
+    Notify();
+}
+
+void VoxelVolume::Notify() {
+    for (const ChunkUpdate& u : updates_)
+        for (auto& [id, listener] : listeners_) listener(u.coord, *u.mesh);
+    if (!updates_.empty())
+        for (auto& [id, listener] : batchListeners_) listener(updates_);
 }
 
 void VoxelVolume::RemeshAll() {
@@ -254,13 +263,14 @@ void VoxelVolume::ResetData() {
     std::fill(density_.begin(), density_.end(), kEmpty);
     paint_.clear();
     solidCount_ = 0;
+    updates_.clear();
     for (size_t i = 0; i < meshes_.size(); ++i) {
         if (meshes_[i].empty()) continue;
         meshes_[i].Clear();
         const int idx = static_cast<int>(i);
-        const ChunkCoord c{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)};
-        for (auto& [id, listener] : listeners_) listener(c, meshes_[i]);
+        updates_.push_back({ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}, &meshes_[i]});
     }
+    Notify();
 }
 
 void VoxelVolume::Relayout(VoxelVolumeSettings settings) {
@@ -326,6 +336,16 @@ int VoxelVolume::AddMeshListener(MeshListener listener) {
 
 void VoxelVolume::RemoveMeshListener(int id) {
     std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+}
+
+int VoxelVolume::AddBatchListener(BatchListener listener) {
+    const int id = nextListenerId_++;
+    batchListeners_.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void VoxelVolume::RemoveBatchListener(int id) {
+    std::erase_if(batchListeners_, [id](const auto& l) { return l.first == id; });
 }
 
 void VoxelVolume::ForEachChunkMesh(const MeshListener& visit) const {

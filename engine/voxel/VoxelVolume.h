@@ -50,6 +50,12 @@ public:
     static constexpr float kEmpty = 15.0f;
 
     using MeshListener = std::function<void(ChunkCoord, const ChunkMesh&)>;
+    // Every chunk an edit re-meshed, at once: lets a listener spread its own work over threads.
+    struct ChunkUpdate {
+        ChunkCoord coord;
+        const ChunkMesh* mesh;
+    };
+    using BatchListener = std::function<void(const std::vector<ChunkUpdate>&)>;
     using MaterialListener = std::function<void(const std::string&)>;
 
     // Template fields: the layout a volume made by a template takes when it wakes (a change
@@ -115,6 +121,9 @@ public:
     // --- meshes ---
     int AddMeshListener(MeshListener listener);
     void RemoveMeshListener(int id);
+    // Batch listeners hear after the per-chunk ones, once per edit; ids share one counter.
+    int AddBatchListener(BatchListener listener);
+    void RemoveBatchListener(int id);
     const ChunkMesh& chunkMesh(ChunkCoord c) const { return meshes_[ChunkIndex(c)]; }
     // Every chunk that has a surface, in chunk order (a new listener catches up this way).
     void ForEachChunkMesh(const MeshListener& visit) const;
@@ -134,6 +143,8 @@ private:
     // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify.
     int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged);
     void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll);
+    // Hands updates_ to the listeners.
+    void Notify();
     void RecountSolid();
 
     int chunks_;
@@ -149,6 +160,8 @@ private:
     std::string material_;
     MaterialListener materialListener_;
     std::vector<std::pair<int, MeshListener>> listeners_;
+    std::vector<std::pair<int, BatchListener>> batchListeners_;
+    std::vector<ChunkUpdate> updates_;  // reused by every edit
     int nextListenerId_ = 1;
 };
 
