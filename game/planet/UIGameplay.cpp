@@ -1,0 +1,447 @@
+#include "game/planet/UIGameplay.h"
+
+#include <algorithm>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/tween/TweenManager.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/GridLayoutGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/planet/PlanetMgr.h"
+#include "game/services/AdsMgr.h"
+#include "game/services/RemoteConfigMgr.h"
+#include "game/shell/GameConfig.h"
+#include "game/shell/GameDataMgr.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/GeneralVariables.h"
+#include "game/shell/MaterialMgr.h"
+#include "game/shell/SpriteMgr.h"
+#include "game/shell/TransformUltil.h"
+#include "game/ui/PopupChangeWeapon.h"
+#include "game/ui/PopupMgr.h"
+#include "game/ui/UIMgr.h"
+
+namespace {
+
+constexpr auto M = AdsNetwork::Mediation;
+constexpr auto G = AdditionAdsType::General;
+
+GameMgr* Root() { return GameMgr::instance.Get(); }
+GameDataMgr* Catalogue() { return Root() ? Root()->gameDataMgr.get() : nullptr; }
+AdsMgr* Ads() { return Root() ? Root()->adsMgr.get() : nullptr; }
+PopupMgr* Popups() { return Root() ? Root()->popupMgr.get() : nullptr; }
+
+engine::GameObject* Part(engine::GameObject* item, std::string_view name) {
+    if (!item) return nullptr;
+    engine::Transform* t = TransformUltil::FindTransformRecursive(&item->transform(), name);
+    return t ? t->gameObject() : nullptr;
+}
+
+void SetPartActive(engine::GameObject* item, std::string_view name, bool on) {
+    if (engine::GameObject* g = Part(item, name)) g->SetActive(on);
+}
+
+template <class T>
+T* PartComponent(engine::GameObject* item, std::string_view name) {
+    engine::GameObject* g = Part(item, name);
+    return g ? g->GetComponent<T>() : nullptr;
+}
+
+engine::RectTransform* RectOf(engine::Transform* t) {
+    return t ? t->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+}
+
+engine::GameObject* ChildOf(engine::Transform* parent, int i) {
+    if (!parent || i < 0 || i >= parent->childCount()) return nullptr;
+    return parent->GetChild(i)->gameObject();
+}
+
+// Items are made once and kept: a list that already holds item i reuses it.
+engine::GameObject* EnsureItem(engine::World& world, engine::RectTransform* content, int i, const char* path) {
+    if (!content) return nullptr;
+    engine::Transform* parent = content->transform();
+    if (engine::GameObject* existing = ChildOf(parent, i)) return existing;
+    const engine::Template* t = engine::Template::Load(path);
+    if (!t) return nullptr;
+    engine::GameObject* made = nullptr;
+    while (parent->childCount() < i + 1) made = world.Instantiate(*t, parent);
+    return made;
+}
+
+void SetWidth(engine::RectTransform* rect, float width) {
+    if (rect) rect->sizeDelta.x = width;
+}
+
+template <class T>
+const T* Entry(const std::vector<T>& list, int i) {
+    return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+// --- creation ---
+
+void UIGameplay::Awake() {
+    BaseUI::Awake();
+    if (GameMgr* gm = Root(); gm && gm->uiMgr) gm->uiMgr->uiGameplay = engine::Ref<BaseUI>(this);
+}
+
+void UIGameplay::GetAllComponents() {
+    BaseUI::GetAllComponents();
+    if (engine::GameObject* g = FindChild("bt_change_background")) bt_change_background = g->GetComponent<engine::Button>();
+    bt_reset = FindButton("bt_reset");
+    bt_change_planet = FindButton("bt_change_planet");
+    if (engine::GameObject* g = FindChild("containBackground")) trContainBg = &g->transform();
+    if (engine::GameObject* g = FindChild("containPlanet")) trContainPlanet = &g->transform();
+    if (engine::GameObject* g = FindChild("containWeapons")) trContainWeapon = g->GetComponent<engine::RectTransform>();
+    rectContentPlanet = RectOf(trContainPlanet ? TransformUltil::FindTransformRecursive(trContainPlanet, "Content") : nullptr);
+    rectContentBackground = RectOf(trContainBg ? TransformUltil::FindTransformRecursive(trContainBg, "Content") : nullptr);
+    go_loading = FindChild("go_loading");
+    if (engine::GameObject* g = FindChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
+    if (auto* b = PartComponent<engine::Button>(trContainBg ? trContainBg->gameObject() : nullptr, "bt_hide"))
+        b->onClick.AddListener([this] { HidePanelChangeBackground(); });
+    if (auto* b = PartComponent<engine::Button>(trContainPlanet ? trContainPlanet->gameObject() : nullptr, "bt_hide"))
+        b->onClick.AddListener([this] { HidePanelChangePlanet(); });
+
+    GameDataMgr* data = Catalogue();
+    MaterialMgr* mats = MaterialMgr::Current();
+    SpriteMgr* sprites = SpriteMgr::Current();
+    const int planets = data ? static_cast<int>(data->dataPlanets.size()) : 0;
+    const int weapons = data ? static_cast<int>(data->dataWeapons.size()) : 0;
+    const int skies = mats ? static_cast<int>(mats->mat_nebula_skies.size()) : 0;
+    const int columns = (weapons + 1) / 2;
+    SetWidth(rectContentBackground, spacing_item_bg * static_cast<float>(skies));
+    SetWidth(rectContentPlanet, spacing_item_planet * static_cast<float>(planets));
+    SetWidth(trContainWeapon, spacing_item_weapon * static_cast<float>(columns));
+    if (trContainWeapon)
+        if (auto* grid = trContainWeapon->GetComponent<engine::GridLayoutGroup>()) {
+            grid->constraint = engine::GridConstraint::FixedColumnCount;
+            grid->constraintCount = std::max(1, columns);
+        }
+
+    engine::World& w = *world();
+    for (int i = 0; i < planets; ++i) {
+        engine::GameObject* item = EnsureItem(w, rectContentPlanet, i, "UI/bt_planetPrefab");
+        if (!item) break;
+        const DataPlanet& planet = data->dataPlanets[static_cast<size_t>(i)];
+        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->text = planet.name;
+        if (auto* img = PartComponent<engine::Image>(item, "img_planet"); img && sprites)
+            if (const auto* sprite = Entry(sprites->spritePlanets, i)) img->sprite = *sprite;
+        SetPartActive(item, "active", false);
+        SetPartActive(item, "go_ads", planet.isUnlockByAds);
+    }
+    for (int i = 0; i < weapons; ++i) {
+        engine::GameObject* item = EnsureItem(w, trContainWeapon, i, "UI/bt_weaponPrefab");
+        if (!item) break;
+        const DataWeapon& weapon = data->dataWeapons[static_cast<size_t>(i)];
+        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->text = weapon.name;
+        if (auto* img = PartComponent<engine::Image>(item, "img_weapon"); img && sprites)
+            if (const auto* sprite = Entry(sprites->spriteWeapons, i)) img->sprite = *sprite;
+        SetPartActive(item, "active", false);
+        SetPartActive(item, "go_ads", weapon.isUnlockByAds);
+    }
+    for (int i = 0; i < skies; ++i) {
+        engine::GameObject* item = EnsureItem(w, rectContentBackground, i, "UI/bt_backgroundPrefab");
+        if (!item) break;
+        if (auto* img = item->GetComponent<engine::Image>(); img && sprites)
+            if (const auto* sprite = Entry(sprites->spriteNebulas, i)) img->sprite = *sprite;
+        SetPartActive(item, "active", false);
+    }
+}
+
+void UIGameplay::SetUIEvents() {
+    BaseUI::SetUIEvents();
+    if (engine::Button* b = FindButton("bt_setting"))
+        b->onClick.AddListener([] {
+            if (PopupMgr* popups = Popups()) popups->ShowPopup(PopupName::PopupSettting, CanvasType::CanvasPopupGameplay);
+        });
+    auto wire = [](engine::GameObject* item, std::function<void()> action) {
+        if (auto* b = item ? item->GetComponent<engine::Button>() : nullptr) b->onClick.AddListener(std::move(action));
+    };
+    const int skies = rectContentBackground ? rectContentBackground->transform()->childCount() : 0;
+    for (int i = 0; i < skies; ++i) wire(BackgroundItem(i), [this, i] { OnClickBgEvent(i, true); });
+    const int planets = rectContentPlanet ? rectContentPlanet->transform()->childCount() : 0;
+    for (int i = 0; i < planets; ++i) wire(PlanetItem(i), [this, i] { OnClickPlanet(i, true); });
+    const int weapons = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
+    for (int i = 0; i < weapons; ++i) wire(WeaponItem(i), [this, i] { OnClickWeapon(i); });
+    if (bt_reset) bt_reset->onClick.AddListener([this] { OnReset(); });
+    if (bt_change_planet) bt_change_planet->onClick.AddListener([this] { TogglePanelChangePlanet(); });
+    if (bt_change_background) bt_change_background->onClick.AddListener([this] { TogglePanelChangeBackground(); });
+}
+
+void UIGameplay::Start() {
+    BaseUI::Start();
+    OnClickBgEvent(2, false);
+}
+
+void UIGameplay::OnEnable() {
+    BaseUI::OnEnable();
+    if (trContainPlanet) trContainPlanet->gameObject()->SetActive(false);
+    if (trContainBg) trContainBg->gameObject()->SetActive(false);
+    isShowChangePlanet = false;
+    isShowChangeBackground = false;
+    if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Banner, G, nullptr);
+    ShowLoading();
+    ResetWeaponSelected();
+    if (PlanetMgr* planets = PlanetMgr::instance.Get()) OnClickPlanet(static_cast<int>(planets->currentPlanet), false);
+    if (GameDataMgr* data = Catalogue())
+        for (int i = 0; i < static_cast<int>(data->dataPlanets.size()); ++i)
+            SetPartActive(PlanetItem(i), "go_ads", data->dataPlanets[static_cast<size_t>(i)].isUnlockByAds);
+    FitLists();
+}
+
+void UIGameplay::LateUpdate() { FitLists(); }
+
+// --- items ---
+
+engine::GameObject* UIGameplay::WeaponItem(int i) const {
+    return ChildOf(trContainWeapon ? trContainWeapon->transform() : nullptr, i);
+}
+engine::GameObject* UIGameplay::PlanetItem(int i) const {
+    return ChildOf(rectContentPlanet ? rectContentPlanet->transform() : nullptr, i);
+}
+engine::GameObject* UIGameplay::BackgroundItem(int i) const {
+    return ChildOf(rectContentBackground ? rectContentBackground->transform() : nullptr, i);
+}
+
+// --- weapons ---
+
+void UIGameplay::ResetWeaponSelected() {
+    current_index_weapon = -1;
+    if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->weaponSelected = WeaponType::None;
+    auto& tweens = world()->Service<engine::TweenManager>();
+    const int count = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* item = WeaponItem(i);
+        SetPartActive(item, "active", false);
+        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorDefault;
+        if (auto* overlay = PartComponent<engine::Image>(item, "img_overlay")) {
+            // A reset planet lets every weapon launch at once; a running cool-down would say otherwise.
+            tweens.Kill(overlay);
+            overlay->fillAmount = 0;
+        }
+    }
+}
+
+void UIGameplay::OnClickWeapon(int _index) {
+    if (_index == current_index_weapon) return;
+    GameDataMgr* data = Catalogue();
+    const DataWeapon* weapon = data ? Entry(data->dataWeapons, _index) : nullptr;
+    if (!weapon || !WeaponItem(_index)) return;
+    if (weapon->isUnlockByAds) {
+        engine::Ref<UIGameplay> self(this);
+        ShowRewardedOrNotice(
+            [self, _index] {
+                if (GameDataMgr* d = Catalogue(); d && _index < static_cast<int>(d->dataWeapons.size()))
+                    d->dataWeapons[static_cast<size_t>(_index)].isUnlockByAds = false;
+                if (UIGameplay* screen = self.Get()) {
+                    SetPartActive(screen->WeaponItem(_index), "go_ads", false);
+                    screen->SelectWeapon(_index);
+                }
+            },
+            CanvasType::CanvasPopupGeneral);
+        return;
+    }
+    if (IsInterReady() && current_index_weapon != -1) {
+        PopupMgr* popups = Popups();
+        engine::GameObject* obj = popups ? popups->ShowPopup(PopupName::PopupChangeWeapon, CanvasType::CanvasPopupGeneral) : nullptr;
+        if (auto* popup = obj ? obj->GetComponent<PopupChangeWeapon>() : nullptr) {
+            engine::Ref<UIGameplay> self(this);
+            popup->callbackButtonOk = [self, _index] {
+                if (UIGameplay* screen = self.Get()) screen->SelectWeapon(_index);
+            };
+            return;
+        }
+        // No confirmation to ask with: change at once rather than lose the tap.
+    }
+    SelectWeapon(_index);
+}
+
+void UIGameplay::SelectWeapon(int _index) {
+    if (current_index_weapon >= 0) {
+        engine::GameObject* old = WeaponItem(current_index_weapon);
+        SetPartActive(old, "active", false);
+        if (auto* t = PartComponent<engine::Text>(old, "txt_name")) t->color = colorDefault;
+    }
+    current_index_weapon = _index;
+    if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->weaponSelected = static_cast<WeaponType>(_index + 1);
+    engine::GameObject* item = WeaponItem(_index);
+    SetPartActive(item, "active", true);
+    if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorActive;
+}
+
+bool UIGameplay::IsInterReady() {
+    GameMgr* gm = Root();
+    if (!gm || !gm->remoteConfigMgr || !gm->generalVariables || !gm->adsMgr) return false;
+    const ModelConfigGameServer& config = gm->remoteConfigMgr->Android_config;
+    if (config.adnet_show_inter != 1) return false;
+    const float now = static_cast<float>(world()->time.time);
+    if (now - gm->generalVariables->markTimeLastShowInter < static_cast<float>(config.inter_delay)) return false;
+    return gm->adsMgr->CheckAdsLoaded(M, AdsType::Interstitial, G);
+}
+
+void UIGameplay::StartCountdownOverlayWeapon(WeaponType _weapontype) {
+    auto* overlay = PartComponent<engine::Image>(WeaponItem(static_cast<int>(_weapontype) - 1), "img_overlay");
+    if (!overlay) return;
+    // The laser is a held beam with no launch interval: nothing to count down.
+    if (!GameConfig::IntervalSpawnWeaponOrbivex.contains(_weapontype)) return;
+    auto& tweens = world()->Service<engine::TweenManager>();
+    tweens.Kill(overlay);
+    overlay->fillAmount = 1;
+    tweens.To(&overlay->fillAmount, 0.0f, GameConfig::IntervalSpawnWeaponOrbivex.at(_weapontype))
+        .SetTarget(overlay)
+        .SetEase(engine::Ease::Linear);
+}
+
+// --- planets ---
+
+void UIGameplay::OnClickPlanet(int _index, bool _isShowAds) {
+    GameDataMgr* data = Catalogue();
+    const DataPlanet* planet = data ? Entry(data->dataPlanets, _index) : nullptr;
+    if (_index != current_index_planet && planet) {
+        if (planet->isUnlockByAds) {
+            engine::Ref<UIGameplay> self(this);
+            ShowRewardedOrNotice(
+                [self, _index] {
+                    if (GameDataMgr* d = Catalogue(); d && _index < static_cast<int>(d->dataPlanets.size()))
+                        d->dataPlanets[static_cast<size_t>(_index)].isUnlockByAds = false;
+                    UIGameplay* screen = self.Get();
+                    if (!screen) return;
+                    SetPartActive(screen->PlanetItem(_index), "go_ads", false);
+                    screen->SwitchToPlanet(_index);
+                    screen->ResetWeaponSelected();
+                    screen->ShowLoading();
+                },
+                CanvasType::CanvasPopupGameplay);
+        } else {
+            SwitchToPlanet(_index);
+            if (_isShowAds) {
+                ShowLoading();
+                if (GameMgr* gm = Root()) gm->DelayActionUseCoroutine(0.5f, [] { UIGameplay::ShowInterstitialNow(); });
+            }
+            ResetWeaponSelected();
+        }
+    }
+    if (trContainPlanet) trContainPlanet->gameObject()->SetActive(false);
+    isShowChangePlanet = false;
+}
+
+void UIGameplay::SwitchToPlanet(int _index) {
+    if (current_index_planet >= 0) SetPartActive(PlanetItem(current_index_planet), "active", false);
+    if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->SwitchPlanet(_index);
+    current_index_planet = _index;
+    SetPartActive(PlanetItem(_index), "active", true);
+    GameDataMgr* data = Catalogue();
+    if (const DataPlanet* planet = data ? Entry(data->dataPlanets, _index) : nullptr; planet && txt_name_planet)
+        txt_name_planet->text = planet->name;
+}
+
+// --- skies ---
+
+void UIGameplay::OnClickBgEvent(int _index, bool _ishowAds) {
+    MaterialMgr* mats = MaterialMgr::Current();
+    const bool known = mats && _index >= 0 && _index < static_cast<int>(mats->mat_nebula_skies.size());
+    if (_index != current_index_bg && known) {
+        if (current_index_bg >= 0) SetPartActive(BackgroundItem(current_index_bg), "active", false);
+        current_index_bg = _index;
+        SetPartActive(BackgroundItem(_index), "active", true);
+        world()->sceneSettings.skyMaterial = mats->mat_nebula_skies[static_cast<size_t>(_index)].path;
+        if (_ishowAds) ShowInterstitialNow();
+    }
+    if (trContainBg) trContainBg->gameObject()->SetActive(false);
+    isShowChangeBackground = false;
+}
+
+// --- reset and panels ---
+
+void UIGameplay::OnReset() {
+    ShowLoading();
+    if (GameMgr* gm = Root()) gm->DelayActionUseCoroutine(0.5f, [] { UIGameplay::ShowInterstitialNow(); });
+    ResetWeaponSelected();
+    if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->ResetPlanet(current_index_planet < 0 ? 0 : current_index_planet);
+    HidePanelChangeBackground();
+    HidePanelChangePlanet();
+}
+
+void UIGameplay::TogglePanelChangePlanet() { TogglePanel(trContainPlanet, isShowChangePlanet); }
+void UIGameplay::TogglePanelChangeBackground() { TogglePanel(trContainBg, isShowChangeBackground); }
+void UIGameplay::HidePanelChangePlanet() { HidePanel(trContainPlanet, isShowChangePlanet); }
+void UIGameplay::HidePanelChangeBackground() { HidePanel(trContainBg, isShowChangeBackground); }
+
+void UIGameplay::TogglePanel(engine::Transform* panel, bool& isShown) {
+    if (!panel) return;
+    const bool wasShown = isShown;
+    isShown = !isShown;
+    engine::GameObject* obj = panel->gameObject();
+    auto* animator = obj->GetComponent<engine::Animator>();
+    if (wasShown) {
+        if (!animator || !animator->Play("Hide")) obj->SetActive(false);
+    } else {
+        obj->SetActive(true);
+        if (animator) animator->Play("Show");
+        FitLists();
+    }
+}
+
+void UIGameplay::HidePanel(engine::Transform* panel, bool& isShown) {
+    isShown = false;
+    if (!panel) return;
+    engine::GameObject* obj = panel->gameObject();
+    // A panel already hidden stays so; its animator would only wake when shown again.
+    if (!obj->activeSelf()) return;
+    auto* animator = obj->GetComponent<engine::Animator>();
+    if (!animator || !animator->Play("Hide")) obj->SetActive(false);
+}
+
+// --- helpers ---
+
+void UIGameplay::ShowLoading() {
+    if (!go_loading) return;
+    // Off and on again, so its self-hiding timer starts over.
+    go_loading->SetActive(false);
+    go_loading->SetActive(true);
+}
+
+void UIGameplay::ShowInterstitialNow() {
+    if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Interstitial, G, nullptr);
+}
+
+void UIGameplay::ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas) {
+    AdsMgr* ads = Ads();
+    if (ads && ads->CheckAdsLoaded(M, AdsType::RewardVideo, G)) {
+        ads->ShowAds(M, AdsType::RewardVideo, G, std::move(reward));
+    } else if (PopupMgr* popups = Popups()) {
+        popups->ShowPopup(PopupName::PopupVideoNotAvailable, noticeCanvas);
+    }
+}
+
+void UIGameplay::FitLists() {
+    // The lists scroll inside a frame no wider than the screen; on a wide screen the frame
+    // shrinks to its list and the bar grows a little so its labels stay readable.
+    const engine::Vector2 canvas = engine::Canvas::ReferenceSize();
+    if (canvas.x <= 0) return;
+    const bool wide = canvas.x > canvas.y;
+    auto fit = [&](engine::RectTransform* content, float scale) {
+        if (!content || !content->transform()->parent()) return;
+        engine::Transform* viewport = content->transform()->parent();
+        engine::Transform* frame = viewport->parent();
+        auto* frameRect = RectOf(frame);
+        auto* viewRect = RectOf(viewport);
+        if (!frameRect || !viewRect) return;
+        const float inset = -viewRect->sizeDelta.x;  // the viewport stretches inside its frame
+        const float want = content->sizeDelta.x + inset;
+        const float room = canvas.x / scale - 60.0f;
+        frameRect->sizeDelta.x = std::min(want, room);
+        frame->SetLocalScale({scale, scale, 1});
+    };
+    fit(trContainWeapon, wide ? 1.25f : 1.0f);
+    fit(rectContentPlanet, wide ? 1.25f : 1.0f);
+    fit(rectContentBackground, wide ? 1.25f : 1.0f);
+}

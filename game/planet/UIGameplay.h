@@ -1,0 +1,90 @@
+// The planet gameplay screen, shown over the planet on CanvasGameplay while the planet mode
+// is in its gameplay state. It carries the weapon bar ("containWeapons", two rows, button i
+// for WeaponType i + 1, each with its name, icon, selection mark "active", video badge
+// "go_ads" and cool-down overlay "img_overlay"), a planet panel ("containPlanet") and a sky
+// panel ("containBackground") that open from their buttons, a reset button, the settings
+// button, the planet's name and a loading cover "go_loading" that hides itself.
+//
+// The planet input loop restarts a weapon's cool-down after each launch:
+//
+//   if (auto* screen = dynamic_cast<UIGameplay*>(uiMgr->uiGameplay.Get()))
+//       screen->StartCountdownOverlayWeapon(WeaponType::Blackhole);   // full, empty in 5.5 s
+//
+// Weapons, planets and skies marked in the catalogue as unlocked by a rewarded video ask
+// for one first and then stay unlocked for the run. Switching planet, changing sky and
+// resetting are the breaks where an interstitial may show; changing weapon while one is
+// ready asks for confirmation first (PopupChangeWeapon).
+#pragma once
+
+#include <functional>
+
+#include "engine/core/Math.h"
+#include "game/shell/WeaponType.h"
+#include "game/ui/BaseUI.h"
+#include "game/ui/CanvasType.h"
+
+namespace engine {
+class Text;
+class Transform;
+}  // namespace engine
+
+class UIGameplay : public BaseUI {
+public:
+    void Awake() override;
+    void Start() override;
+    void OnEnable() override;
+    void LateUpdate() override;
+    void GetAllComponents() override;
+    void SetUIEvents() override;
+
+    void StartCountdownOverlayWeapon(WeaponType _weapontype);
+
+    void OnClickBgEvent(int _index, bool _ishowAds);
+    void OnClickPlanet(int _index, bool _isShowAds);
+    void OnClickWeapon(int _index);
+    void ResetWeaponSelected();
+    void HidePanelChangeBackground();
+    void HidePanelChangePlanet();
+    bool IsInterReady();
+    // "bt_reset": restore the current planet behind the loading cover.
+    void OnReset();
+    void TogglePanelChangePlanet();
+    void TogglePanelChangeBackground();
+
+    engine::Button* bt_change_background = nullptr;
+    engine::Button* bt_reset = nullptr;
+    engine::Transform* trContainBg = nullptr;
+    engine::Transform* trContainPlanet = nullptr;
+    engine::RectTransform* trContainWeapon = nullptr;
+    engine::RectTransform* rectContentPlanet = nullptr;
+    engine::RectTransform* rectContentBackground = nullptr;
+    engine::Button* bt_change_planet = nullptr;
+    int current_index_planet = -1;
+    int current_index_bg = -1;
+    int current_index_weapon = -1;
+    bool isShowChangePlanet = false;
+    bool isShowChangeBackground = false;
+    engine::Color colorActive = engine::Color::FromBytes(0, 255, 0, 255);
+    engine::Color colorDefault{1, 1, 1, 1};
+    engine::GameObject* go_loading = nullptr;
+    engine::Text* txt_name_planet = nullptr;
+    float spacing_item_bg = 165;
+    float spacing_item_planet = 180;
+    float spacing_item_weapon = 220;
+
+    // Item i of the weapon bar, the planet list and the sky list, or null.
+    engine::GameObject* WeaponItem(int i) const;
+    engine::GameObject* PlanetItem(int i) const;
+    engine::GameObject* BackgroundItem(int i) const;
+
+private:
+    void SelectWeapon(int _index);
+    void SwitchToPlanet(int _index);
+    void ShowLoading();
+    static void ShowInterstitialNow();
+    void ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas);
+    void TogglePanel(engine::Transform* panel, bool& isShown);
+    void HidePanel(engine::Transform* panel, bool& isShown);
+    // Keeps the scrolling lists inside the screen's width, whatever its shape.
+    void FitLists();
+};
