@@ -4,6 +4,8 @@
 #include "game/planet/PlanetMgr.h"
 #include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
+#include "game/planet/UIChoosePlanet.h"
+#include "game/planet/UIGameplay.h"
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/SpriteMgr.h"
 
@@ -63,4 +65,11 @@ void RegisterPlanetComponents() {
         .Field("countWeaponUVX", &SpriteMgr::countWeaponUVX)
         .Field("countCities", &SpriteMgr::countCities)
         .Field("pictureSize", &SpriteMgr::pictureSize);
+    r.Register<UIChoosePlanet>("UIChoosePlanet").Method("EnterGame", &UIChoosePlanet::EnterGame);
+    r.Register<UIGameplay>("UIGameplay")
+        .Field("spacing_item_bg", &UIGameplay::spacing_item_bg)
+        .Field("spacing_item_planet", &UIGameplay::spacing_item_planet)
+        .Field("spacing_item_weapon", &UIGameplay::spacing_item_weapon)
+        .Field("colorActive", &UIGameplay::colorActive)
+        .Field("colorDefault", &UIGameplay::colorDefault);
 }
