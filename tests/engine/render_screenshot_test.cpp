@@ -7,6 +7,7 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/DebugOverlay.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
@@ -127,6 +128,23 @@ TEST_F(OffscreenScene, OverlayTextAndRoundedPanelsDrawOverTheScene) {
     float brightest = 0;
     for (int x = 40; x < 200; x += 2) brightest = std::max(brightest, p.Mean(x, 55, 0));
     EXPECT_GT(brightest, 150);
+}
+
+TEST_F(OffscreenScene, DebugOverlayShowsOnlyWhenToggled) {
+    auto& debug = world.Service<DebugOverlay>();
+    if (!debug.available()) GTEST_SKIP() << "built without Dear ImGui";
+    for (int i = 0; i < 10; ++i) Shoot("render_debug_off.png");  // fill the frame-time graph
+    const Picture off = Shoot("render_debug_off.png");
+    debug.Toggle();
+    Shoot("render_debug_on.png");
+    const Picture on = Shoot("render_debug_on.png");
+    // The window sits in the top-left corner; somewhere there the picture must change.
+    int changed = 0;
+    for (int y = on.h - 120; y < on.h - 10; y += 4)
+        for (int x = 10; x < 200; x += 4)
+            if (std::abs(on.Mean(x, y, 0) - off.Mean(x, y, 0)) > 20) ++changed;
+    EXPECT_GT(changed, 50);
+    EXPECT_GT(debug.fps(), 0);
 }
 
 }  // namespace
