@@ -6,6 +6,10 @@
 #include <thread>
 
 #include <SDL2/SDL_keycode.h>
+#if __has_include(<imgui.h>)
+#include <imgui.h>
+#define RUINBOX_HAVE_IMGUI 1
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -46,6 +50,19 @@ bool WriteReport(const std::string& path, engine::World& world, const FrameStats
         return false;
     }
     return true;
+}
+
+// Pool counts for the F3 overlay: active / created per template.
+void ShowPoolCounts([[maybe_unused]] engine::World& world) {
+#ifdef RUINBOX_HAVE_IMGUI
+    nlohmann::json r;
+    AddGameReport(world, r);
+    if (!r.contains("pools")) return;
+    ImGui::Separator();
+    ImGui::Text("pools (active / created)");
+    for (const auto& [path, p] : r["pools"].items())
+        ImGui::Text("%s  %d / %d", path.c_str(), p.value("active", 0), p.value("created", 0));
+#endif
 }
 
 }  // namespace
@@ -94,6 +111,7 @@ int Run(const AppOptions& o) {
         window->onKey = [&overlay](int key) {
             if (key == SDLK_F3) overlay.Toggle();
         };
+        overlay.extra = [&world] { ShowPoolCounts(world); };
     }
 
     FrameStats stats;
