@@ -1,6 +1,7 @@
 #include "game/ui/ScreenComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "game/ui/AdOverlayView.h"
 #include "game/ui/PopupChangeWeapon.h"
 #include "game/ui/PopupSetting.h"
 #include "game/ui/PopupText.h"
@@ -15,5 +16,6 @@ void RegisterScreenComponents() {
     r.Register<PopupChangeWeapon>("PopupChangeWeapon");
     r.Register<PopupVideoNotAvaiable>("PopupVideoNotAvaiable");
     r.Register<PopupText>("PopupText");
+    r.Register<AdOverlayView>("AdOverlayView");
     r.Register<UIIcon>("UIIcon").Field("icon", &UIIcon::icon).Field("size", &UIIcon::size);
 }
