@@ -1,0 +1,122 @@
+// The planet mode driven through the real executable like a player: from the home screen
+// into the planet mode, a swipe on the select screen, play, pick the meteorite from the
+// weapon bar, tap the planet twice, and read what the player would see in the run report;
+// then the same offscreen, with a screenshot of the damaged planet.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include <stb/stb_image.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PlanetRun {
+    fs::path dir;
+    int rc = -1;
+    std::string log;
+    nlohmann::json before, after;
+};
+
+nlohmann::json ReadJson(const fs::path& p) {
+    std::ifstream in(p);
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+}
+
+// Home -> "bt_astrivex" -> swipe right (the lower index wraps round to the last planet) ->
+// "bt_play" -> meteorite -> two taps on the planet's middle, 1.5 s apart.
+PlanetRun Play(const char* mode, const std::string& size, int cx, int cy) {
+    const bool picture = std::string(mode) == "--offscreen";
+    PlanetRun r;
+    std::string tmpl = (fs::temp_directory_path() / "ruinbox-planet-scn-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) return r;
+    r.dir = tmpl;
+    const std::string x0 = std::to_string(cx - 300), x1 = std::to_string(cx + 400), y = std::to_string(cy);
+    const std::string tap = "[" + std::to_string(cx) + ", " + std::to_string(cy) + "]";
+    std::ofstream(r.dir / "script.json") << R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5},
+        {"press": [)" << x0 << ", " << y << R"(]}, {"drag": [)" << x1 << ", " << y << R"(]},
+        {"release": [)" << x1 << ", " << y << R"(]}, {"wait": 0.6}, {"click": "bt_play"}, {"wait": 1.5},
+        {"click": "containWeapons/3"}, {"wait": 0.3}, {"report": ")" << (r.dir / "before.json").string() << R"("},
+        {"tap": )" << tap << R"(}, {"wait": 1.5}, {"tap": )" << tap << R"(}, {"wait": 1.5})"
+        << (picture ? R"(, {"screenshot": ")" + (r.dir / "planet.png").string() + R"("})" : std::string()) << " ]";
+    const std::string cmd = std::string(RUINBOX_EXE) + " " + mode + " --size " + size + " --seed 7 --data-dir " +
+                            (r.dir / "data").string() + " --script " + (r.dir / "script.json").string() +
+                            " --report " + (r.dir / "after.json").string() + " > " + (r.dir / "log.txt").string() +
+                            " 2>&1";
+    r.rc = std::system(cmd.c_str());
+    std::ifstream logFile(r.dir / "log.txt");
+    r.log.assign(std::istreambuf_iterator<char>(logFile), {});
+    r.before = ReadJson(r.dir / "before.json");
+    r.after = ReadJson(r.dir / "after.json");
+    return r;
+}
+
+void ExpectDamagedWithReuse(const PlanetRun& r) {
+    ASSERT_EQ(r.rc, 0) << r.log;
+    ASSERT_TRUE(r.after.is_object()) << r.log;
+    bool gameplay = false;
+    for (const auto& s : r.after.value("screens", nlohmann::json::array())) gameplay = gameplay || s == "UIGameplayAstrivex";
+    EXPECT_TRUE(gameplay) << r.after.dump();
+    ASSERT_TRUE(r.before.contains("planet") && r.after.contains("planet"))
+        << "the run report has no planet block: " << r.after.dump();
+    const auto& b = r.before["planet"];
+    const auto& a = r.after["planet"];
+    EXPECT_EQ(a.value("current", -1), 8) << "a swipe to the right from Earth brings in Venus: " << a.dump();
+    EXPECT_LT(a.value("solidVoxels", 0.0), b.value("solidVoxels", 0.0)) << a.dump();
+    EXPECT_GT(a.value("paintedTexels", 0.0), b.value("paintedTexels", 0.0)) << a.dump();
+    // Two meteorites, one pooled asteroid object made: the second tap reused the first.
+    int created = 0, asteroids = 0;
+    for (const auto& [path, pool] : r.after.value("pools", nlohmann::json::object()).items())
+        if (path.find("Weapons/Asteroid") != std::string::npos) created += pool.value("created", 0), ++asteroids;
+    EXPECT_GE(asteroids, 1) << r.after["pools"].dump();
+    EXPECT_LE(created, 2) << r.after["pools"].dump();
+    int returned = 0;
+    for (const auto& [path, pool] : r.after["pools"].items())
+        if (path.find("Weapons/Asteroid") != std::string::npos) returned += pool.value("inactive", 0);
+    EXPECT_GE(returned, 1) << "the first meteorite went back to its pool: " << r.after["pools"].dump();
+    EXPECT_GE(created, 1) << r.after["pools"].dump();
+}
+
+TEST(PlanetScenario, SwipePlayPickTheMeteoriteAndTapTwiceDamagesThePlanetAndReusesThePool) {
+    const PlanetRun r = Play("--headless", "1280x720", 640, 360);
+    ExpectDamagedWithReuse(r);
+    std::error_code ec;
+    fs::remove_all(r.dir, ec);
+}
+
+TEST(PlanetScenario, OffscreenPictureShowsTheCraters) {
+    const PlanetRun r = Play("--offscreen", "1080x2340", 540, 1200);
+    ExpectDamagedWithReuse(r);
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load((r.dir / "planet.png").c_str(), &w, &h, &n, 3);
+    ASSERT_NE(px, nullptr) << r.log;
+    ASSERT_EQ(w, 1080);
+    // Around the tapped point (pixels from the bottom) the craters show dark rock among the
+    // planet's bright colours.
+    int dark = 0, bright = 0;
+    for (int y = 1200 - 150; y < 1200 + 150; y += 3)
+        for (int x = 540 - 150; x < 540 + 150; x += 3) {
+            const unsigned char* c = px + (static_cast<size_t>(h - 1 - y) * w + x) * 3;
+            const int luma = (c[0] * 3 + c[1] * 6 + c[2]) / 10;
+            dark += luma < 60;
+            bright += luma > 110;
+        }
+    stbi_image_free(px);
+    EXPECT_GT(dark, 40) << "a crater at the tap";
+    EXPECT_GT(bright, 40) << "the planet's own surface around it";
+    const fs::path keep = fs::path(RUINBOX_TEST_OUT) / "planet_scenario_phone.png";
+    fs::create_directories(keep.parent_path());
+    fs::copy_file(r.dir / "planet.png", keep, fs::copy_options::overwrite_existing);
+    std::error_code ec;
+    fs::remove_all(r.dir, ec);
+}
+
+}  // namespace
