@@ -6,6 +6,7 @@
 #include "game/planet/SurfacePainter.h"
 #include "game/planet/UIChoosePlanet.h"
 #include "game/planet/UIGameplay.h"
+#include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/SpriteMgr.h"
 
@@ -72,4 +73,6 @@ void RegisterPlanetComponents() {
         .Field("spacing_item_weapon", &UIGameplay::spacing_item_weapon)
         .Field("colorActive", &UIGameplay::colorActive)
         .Field("colorDefault", &UIGameplay::colorDefault);
+    // The planet scene's rig carries the laser beam and the thunder emitter.
+    RegisterPlanetStrikeComponents();
 }

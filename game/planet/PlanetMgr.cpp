@@ -1,6 +1,8 @@
 #include "game/planet/PlanetMgr.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -11,13 +13,18 @@
 #include "engine/fx/LightningBoltEmitter.h"
 #include "engine/paint/PaintableTexture.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelGenerator.h"
 #include "game/planet/SurfacePainter.h"
+#include "game/planet/UIGameplay.h"
+#include "game/planet_strikes/AsteroidController.h"
 #include "game/planet_strikes/BaseWeaponController.h"
+#include "game/planet_strikes/LaserController.h"
+#include "game/planet_strikes/LightningEmitter.h"
 #include "game/shell/GameConfig.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
@@ -28,6 +35,8 @@
 #include "game/shell/SimplePool.h"
 #include "game/shell/Tags.h"
 #include "game/shell/TransformUltil.h"
+#include "game/shell/UltilsFuntion.h"
+#include "game/ui/UIMgr.h"
 
 using engine::Quaternion;
 using engine::Transform;
@@ -296,15 +305,210 @@ void PlanetMgr::HeatingPlanet() {
                           });
 }
 
-// --- routines whose bodies come with the weapon input and the planet carousel ---
+// --- weapon input ---
+
+namespace {
+
+// A press exactly one interval after a launch must read as too early however the frame
+// times summed in floating point; a tenth of a millisecond is far below one frame.
+constexpr double kLaunchSlack = 1e-4;
+
+// The pitch pivot's angle as the drag works with it: (-270, 270), in practice [-90, 90].
+float WrapPitch(float angle) {
+    const float a = std::fmod(angle, 360.0f);
+    if (a <= -270.0f) return a + 360.0f;
+    if (a >= 270.0f) return a - 360.0f;
+    return a;
+}
+
+Vector3 DiscOffset(float r) {
+    const engine::Vector2 d = engine::Random::insideUnitCircle() * r;
+    return {d.x, d.y, 0.0f};
+}
+
+Vector3 BallOffset(float r) { return engine::Random::insideUnitSphere() * r; }
+
+}  // namespace
 
 engine::Routine PlanetMgr::ieCheckUsingWeapon() {
-    for (;;) co_await engine::NextFrame{};
+    for (;;) {
+        const engine::Input& input = world()->input;
+        if (input.pointerDown) PressWeapon(input);
+        if (isRotatePlanet && input.pointerHeld) DragOrbit(input);
+        if (isUsingWeapon && input.pointerHeld && weaponSelected == WeaponType::Laser) HoldLaser(input);
+        if (input.pointerUp) ReleaseWeapon();
+        co_await engine::NextFrame{};
+    }
 }
 
-engine::Routine PlanetMgr::ieCheckSlidePlanet() {
-    for (;;) co_await engine::NextFrame{};
+Vector3 PlanetMgr::PointerWorldPoint(const engine::Input& input) const {
+    return maincam->ScreenToWorldPoint({input.pointerPosition.x, input.pointerPosition.y, 20.0f});
 }
+
+void PlanetMgr::PressWeapon(const engine::Input& input) {
+    const bool pointerFree = UltilsFuntion::isClickOverUI(input);
+    if (maincam) {
+        const Vector3 origin = maincam->transform()->position();
+        const auto hit =
+            engine::Physics::Raycast(origin, PointerWorldPoint(input) - origin, 350, LayermaskMgr::maskCorePlanet());
+        if (!hit) {
+            isRotatePlanet = true;
+        } else {
+            const int w = static_cast<int>(weaponSelected);
+            if (pointerFree && w >= 0 && w < static_cast<int>(last_mark_spawns.size())) UseWeapon(weaponSelected, hit->point);
+            isRotatePlanet = false;
+        }
+    } else {
+        isRotatePlanet = false;
+    }
+    startMarkInputPos = {input.pointerPosition.x, input.pointerPosition.y, 0.0f};
+    if (trContainCam) {
+        if (trContainCam->childCount() > 0) currentAngleX = WrapPitch(trContainCam->GetChild(0)->localEulerAngles().x);
+        currentAngleY = trContainCam->localEulerAngles().y;
+    }
+    isUsingWeapon = !isRotatePlanet;
+    if (!pointerFree) {
+        isRotatePlanet = false;
+        isUsingWeapon = false;
+    }
+}
+
+void PlanetMgr::DragOrbit(const engine::Input& input) {
+    if (!trContainCam) return;
+    deltaMousePos = (input.pointerPosition - engine::Vector2(startMarkInputPos.x, startMarkInputPos.y)) * 0.05f;
+    trContainCam->SetLocalRotation(math::Euler(0, currentAngleY + deltaMousePos.x, 0));
+    if (trContainCam->childCount() > 0)
+        trContainCam->GetChild(0)->SetLocalRotation(math::Euler(std::clamp(currentAngleX - deltaMousePos.y, -90.0f, 90.0f), 0, 0));
+}
+
+void PlanetMgr::HoldLaser(const engine::Input& input) {
+    if (!maincam || !laserWeapon || !trContainCam) return;
+    const Vector3 origin = maincam->transform()->position();
+    const Vector3 dir = (PointerWorldPoint(input) - origin) + 3.5f * math::SafeNormalize(trContainCam->up());
+    const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCoreShieldMix());
+    if (!hit) {
+        if (laserWeapon->activeSelf()) laserWeapon->SetActive(false);
+        return;
+    }
+    if (!laserWeapon->activeSelf()) laserWeapon->SetActive(true);
+    targetMousePos = hit->point;
+    if (auto* laser = laserWeapon->GetComponent<Orbivex::LaserController>()) laser->SetLaserToPos(hit->point, 0);
+    LaserDestroy();
+}
+
+void PlanetMgr::ReleaseWeapon() {
+    if (weaponSelected == WeaponType::Laser && laserWeapon) laserWeapon->SetActive(false);
+    isRotatePlanet = false;
+    isUsingWeapon = false;
+}
+
+bool PlanetMgr::PassLaunchGate(WeaponType weapon) {
+    const float* interval = GameConfig::IntervalSpawnWeaponOrbivex.find(weapon);
+    if (!interval) return false;
+    float& last = last_mark_spawns[static_cast<size_t>(weapon)];
+    const double now = world()->time.time;
+    if (!(now - static_cast<double>(last) > static_cast<double>(*interval) + kLaunchSlack)) return false;
+    last = static_cast<float>(now);
+    return true;
+}
+
+Vector3 PlanetMgr::SpawnPoint() const { return trPointSpawnWeapon ? trPointSpawnWeapon->position() : Vector3(0.0f); }
+
+void PlanetMgr::UseWeapon(WeaponType weapon, const Vector3& hit) {
+    if (weapon == WeaponType::None) return;
+    if (weapon == WeaponType::Laser) {
+        if (laserWeapon) laserWeapon->transform().SetPosition(SpawnPoint());
+        return;
+    }
+    if (!PassLaunchGate(weapon)) return;
+
+    const Vector3 spawn = SpawnPoint();
+    const WeaponLaunch atHit{hit, hit, Vector3(0.0f)};
+    switch (weapon) {
+        case WeaponType::BigRocket: {
+            const Quaternion facing = math::LookRotation(math::SafeNormalize(hit - spawn));
+            if (engine::GameObject* rocket = SpawnWeapon(PrefabName::BigRocket, spawn, atHit, facing)) {
+                if (auto* body = rocket->GetComponent<engine::Rigidbody>()) {
+                    body->SetVelocity(Vector3(0.0f));
+                    body->SetAngularVelocity(Vector3(0.0f));
+                    body->SetVelocity(rocket->transform().forward() * 7.5f);
+                }
+            }
+            break;
+        }
+        case WeaponType::LaserShip1: {
+            const Vector3 at = math::SafeNormalize(hit) * 35.0f;
+            SpawnWeapon(PrefabName::LaserShip1, at, atHit, math::LookRotation(math::SafeNormalize(-at)));
+            break;
+        }
+        case WeaponType::Meteorite: {
+            if (engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomAsteroid(), spawn + DiscOffset(1), math::identity))
+                if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetVelocity(hit);
+            break;
+        }
+        case WeaponType::SmallRocket: {
+            // Each rocket draws a new bound, so the salvo has 4 to 6 rockets, 5 the likeliest.
+            for (int count = 0; count < engine::Random::Range(4, 7); ++count) {
+                const Vector3 d = DiscOffset(0.35f);
+                SpawnWeapon(PrefabName::SmallRocket, spawn + d, {hit, hit + BallOffset(1), d});
+            }
+            break;
+        }
+        case WeaponType::LaserShip2: SpawnWeapon(PrefabName::LaserShip2, spawn + DiscOffset(1), atHit); break;
+        case WeaponType::ShipShield: SpawnWeapon(PrefabName::ShipShield, spawn + DiscOffset(1), atHit); break;
+        case WeaponType::WarShip1: SpawnWeapon(PrefabName::Warship1, spawn + DiscOffset(1), atHit); break;
+        case WeaponType::Bomb: SpawnWeapon(PrefabName::ElectricBomb, spawn + BallOffset(1), atHit); break;
+        case WeaponType::MachineDragon: SpawnWeapon(PrefabName::MachineDragon, spawn + DiscOffset(1), atHit); break;
+        case WeaponType::Blackhole: SpawnPrefab(PrefabName::BlackHole, hit + 0.5f * math::SafeNormalize(hit), math::identity); break;
+        case WeaponType::MeteoriteShower: {
+            const int n = engine::Random::Range(4, 8);
+            for (int i = 0; i < n; ++i) {
+                if (engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomSmallMeteorite(), spawn + DiscOffset(2), math::identity))
+                    if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetRandomVelocity(hit + BallOffset(3));
+            }
+            break;
+        }
+        case WeaponType::Thunder: {
+            const Vector3 camUp = maincam ? math::SafeNormalize(maincam->transform()->up()) : math::up;
+            Orbivex::ActiveLightningInTime(thunderWeapon, 0.2f, spawn - 9.0f * camUp, hit);
+            SpawnPrefab(PrefabName::EffectThunderExplosion, hit, math::identity);
+            ForceDestroyAtPos(hit, 1.1f, 3, engine::VoxelEditMode::Set, PaintType::PaintShape, 1.2f, 1);
+            break;
+        }
+        case WeaponType::SuperLaserShip:
+            SpawnWeapon(PrefabName::LaserShipDestroyPlanet, spawn + DiscOffset(1), atHit);
+            break;
+        case WeaponType::SpaceWorm: SpawnWeapon(PrefabName::SpaceWorm, spawn + DiscOffset(3), atHit); break;
+        default: break;
+    }
+    StartCountdown(weaponSelected);
+}
+
+engine::GameObject* PlanetMgr::SpawnWeapon(PrefabName name, const Vector3& pos, const WeaponLaunch& launch,
+                                           const Quaternion& rot) {
+    engine::GameObject* obj = SpawnPrefab(name, pos, rot);
+    if (!obj) return nullptr;
+    auto& starters = Starters();
+    if (auto it = starters.find(name); it != starters.end() && it->second)
+        it->second(*obj, launch);
+    else if (name != PrefabName::BigRocket && name != PrefabName::LaserShip1)
+        engine::Log::WarnOnce("planet-starter:" + std::to_string(static_cast<int>(name)),
+                              "'{}' has no start call registered; it stays where it was spawned", obj->name);
+    return obj;
+}
+
+void PlanetMgr::StartCountdown(WeaponType weapon) {
+    GameMgr* gm = GameMgr::instance.Get();
+    if (!gm || !gm->uiMgr) return;
+    if (auto* screen = dynamic_cast<UIGameplay*>(gm->uiMgr->uiGameplay.Get())) screen->StartCountdownOverlayWeapon(weapon);
+}
+
+std::map<PrefabName, PlanetMgr::WeaponStarter>& PlanetMgr::Starters() {
+    static std::map<PrefabName, WeaponStarter> starters;
+    return starters;
+}
+
+void PlanetMgr::SetWeaponStarter(PrefabName name, WeaponStarter starter) { Starters()[name] = std::move(starter); }
 
 // --- helpers ---
 
@@ -341,14 +545,13 @@ void PlanetMgr::RaiseSwitchPlanet() {
 }
 
 engine::GameObject* PlanetMgr::SpawnPrefab(PrefabName name, const Vector3& pos, const Quaternion& rot) {
-    GameMgr* gm = GameMgr::instance.Get();
-    const engine::Template* t = nullptr;
-    if (gm && gm->prefabMgr) {
-        t = gm->prefabMgr->GetPrefab(name);
-    } else {
-        // Without the root (the scene started on its own) the registry's own table serves.
-        static PrefabsMgr table(nullptr);
-        t = table.GetPrefab(name);
-    }
+    const engine::Template* t = Prefabs().GetPrefab(name);
     return t ? SimplePool::Spawn(t, pos, rot) : nullptr;
+}
+
+PrefabsMgr& PlanetMgr::Prefabs() {
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->prefabMgr) return *gm->prefabMgr;
+    // Without the root (the scene started on its own) the registry's own table serves.
+    static PrefabsMgr table(nullptr);
+    return table;
 }

@@ -18,9 +18,12 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Input.h"
+#include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/tween/AnimationCurve.h"
@@ -38,6 +41,7 @@ class PaintableTexture;
 class Transform;
 class VoxelChunkRenderer;
 }  // namespace engine
+class PrefabsMgr;
 class SurfaceSpherePainter;
 class SurfaceDecalPainter;
 
@@ -106,6 +110,23 @@ public:
     void LaserDestroy();
     void HeatingPlanet();
 
+    // The planet carousel of the select state: one step to the neighbour, updating the select
+    // screen too, or the bare slide from _currentPlanet (the swipe routine and tests).
+    void SlidePlanet(bool isSlideForward, bool iskeepCurrentPos);
+    void SlidePlanet(PlanetType _currentPlanet, bool isSlideForward, bool _iskeepcurrentPos);
+
+    // What a launched weapon needs to start flying once it has been taken from the pool.
+    struct WeaponLaunch {
+        engine::Vector3 hit{0.0f};          // where the pointer ray met the planet
+        engine::Vector3 target{0.0f};       // where to fly (hit, or hit scattered for a salvo)
+        engine::Vector3 curveOffset{0.0f};  // sideways offset of a curved flight
+    };
+    using WeaponStarter = std::function<void(engine::GameObject&, const WeaponLaunch&)>;
+    // The start call of a weapon whose controller lives with its own module (rockets, craft,
+    // bombs, creatures): the module registers it with its components. A spawned weapon
+    // without a starter stays where it was spawned, with one log line.
+    static void SetWeaponStarter(PrefabName name, WeaponStarter starter);
+
     // Routines.
     engine::Routine ieDestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
                                    PaintType paintType, float radiusSurface, float hardness);
@@ -118,6 +139,26 @@ public:
     engine::RoutineHandle corouRegenerate;
 
 private:
+    // The four blocks of the weapon input loop.
+    void PressWeapon(const engine::Input& input);
+    void DragOrbit(const engine::Input& input);
+    void HoldLaser(const engine::Input& input);
+    void ReleaseWeapon();
+    // The world point under the pointer at depth 20 in front of the camera.
+    engine::Vector3 PointerWorldPoint(const engine::Input& input) const;
+    // The launch table: what a press on the planet at `hit` does with `weapon`.
+    void UseWeapon(WeaponType weapon, const engine::Vector3& hit);
+    bool PassLaunchGate(WeaponType weapon);
+    engine::Vector3 SpawnPoint() const;
+    engine::GameObject* SpawnWeapon(PrefabName name, const engine::Vector3& pos, const WeaponLaunch& launch,
+                                    const engine::Quaternion& rot = engine::math::identity);
+    void StartCountdown(WeaponType weapon);
+
+    // Carousel helpers.
+    void KillSlideTweens();
+    std::vector<engine::Tween> slideTweens_;
+    static std::map<PrefabName, WeaponStarter>& Starters();
+
     void SetPainter(PaintType paintType, float radiusSurface, float hardness);
     void Paint(PaintType paintType, const engine::Vector3& at, const engine::Vector3& facing);
     void SphereEdit(const engine::Vector3& c, float radiusHole, engine::VoxelEditMode mode);
@@ -127,5 +168,6 @@ private:
     void SetSliceRange(int i, float value);
     void RaiseSwitchPlanet();
     engine::Routine ieRegenerate(float delay);
+    static PrefabsMgr& Prefabs();
     engine::GameObject* SpawnPrefab(PrefabName name, const engine::Vector3& pos, const engine::Quaternion& rot);
 };

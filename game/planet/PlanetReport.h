@@ -1,0 +1,16 @@
+// The planet mode's part of the run report (ruinbox --report): which planet is shown, which
+// state the mode is in, the selected weapon and how much of the planet has been destroyed.
+//
+//   nlohmann::json report;
+//   WritePlanetReport(world, report);   // report["planet"] = {"current": 0, "state": "gameplay", ...}
+//
+// Writes nothing when the world has no live PlanetMgr (another scene is loaded).
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace engine {
+class World;
+}
+
+void WritePlanetReport(engine::World& world, nlohmann::json& report);

@@ -1,0 +1,526 @@
+// The planet mode's pointer on the real "Astrivex" scene, stepped headless at a fixed dt and
+// driven through world.input like a finger: weapon taps and their launch intervals, the
+// orbit drag and its pitch limit, the held laser, taps on controls, the select screen's
+// swipe carousel, pooled rocks, and the report block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/World.h"
+#include "engine/fx/FxComponents.h"
+#include "engine/paint/PaintRegistration.h"
+#include "engine/paint/PaintableTexture.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UIRegistration.h"
+#include "engine/voxel/VoxelRegistration.h"
+#include "engine/voxel/VoxelVolume.h"
+#include "game/planet/PlanetComponents.h"
+#include "game/planet/PlanetMgr.h"
+#include "game/planet/PlanetReport.h"
+#include "game/planet/SlidePlanet.h"
+#include "game/planet_strikes/PlanetStrikeComponents.h"
+#include "game/shell/GameEvents.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/LayermaskMgr.h"
+#include "game/shell/PrefabsMgr.h"
+#include "game/shell/ShellComponents.h"
+#include "game/shell/SimplePool.h"
+
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+float Pitch(const engine::Transform* pivot) {
+    float a = std::fmod(pivot->localEulerAngles().x, 360.0f);
+    return a >= 270.0f ? a - 360.0f : a;
+}
+
+float Yaw(const engine::Transform* rig) {
+    float a = std::fmod(rig->localEulerAngles().y, 360.0f);
+    return a > 180.0f ? a - 360.0f : a;
+}
+
+void ExpectNear(const Vector3& a, const Vector3& b, float tol, const std::string& what) {
+    EXPECT_LT(glm::length(a - b), tol) << what << ": (" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
+                                       << b.y << ", " << b.z << ")";
+}
+
+class PlanetInput : public testing::Test {
+protected:
+    void SetUp() override {
+        engine::Screen::SetSize(1280, 720);
+        ASSERT_TRUE(engine::Layers::Load());
+        engine::RegisterPhysicsComponents();
+        engine::RegisterRenderComponents();
+        engine::RegisterFxComponents();
+        engine::RegisterUIComponents();
+        engine::RegisterPaintComponents();
+        engine::RegisterVoxelComponents();
+        RegisterShellComponents();
+        RegisterPlanetComponents();
+        RegisterPlanetStrikeComponents();
+        SimplePool::Reset();
+        engine::Random::InitState(7);
+        world.MakeCurrent();
+        engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
+        world.DontDestroyOnLoad(rootObject);
+        root = rootObject->AddComponent<GameMgr>();
+        root->gameEvents = std::make_unique<GameEvents>(root);
+        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
+        GameMgr::instance = root;
+
+        std::string error;
+        ASSERT_TRUE(world.LoadSceneNow("Astrivex", &error)) << error;
+        world.Step(kDt);  // first frame: the select state
+        mgr = PlanetMgr::instance.Get();
+        ASSERT_NE(mgr, nullptr);
+        ASSERT_NE(mgr->maincam, nullptr);
+        ASSERT_NE(mgr->laserWeapon, nullptr) << "the scene places the laser template";
+        ASSERT_NE(mgr->thunderWeapon, nullptr) << "the scene places the thunder template";
+        yawPivot = mgr->trContainCam;
+        pitchPivot = mgr->trContainCam->GetChild(0);
+    }
+    void TearDown() override {
+        GameMgr::instance = nullptr;
+        SimplePool::Reset();
+    }
+    void Play() {
+        mgr->EnterGameplay();
+        StepSeconds(0.6f);  // the body comes back 0.5 s after the reset
+        ASSERT_GT(mgr->targetVoxelGenerator->solidVoxelCount(), 0);
+    }
+    void StepSeconds(float s) {
+        for (int i = 0, n = static_cast<int>(std::lround(s / kDt)); i < n; ++i) world.Step(kDt);
+    }
+    void Press(Vector2 p, float dt = kDt) {
+        world.input.Press(p);
+        world.Step(dt);
+    }
+    void Drag(Vector2 p) {
+        world.input.Move(p);
+        world.Step(kDt);
+    }
+    void Release(Vector2 p) {
+        world.input.Release(p);
+        world.Step(kDt);
+    }
+    void Tap(Vector2 p, float dt = kDt) {
+        Press(p, dt);
+        Release(p);
+    }
+    // The planet's centre on screen, and a point beside it in empty space.
+    Vector2 OnPlanet(Vector2 nudge = {0, 0}) const {
+        const Vector3 s = mgr->maincam->WorldToScreenPoint({0, 0, 0});
+        return Vector2(s.x, s.y) + nudge;
+    }
+    static Vector2 OffPlanet() { return {80, 80}; }
+    int64_t Solid() const { return mgr->targetVoxelGenerator->solidVoxelCount(); }
+    int64_t Painted() {
+        int64_t n = 0;
+        for (auto* p : mgr->Shell(static_cast<int>(mgr->currentPlanet))->GetComponentsInChildren<engine::PaintableTexture>(true))
+            n += p->paintedTexels();
+        return n;
+    }
+    // Every instance the pools of `name`'s templates have made so far.
+    static int Created(std::initializer_list<PrefabName> names) {
+        int n = 0;
+        for (PrefabName name : names)
+            if (auto pool = SimplePool::FindPool(GameMgr::instance->prefabMgr->GetPrefab(name))) n += pool->nextId - 1;
+        return n;
+    }
+    static int ActiveRocks() {
+        int n = 0;
+        for (PrefabName name : {PrefabName::Asteroid1, PrefabName::Asteroid2, PrefabName::Asteroid3})
+            if (auto pool = SimplePool::FindPool(GameMgr::instance->prefabMgr->GetPrefab(name)))
+                n += pool->nextId - 1 - static_cast<int>(pool->inactive.size());
+        return n;
+    }
+    // Steps until every rock has hit and gone back to its pool; false after `limit` seconds.
+    bool WaitForRocks(float limit = 5) {
+        for (float t = 0; t < limit; t += kDt) {
+            if (ActiveRocks() == 0) return true;
+            world.Step(kDt);
+        }
+        return ActiveRocks() == 0;
+    }
+
+    engine::World world;
+    GameMgr* root = nullptr;
+    PlanetMgr* mgr = nullptr;
+    engine::Transform* yawPivot = nullptr;
+    engine::Transform* pitchPivot = nullptr;
+};
+
+// --- weapon taps ---
+
+TEST_F(PlanetInput, LaunchNeedsStrictlyMoreThanTheInterval) {
+    Play();
+    mgr->weaponSelected = WeaponType::Thunder;
+    StepSeconds(1.0f);
+    // Taps at exact offsets from the first launch: press frames of a chosen length.
+    const double start = world.time.time + kDt;
+    int64_t before = Solid();
+    Press(OnPlanet({-60, 0}));
+    ASSERT_NEAR(world.time.time, start, 1e-6);
+    EXPECT_LT(Solid(), before);
+    Release(OnPlanet());
+    struct Case {
+        double at;  // seconds after the first launch
+        bool launches;
+    };
+    const Case cases[] = {{0.35, false}, {0.7, false}, {0.71, true}, {1.0, false}, {1.42, true}};
+    float nudge = -40;
+    for (const Case& c : cases) {
+        // Plain frames up to just short of the moment, then one press frame landing on it.
+        while (world.time.time + 0.1 < start + c.at) world.Step(kDt);
+        const float dt = static_cast<float>(start + c.at - world.time.time);
+        ASSERT_GT(dt, 0.0f);
+        before = Solid();
+        Press(OnPlanet({nudge += 25, 10}), dt);
+        ASSERT_NEAR(world.time.time - start, c.at, 1e-5);
+        EXPECT_EQ(Solid() < before, c.launches) << c.at << " s after the first launch";
+        world.input.Release(OnPlanet());
+        world.Step(0.0f);
+    }
+}
+
+TEST_F(PlanetInput, WhatAPressDoesDependsOnWhereAndWithWhat) {
+    Play();
+    // A button over the planet's centre: a finger there belongs to the control.
+    engine::GameObject* canvas = world.CreateGameObject("Canvas");
+    canvas->AddComponent<engine::RectTransform>();
+    canvas->AddComponent<engine::Canvas>();
+    engine::GameObject* bt = world.CreateGameObject("bt_fire", &canvas->transform());
+    auto* rt = bt->AddComponent<engine::RectTransform>();
+    rt->sizeDelta = {300, 300};
+    const Vector2 onButton{640, 360};
+    bt->AddComponent<engine::Image>();
+    bt->AddComponent<engine::Button>();
+    const Vector2 planet = OnPlanet({0, 60});  // above the button, still on the planet
+    ASSERT_TRUE(engine::Physics::Raycast(mgr->maincam->transform()->position(),
+                                         mgr->maincam->ScreenToWorldPoint({onButton.x, onButton.y, 20}) -
+                                             mgr->maincam->transform()->position(),
+                                         350, LayermaskMgr::maskCorePlanet()))
+        << "the button sits over the planet";
+
+    struct Case {
+        const char* what;
+        WeaponType weapon;
+        Vector2 at;
+        int touches;
+        bool launches;
+        bool rotates;
+    };
+    const Case cases[] = {
+        {"nothing selected, on the planet", WeaponType::None, planet, 1, false, false},
+        {"nothing selected, beside the planet", WeaponType::None, OffPlanet(), 1, false, true},
+        {"meteorite on the planet", WeaponType::Meteorite, planet, 1, true, false},
+        {"meteorite beside the planet", WeaponType::Meteorite, OffPlanet(), 1, false, true},
+        {"meteorite on a button over the planet", WeaponType::Meteorite, onButton, 1, false, false},
+        {"meteorite with two fingers", WeaponType::Meteorite, planet, 2, false, false},
+        {"a value past the table", static_cast<WeaponType>(16), planet, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        StepSeconds(1.0f);
+        mgr->weaponSelected = c.weapon;
+        const int rocksBefore = ActiveRocks();
+        const float yaw = Yaw(yawPivot), pitch = Pitch(pitchPivot);
+        world.input.touchCount = c.touches;
+        world.input.isTouchDevice = true;
+        world.input.pointerPosition = c.at;
+        world.input.pointerDown = world.input.pointerHeld = true;
+        world.Step(kDt);
+        EXPECT_EQ(ActiveRocks() > rocksBefore, c.launches);
+        // Drag 200 px right and 100 px up: 10 degrees of yaw, 5 of pitch, if it orbits.
+        Drag(c.at + Vector2(200, 100));
+        EXPECT_NEAR(Yaw(yawPivot), c.rotates ? yaw + 10 : yaw, 1e-3f);
+        EXPECT_NEAR(Pitch(pitchPivot), c.rotates ? pitch - 5 : pitch, 1e-3f);
+        Release(c.at + Vector2(200, 100));
+        world.input = engine::Input{};
+        EXPECT_FALSE(mgr->isRotatePlanet);
+        EXPECT_FALSE(mgr->isUsingWeapon);
+        ASSERT_TRUE(WaitForRocks());
+    }
+}
+
+TEST_F(PlanetInput, OrbitFollowsTheFingerAndPitchStopsAtTheVertical) {
+    Play();
+    struct Case {
+        float up;           // pixels dragged upward in the first drag
+        float back;         // pixels dragged back in a second drag
+        float clamped;      // pitch after the first
+        float afterSecond;  // pitch after the second, continued from the clamp
+    };
+    const Case cases[] = {
+        {2400, -300, -90, -75},  // 120 degrees asked for, 90 given; then 15 back down
+        {-2400, 300, 90, 75},
+        {600, 0, -30, -30},
+    };
+    for (const Case& c : cases) {
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        world.Step(kDt);
+        ASSERT_NEAR(Pitch(pitchPivot), 0, 1e-3f);
+        const Vector2 start = OffPlanet();
+        Press(start);
+        // Every frame of the drag shows this frame's finger, not the last one's.
+        for (int i = 1; i <= 4; ++i) {
+            Drag(start + Vector2(0, c.up * static_cast<float>(i) / 4));
+            const float want = std::clamp(-c.up * static_cast<float>(i) / 4 * 0.05f, -90.0f, 90.0f);
+            EXPECT_NEAR(Pitch(pitchPivot), want, 1e-2f) << "drag step " << i;
+        }
+        EXPECT_NEAR(Pitch(pitchPivot), c.clamped, 1e-2f);
+        Release(start + Vector2(0, c.up));
+        Press(start);
+        Drag(start + Vector2(0, c.back));
+        EXPECT_NEAR(Pitch(pitchPivot), c.afterSecond, 1e-2f) << "a new drag goes on from " << c.clamped;
+        Release(start + Vector2(0, c.back));
+    }
+    // Yaw has no limit: 20 pixels a degree, 400 degrees round.
+    const float yaw = yawPivot->localEulerAngles().y;
+    Press(OffPlanet());
+    Drag(OffPlanet() + Vector2(8000, 0));
+    EXPECT_NEAR(std::fmod(yawPivot->localEulerAngles().y - yaw + 720.0f, 360.0f), 40.0f, 1e-2f);
+    Release(OffPlanet() + Vector2(8000, 0));
+}
+
+TEST_F(PlanetInput, HeldLaserHidesOffThePlanetAndReturnsWithoutANewPress) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    const int64_t solid = Solid();
+    Press(OnPlanet());
+    EXPECT_TRUE(mgr->laserWeapon->activeSelf()) << "on the planet the beam shows";
+    StepSeconds(0.2f);
+    EXPECT_LT(Solid(), solid) << "and burns every frame it is held";
+    ExpectNear(mgr->laserWeapon->transform().position(), mgr->trPointSpawnWeapon->position(), 1e-3f,
+               "the beam starts at the weapon spawn point");
+
+    Drag(OffPlanet());
+    EXPECT_FALSE(mgr->laserWeapon->activeSelf()) << "off the planet the beam hides";
+    const int64_t offSolid = Solid();
+    StepSeconds(0.1f);
+    EXPECT_EQ(Solid(), offSolid) << "and burns nothing";
+
+    Drag(OnPlanet({30, -20}));
+    EXPECT_TRUE(mgr->laserWeapon->activeSelf()) << "back on the planet, same press";
+    EXPECT_LT(glm::length(mgr->targetMousePos), 10.5f) << "the beam ends on the surface";
+    Release(OnPlanet({30, -20}));
+    EXPECT_FALSE(mgr->laserWeapon->activeSelf()) << "release hides it";
+    EXPECT_FALSE(mgr->isUsingWeapon);
+
+    // A press beside the planet never lights the beam, even when the finger then slides on.
+    Press(OffPlanet());
+    Drag(OnPlanet());
+    EXPECT_FALSE(mgr->laserWeapon->activeSelf());
+    Release(OnPlanet());
+}
+
+TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
+    Play();
+    StepSeconds(1.0f);  // game time past the interval: the launch times start at 0
+    mgr->weaponSelected = WeaponType::Meteorite;
+    const std::initializer_list<PrefabName> rocks = {PrefabName::Asteroid1, PrefabName::Asteroid2, PrefabName::Asteroid3};
+    const int taps = 5;
+    for (int i = 0; i < taps; ++i) {
+        const int64_t solid = Solid(), painted = Painted();
+        Tap(OnPlanet({-50.0f + 25.0f * static_cast<float>(i), 15}));
+        EXPECT_EQ(ActiveRocks(), 1) << "tap " << i << " launches one rock";
+        ASSERT_TRUE(WaitForRocks()) << "the rock reaches the planet";
+        StepSeconds(0.2f);  // a deep hit is spread over a few frames
+        EXPECT_LT(Solid(), solid) << "tap " << i << " carves the body";
+        EXPECT_GT(Painted(), painted) << "tap " << i << " scorches the shell";
+        StepSeconds(0.5f);
+    }
+    // Three rock templates, five rocks: later taps took rocks back out of the pools.
+    EXPECT_LE(Created(rocks), 3);
+}
+
+TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
+    Play();
+    engine::LogCapture log;
+    const WeaponType later[] = {WeaponType::BigRocket, WeaponType::LaserShip1, WeaponType::SmallRocket,
+                                WeaponType::Bomb, WeaponType::Blackhole, WeaponType::SpaceWorm};
+    const size_t objects = world.objectCount();
+    for (WeaponType w : later) {
+        mgr->weaponSelected = w;
+        for (int i = 0; i < 2; ++i) {
+            StepSeconds(7.0f);  // past the longest interval
+            Tap(OnPlanet());
+            EXPECT_GT(mgr->last_mark_spawns[static_cast<size_t>(w)], 0.0f) << "the launch counts";
+        }
+    }
+    EXPECT_EQ(world.objectCount(), objects) << "nothing was made";
+    for (const char* path : {"Bigrocket", "Lasership1", "Smallrocket", "ElectricBomb", "BlackholePrefab", "SpaceWorm"})
+        EXPECT_LE(log.Count(path), 1u) << path;
+}
+
+// --- the select screen's carousel ---
+
+class PlanetCarouselSwipe : public PlanetInput {
+protected:
+    engine::GameObject* Shell(int i) { return mgr->Shell(i); }
+    void Swipe(float pixels) {
+        const Vector2 from{400, 360};
+        Press(from);
+        Drag(from + Vector2(pixels * 0.5f, 0));
+        Drag(from + Vector2(pixels, 0));
+        Release(from + Vector2(pixels, 0));
+    }
+    int ActiveShells() {
+        int n = 0;
+        for (int i = 0; i < 9; ++i) n += Shell(i)->activeSelf();
+        return n;
+    }
+};
+
+TEST_F(PlanetCarouselSwipe, ShortSwipesSpringBackLongOnesSlideWrappingRound) {
+    struct Case {
+        int from;
+        float pixels;
+        int to;
+    };
+    const Case cases[] = {
+        {0, 300, 0},    // 0.2 of the width springs back
+        {0, -300, 0},
+        {0, 345, 8},    // 0.23 completes: Earth brings in Venus
+        {8, -345, 0},   // and Venus brings Earth back from the other side
+        {0, -345, 1},
+        {4, 800, 3},
+        {4, -800, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " by " << c.pixels << " px");
+        mgr->currentPlanet = static_cast<PlanetType>(c.from);
+        Swipe(c.pixels);
+        StepSeconds(0.35f);  // the slide and the spring-back take 0.25 s
+        EXPECT_EQ(static_cast<int>(mgr->currentPlanet), c.to);
+        EXPECT_FALSE(mgr->isSlidingPlanet);
+        ExpectNear(Shell(c.to)->transform().position(), mgr->posCenter, 1e-3f, "the planet in the middle");
+        ExpectNear(Shell(c.to)->transform().localScale(), mgr->scalePlanetCenter, 1e-3f, "at full size");
+        EXPECT_TRUE(Shell(c.to)->activeSelf());
+        if (c.to != c.from) {
+            const Vector3 gone = c.pixels > 0 ? mgr->posRight : mgr->posLeft;
+            ExpectNear(Shell(c.from)->transform().position(), gone, 1e-3f, "the planet left aside");
+            ExpectNear(Shell(c.from)->transform().localScale(), mgr->scalePlanetLeftRight, 1e-3f, "small");
+            EXPECT_EQ(ActiveShells(), 2) << "only the two of the slide stay on";
+        } else {
+            EXPECT_EQ(ActiveShells(), 3) << "the planet and its two waiting neighbours";
+        }
+    }
+}
+
+TEST_F(PlanetCarouselSwipe, DragFollowsTheFingerAndStopsAtFullWidth) {
+    mgr->currentPlanet = PlanetType::Earth;
+    const Vector2 from{300, 360};
+    Press(from);
+    ASSERT_EQ(ActiveShells(), 3);
+    struct Case {
+        float pixels;
+        Vector3 centre, left, right;
+        float centreScale, leftScale, rightScale;
+    };
+    const PlanetMgr& m = *mgr;
+    const Vector3 midRight = glm::mix(m.posCenter, m.posRight, 0.5f), midLeft = glm::mix(m.posCenter, m.posLeft, 0.5f);
+    const Case cases[] = {
+        {750, midRight, glm::mix(m.posLeft, m.posCenter, 0.5f), m.posRight, 3.755f, 3.755f, 2},
+        {1500, m.posRight, m.posCenter, m.posRight, 2, 5.51f, 2},
+        {2600, m.posRight, m.posCenter, m.posRight, 2, 5.51f, 2},  // clamped
+        // Back the other way: the left neighbour returns to its place instead of hanging halfway.
+        {-750, midLeft, m.posLeft, glm::mix(m.posRight, m.posCenter, 0.5f), 3.755f, 2, 3.755f},
+        {-4000, m.posLeft, m.posLeft, m.posCenter, 2, 2, 5.51f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pixels << " px");
+        Drag(from + Vector2(c.pixels, 0));
+        ExpectNear(Shell(0)->transform().position(), c.centre, 1e-3f, "centre");
+        ExpectNear(Shell(8)->transform().position(), c.left, 1e-3f, "left");
+        ExpectNear(Shell(1)->transform().position(), c.right, 1e-3f, "right");
+        EXPECT_NEAR(Shell(0)->transform().localScale().x, c.centreScale, 1e-3f);
+        EXPECT_NEAR(Shell(8)->transform().localScale().x, c.leftScale, 1e-3f);
+        EXPECT_NEAR(Shell(1)->transform().localScale().x, c.rightScale, 1e-3f);
+    }
+    Release(from + Vector2(-4000, 0));
+    StepSeconds(0.35f);
+    EXPECT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+}
+
+TEST_F(PlanetCarouselSwipe, ASlideBlocksSwipesAndButtonsRestartIt) {
+    mgr->currentPlanet = PlanetType::Mars;
+    mgr->SlidePlanet(true, false);
+    EXPECT_TRUE(mgr->isSlidingPlanet);
+    EXPECT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+    world.Step(kDt);
+    Swipe(800);  // ignored while the slide runs
+    EXPECT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+    mgr->SlidePlanet(true, false);  // a button press goes through at once
+    EXPECT_EQ(mgr->currentPlanet, PlanetType::Earth);
+    StepSeconds(0.35f);
+    EXPECT_FALSE(mgr->isSlidingPlanet);
+    ExpectNear(Shell(0)->transform().position(), mgr->posCenter, 1e-3f, "Earth in the middle");
+    ExpectNear(Shell(1)->transform().position(), mgr->posRight, 1e-3f, "Mercury pushed out");
+    EXPECT_FALSE(Shell(2)->activeSelf()) << "Mars, two slides back, is off";
+    // The shells keep spinning through the slides.
+    const engine::Quaternion before = Shell(0)->transform().localRotation();
+    StepSeconds(0.5f);
+    EXPECT_LT(std::abs(glm::dot(before, Shell(0)->transform().localRotation())), 0.999999f);
+}
+
+TEST_F(PlanetCarouselSwipe, QuickTapAfterASwipeDoesNotSlideAgain) {
+    mgr->currentPlanet = PlanetType::Earth;
+    Swipe(-800);
+    StepSeconds(0.35f);
+    ASSERT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+    // Down and up within one frame: no drag was seen, so there is nothing to complete.
+    world.input.Press({400, 360});
+    world.input.Release({400, 360});
+    world.Step(kDt);
+    StepSeconds(0.35f);
+    EXPECT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+}
+
+// --- the report ---
+
+TEST_F(PlanetInput, ReportTellsStateWeaponAndDamage) {
+    nlohmann::json r;
+    WritePlanetReport(world, r);
+    ASSERT_TRUE(r.contains("planet"));
+    EXPECT_EQ(r["planet"]["state"], "select");
+    Play();
+    StepSeconds(1.0f);
+    mgr->weaponSelected = WeaponType::Thunder;
+    nlohmann::json before;
+    WritePlanetReport(world, before);
+    Tap(OnPlanet());
+    nlohmann::json after;
+    WritePlanetReport(world, after);
+    EXPECT_EQ(after["planet"]["state"], "gameplay");
+    EXPECT_EQ(after["planet"]["current"], 0);
+    EXPECT_EQ(after["planet"]["weaponSelected"], static_cast<int>(WeaponType::Thunder));
+    EXPECT_LT(after["planet"]["solidVoxels"].get<int64_t>(), before["planet"]["solidVoxels"].get<int64_t>());
+    EXPECT_GT(after["planet"]["paintedTexels"].get<int64_t>(), before["planet"]["paintedTexels"].get<int64_t>());
+    EXPECT_EQ(after["planet"]["isHeating"], false);
+
+    engine::World other;
+    nlohmann::json none;
+    WritePlanetReport(other, none);
+    EXPECT_FALSE(none.contains("planet")) << "a world without the planet scene writes no block";
+    world.MakeCurrent();
+}
+
+}  // namespace
