@@ -11,6 +11,7 @@
 #include "engine/ui/UIRegistration.h"
 #include "engine/voxel/VoxelRegistration.h"
 #include "game/planet/PlanetComponents.h"
+#include "game/planet/PlanetReport.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/GameReport.h"
 #include "game/shell/ShellComponents.h"
@@ -40,6 +41,9 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
     return true;
 }
 
-void AddGameReport(engine::World& world, nlohmann::json& report) { WriteGameReport(world, report); }
+void AddGameReport(engine::World& world, nlohmann::json& report) {
+    WriteGameReport(world, report);
+    WritePlanetReport(world, report);
+}
 
 }  // namespace ruinbox
