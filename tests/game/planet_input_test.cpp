@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -15,10 +19,13 @@
 #include "engine/fx/FxComponents.h"
 #include "engine/paint/PaintRegistration.h"
 #include "engine/paint/PaintableTexture.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -29,6 +36,7 @@
 #include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet/PlanetReport.h"
+#include "game/planet/PlanetStress.h"
 #include "game/planet/SlidePlanet.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/GameEvents.h"
@@ -37,6 +45,7 @@
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
+#include "game/ui/ScreenComponents.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -521,6 +530,176 @@ TEST_F(PlanetInput, ReportTellsStateWeaponAndDamage) {
     WritePlanetReport(other, none);
     EXPECT_FALSE(none.contains("planet")) << "a world without the planet scene writes no block";
     world.MakeCurrent();
+}
+
+// --- the stress driver ---
+
+TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
+    engine::Screen::SetSize(1280, 720);
+    ASSERT_TRUE(engine::Layers::Load());
+    const auto data = std::filesystem::path(RUINBOX_TEST_OUT) / "planet-stress-data";
+    std::filesystem::remove_all(data);
+    std::filesystem::create_directories(data);
+    engine::PlayerPrefs::SetDataDirectory(data);
+    engine::AudioSystem::SetUseDevice(false);
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterFxComponents();
+    engine::RegisterUIComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterVoxelComponents();
+    engine::RegisterPaintComponents();
+    RegisterShellComponents();
+    RegisterScreenComponents();
+    RegisterPlanetComponents();
+    SimplePool::Reset();
+    engine::Random::InitState(3);
+    {
+        engine::World world;
+        world.MakeCurrent();
+        ASSERT_TRUE(world.LoadSceneNow("OpenGame"));
+        PlanetStress stress(world);
+        stress.resetEvery = 9;
+        int64_t fullBody = 0, leastBody = 0;
+        float minPitch = 0, maxPitch = 0;
+        bool laserSeen = false, laserHidden = false;
+        const float dt = 1.0f / 90.0f;
+        while (!stress.Done(12)) {
+            stress.BeforeFrame();
+            world.Step(dt);
+            ASSERT_LT(world.time.time, 40.0) << "the run should have ended";
+            PlanetMgr* mgr = PlanetMgr::instance.Get();
+            if (!stress.playing() || !mgr) continue;
+            const int64_t solid = mgr->targetVoxelGenerator->solidVoxelCount();
+            fullBody = std::max(fullBody, solid);
+            if (solid > 0) leastBody = leastBody == 0 ? solid : std::min(leastBody, solid);
+            const float pitch = Pitch(mgr->trContainCam->GetChild(0));
+            minPitch = std::min(minPitch, pitch);
+            maxPitch = std::max(maxPitch, pitch);
+            if (mgr->weaponSelected == WeaponType::Laser && mgr->isUsingWeapon) {
+                laserSeen |= mgr->laserWeapon->activeSelf();
+                laserHidden |= laserSeen && !mgr->laserWeapon->activeSelf();
+            }
+        }
+        ASSERT_FALSE(stress.failed()) << stress.error();
+        EXPECT_EQ(world.activeSceneName(), "Astrivex");
+        nlohmann::json r;
+        WritePlanetReport(world, r);
+        EXPECT_EQ(r["planet"]["state"], "gameplay");
+        EXPECT_GE(stress.taps(), 25) << "three weapons at their fastest for about six seconds of tapping";
+        EXPECT_GE(stress.resets(), 1);
+        EXPECT_LT(static_cast<double>(leastBody), 0.995 * static_cast<double>(fullBody)) << "the body was carved";
+        EXPECT_GT(r["planet"]["paintedTexels"].get<int64_t>(), 0);
+        EXPECT_TRUE(laserSeen) << "the held laser lit";
+        EXPECT_TRUE(laserHidden) << "and went out when the sweep left the planet";
+        EXPECT_GT(maxPitch - minPitch, 1.0f) << "the orbit drags turned the camera";
+        GameMgr::instance = nullptr;
+    }
+    SimplePool::Reset();
+}
+
+// --- pictures ---
+
+// The same scene drawn offscreen: what the finger does must show on screen in that frame.
+class PlanetInputPicture : public PlanetInput {
+protected:
+    static constexpr int kW = 640, kH = 360;
+    // The window outlives every fixture's world: the renderer releases its GL objects in it.
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowOptions o;
+        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
+        std::string error;
+        window = engine::Window::Open(o, &error);
+        ASSERT_TRUE(window) << error;
+    }
+    static void TearDownTestSuite() { window.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(window);
+        engine::Screen::SetSize(kW, kH);
+        std::string error;
+        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+        PlanetInput::SetUp();
+        engine::Screen::SetSize(kW, kH);
+    }
+    void TearDown() override {
+        PlanetInput::TearDown();
+        engine::Screen::SetSize(1280, 720);
+    }
+    // The frame just drawn, saved under the test output folder; rows count from the bottom.
+    std::vector<uint8_t> Shot(const std::string& name) {
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+        EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/" + name));
+        window->Present();
+        return rgba;
+    }
+    static float Brightness(const std::vector<uint8_t>& rgba, Vector2 at, int half = 3) {
+        double sum = 0;
+        int n = 0;
+        for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+            for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+                if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+                const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+                sum += rgba[i] + rgba[i + 1] + rgba[i + 2];
+                n += 3;
+            }
+        return n ? static_cast<float>(sum / n) : 0;
+    }
+    // Mean channel difference of two frames around a point.
+    static float Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, Vector2 at, int half = 2) {
+        double sum = 0;
+        int n = 0;
+        for (int y = static_cast<int>(at.y) - half; y <= static_cast<int>(at.y) + half; ++y)
+            for (int x = static_cast<int>(at.x) - half; x <= static_cast<int>(at.x) + half; ++x) {
+                if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+                const size_t i = (static_cast<size_t>(y) * kW + static_cast<size_t>(x)) * 4;
+                for (int c = 0; c < 3; ++c) sum += std::abs(int(a[i + c]) - int(b[i + c]));
+                n += 3;
+            }
+        return n ? static_cast<float>(sum / n) : 0;
+    }
+    Vector2 ScreenOf(const Vector3& p) const {
+        const Vector3 s = mgr->maincam->WorldToScreenPoint(p);
+        return {s.x, s.y};
+    }
+    static inline std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(PlanetInputPicture, SwipeAndLaserShowInTheFrameOfTheFinger) {
+    const Vector2 from{200, 180};
+    Press(from);
+    const Vector2 leftWaiting = ScreenOf(mgr->posLeft);
+    const std::vector<uint8_t> still = Shot("planet_swipe_start.png");
+    // Half the swipe width to the right: Venus halfway in from the left, Earth halfway out.
+    Drag(from + Vector2(750, 0));
+    const std::vector<uint8_t> half = Shot("planet_swipe_half.png");
+    const Vector2 venusHalf = ScreenOf(mgr->Shell(8)->transform().position());
+    EXPECT_GT(Brightness(half, venusHalf), Brightness(still, venusHalf) + 10) << "Venus stands where the sky was";
+    EXPECT_GT(leftWaiting.x, -1e6f);
+    Release(from + Vector2(750, 0));
+    StepSeconds(0.4f);
+    ASSERT_EQ(mgr->currentPlanet, PlanetType::Venus);
+
+    Play();
+    StepSeconds(0.5f);
+    mgr->weaponSelected = WeaponType::Laser;
+    world.Step(kDt);
+    const std::vector<uint8_t> before = Shot("planet_laser_before.png");
+    // The beam aims a little above the finger, so the finger sits on the lower half.
+    Press(OnPlanet({20, -45}));
+    StepSeconds(0.1f);
+    ASSERT_TRUE(mgr->laserWeapon->activeSelf());
+    const std::vector<uint8_t> held = Shot("planet_laser_held.png");
+    // Halfway along the beam, between its start below the view and the burning point.
+    const Vector2 mid = (ScreenOf(mgr->laserWeapon->transform().position()) + ScreenOf(mgr->targetMousePos)) * 0.5f;
+    EXPECT_GT(Difference(held, before, mid, 1), 10.0f) << "the beam crosses the view";
+    Drag(OffPlanet());
+    const std::vector<uint8_t> off = Shot("planet_laser_off.png");
+    EXPECT_LT(Difference(off, before, mid, 1), 5.0f) << "off the planet it is gone";
+    Release(OffPlanet());
 }
 
 }  // namespace

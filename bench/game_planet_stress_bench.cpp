@@ -1,0 +1,109 @@
+// The planet stress scenario played from the game's first scene, headless at the planet
+// mode's fixed 90 fps step: meteorites, showers and thunder at their fastest, the laser
+// swept round the planet, orbit drags and resets. Reports the simulation time per frame
+// of the play part (p50, p99, max) as fractions of the 8.3 ms budget the game sets itself
+// for one simulation frame.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioRegistration.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/World.h"
+#include "engine/fx/FxComponents.h"
+#include "engine/paint/PaintRegistration.h"
+#include "engine/physics/Physics.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/RenderComponents.h"
+#include "engine/ui/UIRegistration.h"
+#include "engine/voxel/VoxelRegistration.h"
+#include "game/planet/PlanetComponents.h"
+#include "game/planet/PlanetStress.h"
+#include "game/planet_strikes/PlanetStrikeComponents.h"
+#include "game/shell/ShellComponents.h"
+#include "game/ui/ScreenComponents.h"
+
+namespace {
+
+constexpr double kBudgetMs = 8.3;
+
+double Percentile(std::vector<double> s, double p) {
+    if (s.empty()) return 0;
+    std::sort(s.begin(), s.end());
+    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size())));
+    return s[std::clamp<size_t>(rank, 1, s.size()) - 1];
+}
+
+void BM_PlanetStress(benchmark::State& state) {
+    const double seconds = static_cast<double>(state.range(0));
+    engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
+    engine::Layers::Load();
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    const auto data = std::filesystem::temp_directory_path() / "ruinbox-planet-stress-bench";
+    std::filesystem::create_directories(data);
+    engine::PlayerPrefs::SetDataDirectory(data);
+    engine::AudioSystem::SetUseDevice(false);
+    engine::Screen::SetSize(1280, 720);
+    engine::RegisterPhysicsComponents();
+    engine::RegisterRenderComponents();
+    engine::RegisterFxComponents();
+    engine::RegisterUIComponents();
+    engine::RegisterAnimComponents();
+    engine::RegisterAudioComponents();
+    engine::RegisterVoxelComponents();
+    engine::RegisterPaintComponents();
+    RegisterShellComponents();
+    RegisterScreenComponents();
+    RegisterPlanetComponents();
+    RegisterPlanetStrikeComponents();
+
+    std::vector<double> playMs;
+    int taps = 0, resets = 0;
+    for (auto _ : state) {
+        engine::Random::InitState(1);
+        engine::World world;
+        world.MakeCurrent();
+        if (!world.LoadSceneNow("OpenGame")) {
+            state.SkipWithError("the first scene does not load");
+            return;
+        }
+        PlanetStress stress(world);
+        using Clock = std::chrono::steady_clock;
+        while (!stress.Done(seconds)) {
+            stress.BeforeFrame();
+            const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
+            const auto start = Clock::now();
+            world.Step(dt);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (stress.playing()) playMs.push_back(ms);
+        }
+        if (stress.failed()) {
+            state.SkipWithError(stress.error().c_str());
+            return;
+        }
+        taps = stress.taps();
+        resets = stress.resets();
+    }
+    state.counters["frames"] = static_cast<double>(playMs.size());
+    state.counters["taps"] = taps;
+    state.counters["resets"] = resets;
+    state.counters["p50_ms"] = Percentile(playMs, 50);
+    state.counters["p99_ms"] = Percentile(playMs, 99);
+    state.counters["max_ms"] = playMs.empty() ? 0 : *std::max_element(playMs.begin(), playMs.end());
+    state.counters["p50_of_budget"] = Percentile(playMs, 50) / kBudgetMs;
+    state.counters["p99_of_budget"] = Percentile(playMs, 99) / kBudgetMs;
+}
+BENCHMARK(BM_PlanetStress)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
