@@ -26,6 +26,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
+#include "game/planet/PlanetStress.h"
 
 namespace ruinbox {
 namespace {
@@ -73,7 +74,7 @@ int Run(const AppOptions& o) {
         engine::Log::Error("content folder '{}' has no usable Settings/layers.json", ContentDir(o));
         return 2;
     }
-    if (!o.stress.empty()) {
+    if (!o.stress.empty() && o.stress != "planet") {
         engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
         return 2;
     }
@@ -139,12 +140,18 @@ int Run(const AppOptions& o) {
     // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
     // the wall clock, capped at the target frame rate.
     const bool fixedStep = o.headless || o.offscreen || script;
+    std::unique_ptr<PlanetStress> stress;
+    if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
     const long frames = o.frames.value_or(-1);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         if (window && !window->PollEvents(world.input)) break;
         if (script && !script->BeforeFrame(world)) break;
+        if (stress) {
+            if (stress->Done(o.stressSeconds)) break;
+            stress->BeforeFrame();
+        }
         const float target = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
         float dt = target;
         if (!fixedStep) {
@@ -154,16 +161,21 @@ int Run(const AppOptions& o) {
         }
         const auto start = Clock::now();
         world.Step(dt);
-        stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        // A stress run measures play, not the start-up and scene loads before it.
+        if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (window) window->Present();
         if (!fixedStep) {
             // vsync usually paces us; this keeps a fast machine at the target rate too.
             const auto due = last + std::chrono::duration<float>(target * 0.98f);
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
-        if (o.headless && frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
+        if (o.headless && !stress && frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
     }
     int code = 0;
+    if (stress && stress->failed()) {
+        engine::Log::Error("stress run: {}", stress->error());
+        code = 1;
+    }
     if (script && script->failed()) {
         engine::Log::Error("script {}: {}", o.script, script->error());
         code = 1;

@@ -63,7 +63,8 @@ void ExpectDamagedWithReuse(const PlanetRun& r) {
     ASSERT_EQ(r.rc, 0) << r.log;
     ASSERT_TRUE(r.after.is_object()) << r.log;
     bool gameplay = false;
-    for (const auto& s : r.after.value("screens", nlohmann::json::array())) gameplay = gameplay || s == "UIGameplayAstrivex";
+    const nlohmann::json screens = r.after.value("screens", nlohmann::json::array());
+    for (const auto& s : screens) gameplay = gameplay || s == "UIGameplayAstrivex";
     EXPECT_TRUE(gameplay) << r.after.dump();
     ASSERT_TRUE(r.before.contains("planet") && r.after.contains("planet"))
         << "the run report has no planet block: " << r.after.dump();
@@ -73,13 +74,14 @@ void ExpectDamagedWithReuse(const PlanetRun& r) {
     EXPECT_LT(a.value("solidVoxels", 0.0), b.value("solidVoxels", 0.0)) << a.dump();
     EXPECT_GT(a.value("paintedTexels", 0.0), b.value("paintedTexels", 0.0)) << a.dump();
     // Two meteorites, one pooled asteroid object made: the second tap reused the first.
+    const nlohmann::json pools = r.after.value("pools", nlohmann::json::object());
     int created = 0, asteroids = 0;
-    for (const auto& [path, pool] : r.after.value("pools", nlohmann::json::object()).items())
+    for (const auto& [path, pool] : pools.items())
         if (path.find("Weapons/Asteroid") != std::string::npos) created += pool.value("created", 0), ++asteroids;
     EXPECT_GE(asteroids, 1) << r.after["pools"].dump();
     EXPECT_LE(created, 2) << r.after["pools"].dump();
     int returned = 0;
-    for (const auto& [path, pool] : r.after["pools"].items())
+    for (const auto& [path, pool] : pools.items())
         if (path.find("Weapons/Asteroid") != std::string::npos) returned += pool.value("inactive", 0);
     EXPECT_GE(returned, 1) << "the first meteorite went back to its pool: " << r.after["pools"].dump();
     EXPECT_GE(created, 1) << r.after["pools"].dump();
