@@ -136,9 +136,11 @@ TEST_P(ShellModeSwitch, FillsTheBarLoadsTheSceneAndHidesTheOverlayOnlyOnArrival)
     // The mode's controller calls the arrival action once it exists; until then the
     // overlay stays up, also after the bar is full and the scene was asked for.
     bool arrived = false;
+    double arrivedAt = 0;
     auto arrival = gm->sceneMgr->callbackLoadSceneDone;
-    gm->sceneMgr->callbackLoadSceneDone = [&arrived, arrival] {
+    gm->sceneMgr->callbackLoadSceneDone = [&arrived, &arrivedAt, this, arrival] {
         arrived = true;
+        arrivedAt = world.time.time;
         arrival();
     };
     engine::LogCapture log;
@@ -150,12 +152,14 @@ TEST_P(ShellModeSwitch, FillsTheBarLoadsTheSceneAndHidesTheOverlayOnlyOnArrival)
     }
     Frames(2);
     EXPECT_TRUE(AskedFor(world, log, c.scene)) << "the scene was asked for when the bar was full";
+    // When the mode's components are registered its controller arrives by itself during
+    // the load frame; otherwise the test plays the controller.
     if (!arrived) {
         EXPECT_TRUE(overlay->activeSelf());
         gm->sceneMgr->callbackLoadSceneDone();
     }
     EXPECT_FALSE(overlay->activeSelf());
-    EXPECT_FLOAT_EQ(gm->generalVariables->markTimeLastShowInter, static_cast<float>(world.time.time));
+    EXPECT_FLOAT_EQ(gm->generalVariables->markTimeLastShowInter, static_cast<float>(arrivedAt));
     // It stays set: a controller made again calls it again.
     EXPECT_TRUE(gm->sceneMgr->callbackLoadSceneDone);
 }
