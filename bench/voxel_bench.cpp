@@ -97,6 +97,10 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
         const VoxelEditResult r = volume->EditSphere(points[next++], math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(r);
+        // As in play: a frame (physics step included) passes between two carves.
+        state.PauseTiming();
+        world.Step(1 / 60.0f);
+        state.ResumeTiming();
     }
     ReportTimes(state, us, budgetUs);
 }

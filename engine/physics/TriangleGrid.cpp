@@ -99,7 +99,7 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
     // Cells about as wide as a triangle or two keep a handful of triangles per cell on a
     // surface mesh; the cap bounds memory for meshes of few, huge triangles.
     const Vector3 extent = glm::max(hi - lo, Vector3(1e-4f));
-    float cell = std::sqrt(static_cast<float>(2.0 * area / n)) * 1.5f;
+    float cell = std::sqrt(static_cast<float>(2.0 * area / n)) * 2.5f;
     cell = std::max(cell, std::max(extent.x, std::max(extent.y, extent.z)) / 512.0f);
     const double maxCells = std::max<double>(64.0, 4.0 * n);
     auto cellsFor = [&](float s) {
