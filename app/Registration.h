@@ -9,8 +9,8 @@
 
 namespace ruinbox {
 
-void RegisterAllComponents();
-// Applies the command line to the game's services (data folder, ...); false on bad values.
+// Registers every component type and applies the command line to the game's services
+// (data folder, ...); false on bad values.
 bool ConfigureGame(engine::World& world, const AppOptions& options);
 void AddGameReport(engine::World& world, nlohmann::json& report);
 

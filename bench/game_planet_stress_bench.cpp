@@ -10,27 +10,16 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/anim/AnimRegistration.h"
-#include "engine/audio/AudioRegistration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/paint/PaintRegistration.h"
-#include "engine/physics/Physics.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/ui/UIRegistration.h"
-#include "engine/voxel/VoxelRegistration.h"
-#include "game/planet/PlanetComponents.h"
+#include "game/shell/GameComponents.h"
 #include "game/planet/PlanetStress.h"
-#include "game/planet_strikes/PlanetStrikeComponents.h"
-#include "game/shell/ShellComponents.h"
-#include "game/ui/ScreenComponents.h"
 
 namespace {
 
@@ -53,18 +42,7 @@ void BM_PlanetStress(benchmark::State& state) {
     engine::PlayerPrefs::SetDataDirectory(data);
     engine::AudioSystem::SetUseDevice(false);
     engine::Screen::SetSize(1280, 720);
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterFxComponents();
-    engine::RegisterUIComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterVoxelComponents();
-    engine::RegisterPaintComponents();
-    RegisterShellComponents();
-    RegisterScreenComponents();
-    RegisterPlanetComponents();
-    RegisterPlanetStrikeComponents();
+    RegisterGameComponents();
 
     std::vector<double> playMs;
     int taps = 0, resets = 0;

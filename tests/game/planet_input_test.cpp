@@ -33,6 +33,7 @@
 #include "engine/ui/UIRegistration.h"
 #include "engine/voxel/VoxelRegistration.h"
 #include "engine/voxel/VoxelVolume.h"
+#include "game/shell/GameComponents.h"
 #include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet/PlanetReport.h"
@@ -542,17 +543,7 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
     std::filesystem::create_directories(data);
     engine::PlayerPrefs::SetDataDirectory(data);
     engine::AudioSystem::SetUseDevice(false);
-    engine::RegisterPhysicsComponents();
-    engine::RegisterRenderComponents();
-    engine::RegisterFxComponents();
-    engine::RegisterUIComponents();
-    engine::RegisterAnimComponents();
-    engine::RegisterAudioComponents();
-    engine::RegisterVoxelComponents();
-    engine::RegisterPaintComponents();
-    RegisterShellComponents();
-    RegisterScreenComponents();
-    RegisterPlanetComponents();
+    RegisterGameComponents();
     SimplePool::Reset();
     engine::Random::InitState(3);
     {
