@@ -139,7 +139,10 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         mesh.positions.assign(m.positions.begin(), m.positions.end());
         mesh.normals.assign(m.normals.begin(), m.normals.end());
         mesh.indices.assign(m.indices.begin(), m.indices.end());
-        if (chunk.collider) chunk.collider->PrepareMesh(m.positions, m.indices);
+        // Neighbours re-meshed only for their normals keep their triangles: their collider
+        // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
+        if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
+            chunk.collider->PrepareMesh(m.positions, m.indices);
     };
     if (work_.size() > 1)
         tbb::parallel_for(size_t{0}, work_.size(), build);
