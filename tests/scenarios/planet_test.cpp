@@ -23,7 +23,7 @@ struct PlanetRun {
     fs::path dir;
     int rc = -1;
     std::string log;
-    nlohmann::json before, after;
+    nlohmann::json before, meteors, after;
 };
 
 nlohmann::json ReadJson(const fs::path& p) {
@@ -41,11 +41,17 @@ PlanetRun Play(const char* mode, const std::string& size, int cx, int cy) {
     r.dir = tmpl;
     const std::string x0 = std::to_string(cx - 300), x1 = std::to_string(cx + 400), y = std::to_string(cy);
     const std::string tap = "[" + std::to_string(cx) + ", " + std::to_string(cy) + "]";
+    // The held laser is dragged across the planet's lower half (its beam burns above the finger).
+    const std::string lx0 = std::to_string(cx - 120), lx1 = std::to_string(cx + 120), ly = std::to_string(cy - 60);
     std::ofstream(r.dir / "script.json") << R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5},
         {"press": [)" << x0 << ", " << y << R"(]}, {"drag": [)" << x1 << ", " << y << R"(]},
         {"release": [)" << x1 << ", " << y << R"(]}, {"wait": 0.6}, {"click": "bt_play"}, {"wait": 1.5},
         {"click": "containWeapons/3"}, {"wait": 0.3}, {"report": ")" << (r.dir / "before.json").string() << R"("},
-        {"tap": )" << tap << R"(}, {"wait": 1.5}, {"tap": )" << tap << R"(}, {"wait": 1.5})"
+        {"tap": )" << tap << R"(}, {"wait": 1.5}, {"tap": )" << tap << R"(}, {"wait": 1.5},
+        {"report": ")" << (r.dir / "meteors.json").string() << R"("},
+        {"click": "containWeapons/0"}, {"wait": 0.3},
+        {"press": [)" << lx0 << ", " << ly << R"(]}, {"wait": 0.2}, {"drag": [)" << cx << ", " << ly << R"(]}, {"wait": 0.2},
+        {"drag": [)" << lx1 << ", " << ly << R"(]}, {"wait": 0.2}, {"release": [)" << lx1 << ", " << ly << R"(]}, {"wait": 0.5})"
         << (picture ? R"(, {"screenshot": ")" + (r.dir / "planet.png").string() + R"("})" : std::string()) << " ]";
     const std::string cmd = std::string(RUINBOX_EXE) + " " + mode + " --size " + size + " --seed 7 --data-dir " +
                             (r.dir / "data").string() + " --script " + (r.dir / "script.json").string() +
@@ -56,6 +62,7 @@ PlanetRun Play(const char* mode, const std::string& size, int cx, int cy) {
     r.log.assign(std::istreambuf_iterator<char>(logFile), {});
     r.before = ReadJson(r.dir / "before.json");
     r.after = ReadJson(r.dir / "after.json");
+    r.meteors = ReadJson(r.dir / "meteors.json");
     return r;
 }
 
@@ -73,6 +80,11 @@ void ExpectDamagedWithReuse(const PlanetRun& r) {
     EXPECT_EQ(a.value("current", -1), 8) << "a swipe to the right from Earth brings in Venus: " << a.dump();
     EXPECT_LT(a.value("solidVoxels", 0.0), b.value("solidVoxels", 0.0)) << a.dump();
     EXPECT_GT(a.value("paintedTexels", 0.0), b.value("paintedTexels", 0.0)) << a.dump();
+    // The laser's furrow came on top of the meteorites' craters.
+    ASSERT_TRUE(r.meteors.contains("planet")) << r.log;
+    const auto& m = r.meteors["planet"];
+    EXPECT_LT(a.value("solidVoxels", 0.0), m.value("solidVoxels", 0.0)) << "the laser carved: " << a.dump();
+    EXPECT_GT(a.value("paintedTexels", 0.0), m.value("paintedTexels", 0.0)) << "the laser scorched: " << a.dump();
     // Two meteorites, one pooled asteroid object made: the second tap reused the first.
     const nlohmann::json pools = r.after.value("pools", nlohmann::json::object());
     int created = 0, asteroids = 0;
@@ -101,11 +113,11 @@ TEST(PlanetScenario, OffscreenPictureShowsTheCraters) {
     unsigned char* px = stbi_load((r.dir / "planet.png").c_str(), &w, &h, &n, 3);
     ASSERT_NE(px, nullptr) << r.log;
     ASSERT_EQ(w, 1080);
-    // Around the tapped point (pixels from the bottom) the craters show dark rock among the
-    // planet's bright colours.
+    // Around the tapped point (pixels from the bottom) the craters' scorched rims show dark
+    // among the planet's bright colours (their floors glow).
     int dark = 0, bright = 0;
-    for (int y = 1200 - 150; y < 1200 + 150; y += 3)
-        for (int x = 540 - 150; x < 540 + 150; x += 3) {
+    for (int y = 1200 - 250; y < 1200 + 250; y += 3)
+        for (int x = 540 - 250; x < 540 + 250; x += 3) {
             const unsigned char* c = px + (static_cast<size_t>(h - 1 - y) * w + x) * 3;
             const int luma = (c[0] * 3 + c[1] * 6 + c[2]) / 10;
             dark += luma < 60;
