@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/BackKey.h"
 #include "app/FrameStats.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
@@ -109,8 +110,9 @@ int Run(const AppOptions& o) {
             return 1;
         }
         auto& overlay = world.Service<engine::DebugOverlay>();
-        window->onKey = [&overlay](int key) {
+        window->onKey = [&overlay, &world](int key) {
             if (key == SDLK_F3) overlay.Toggle();
+            if (key == SDLK_ESCAPE) BackKey(world);
         };
         overlay.extra = [&world] { ShowPoolCounts(world); };
     }
