@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ScreenHelpers.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/core/Template.h"
@@ -62,23 +63,9 @@ namespace {
 
 constexpr float kDt = 1.0f / 60;
 
-GameObject* Child(GameObject* root, std::string_view name) {
-    if (!root) return nullptr;
-    engine::Transform* t = TransformUltil::FindTransformRecursive(&root->transform(), name);
-    return t ? t->gameObject() : nullptr;
-}
-
 bool Shown(GameObject* root, std::string_view name) {
     GameObject* g = Child(root, name);
     return g && g->activeInHierarchy();
-}
-
-void Click(GameObject* root, std::string_view name) {
-    GameObject* g = Child(root, name);
-    ASSERT_NE(g, nullptr) << name;
-    auto* b = g->GetComponent<engine::Button>();
-    ASSERT_NE(b, nullptr) << name;
-    b->Click();
 }
 
 // The first scene with a root holding the managers the planet screens use, the catalogue

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "support/ScreenHelpers.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioRegistration.h"
@@ -49,20 +50,6 @@ using engine::PlayerPrefs;
 namespace {
 
 constexpr float kDt = 1.0f / 60;
-
-engine::GameObject* Child(engine::GameObject* root, const char* name) {
-    if (!root) return nullptr;
-    engine::Transform* t = TransformUltil::FindTransformRecursive(&root->transform(), name);
-    return t ? t->gameObject() : nullptr;
-}
-
-void Click(engine::GameObject* root, const char* name) {
-    engine::GameObject* g = Child(root, name);
-    ASSERT_NE(g, nullptr) << name;
-    auto* b = g->GetComponent<engine::Button>();
-    ASSERT_NE(b, nullptr) << name;
-    b->Click();
-}
 
 // The first scene with a root that holds the managers the screens use, made by hand so a
 // test decides the screen and ads set-up before anything is created.
