@@ -3,7 +3,8 @@
 # the game, e.g. ./run.sh --headless --frames 600
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/bootstrap
+# Setting up and building report on stderr, so stdout carries only what the game prints.
+scripts/bootstrap >&2
 cmake --preset release >/dev/null
-cmake --build --preset release --target ruinbox -j"$(nproc)"
+cmake --build --preset release --target ruinbox -j"$(nproc)" >&2
 exec build/release/app/ruinbox "$@"
