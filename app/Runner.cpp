@@ -28,6 +28,7 @@
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
 #include "game/planet/PlanetStress.h"
+#include "game/shell/GameReport.h"
 
 namespace ruinbox {
 namespace {
@@ -57,12 +58,10 @@ bool WriteReport(const std::string& path, engine::World& world, const FrameStats
 // Pool counts for the F3 overlay: active / created per template.
 void ShowPoolCounts([[maybe_unused]] engine::World& world) {
 #ifdef RUINBOX_HAVE_IMGUI
-    nlohmann::json r;
-    AddGameReport(world, r);
-    if (!r.contains("pools")) return;
+    const nlohmann::json pools = PoolReport(world);
     ImGui::Separator();
     ImGui::Text("pools (active / created)");
-    for (const auto& [path, p] : r["pools"].items())
+    for (const auto& [path, p] : pools.items())
         ImGui::Text("%s  %d / %d", path.c_str(), p.value("active", 0), p.value("created", 0));
 #endif
 }

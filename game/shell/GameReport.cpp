@@ -42,7 +42,10 @@ void WriteGameReport(engine::World& world, nlohmann::json& report) {
     for (const auto& [key, value] : engine::PlayerPrefs::Entries())
         std::visit([&prefs, &key](const auto& v) { prefs[key] = v; }, value);
     report["prefs"] = std::move(prefs);
+    report["pools"] = PoolReport(world);
+}
 
+nlohmann::json PoolReport(engine::World& world) {
     std::map<const Pool*, PoolCounts> counts;
     for (const engine::GameObject* root : world.rootObjects()) CountActive(*root, counts);
     nlohmann::json pools = nlohmann::json::object();
@@ -58,5 +61,5 @@ void WriteGameReport(engine::World& world, nlohmann::json& report) {
             entry["inactive"] = entry["inactive"].get<int>() + inactive;
         }
     }
-    report["pools"] = std::move(pools);
+    return pools;
 }

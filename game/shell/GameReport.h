@@ -15,3 +15,5 @@ class World;
 }
 
 void WriteGameReport(engine::World& world, nlohmann::json& report);
+// Just the "pools" part (the F3 overlay shows it every frame).
+nlohmann::json PoolReport(engine::World& world);
