@@ -15,31 +15,13 @@ using namespace engine;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 constexpr float kShellScale = 5.51f;
-
-PaintMesh UvSphere(int segments, int rings) {
-    PaintMesh m;
-    for (int j = 0; j <= rings; ++j)
-        for (int i = 0; i <= segments; ++i) {
-            const float u = float(i) / segments, v = float(j) / rings;
-            const float theta = v * kPi, phi = u * 2 * kPi;
-            m.positions.emplace_back(std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi));
-            m.uvs.emplace_back(u, v);
-        }
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < segments; ++i) {
-            const uint32_t a = j * (segments + 1) + i, b = a + 1, c = a + segments + 1, d = c + 1;
-            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
-        }
-    return m;
-}
 
 PaintableTexture& Shell() {
     static PaintableTexture* tex = [] {
         auto* t = new PaintableTexture(2048, 1024, Color(0.8f, 0.7f, 0.6f, 1));
         t->SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(kShellScale)));
-        t->SetMesh(UvSphere(96, 48));
+        t->SetMesh(PaintMesh::UvSphere(96, 48));
         return t;
     }();
     return *tex;
@@ -98,7 +80,7 @@ void BM_SphereBlackHole_r1_8(benchmark::State& state) {
 }
 
 void BM_PositionMapBuild_2048x1024(benchmark::State& state) {
-    const PaintMesh mesh = UvSphere(96, 48);
+    const PaintMesh mesh = PaintMesh::UvSphere(96, 48);
     for (auto _ : state) {
         PaintableTexture tex(2048, 1024);
         tex.SetMesh(mesh);

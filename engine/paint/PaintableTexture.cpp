@@ -71,6 +71,26 @@ struct PaintableTexture::Tally {
     }
 };
 
+PaintMesh PaintMesh::UvSphere(int segments, int rings) {
+    constexpr float kPi = 3.14159265f;
+    segments = std::max(segments, 3);
+    rings = std::max(rings, 2);
+    PaintMesh m;
+    for (int j = 0; j <= rings; ++j)
+        for (int i = 0; i <= segments; ++i) {
+            const float u = float(i) / segments, v = float(j) / rings;
+            const float theta = v * kPi, phi = u * 2 * kPi;
+            m.positions.emplace_back(std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi));
+            m.uvs.emplace_back(u, v);
+        }
+    for (int j = 0; j < rings; ++j)
+        for (int i = 0; i < segments; ++i) {
+            const uint32_t a = j * (segments + 1) + i, b = a + 1, c = a + segments + 1, d = c + 1;
+            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
+        }
+    return m;
+}
+
 PaintableTexture::PaintableTexture(int width, int height, Color fill) : fill(fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);

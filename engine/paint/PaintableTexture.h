@@ -42,6 +42,9 @@ struct PaintMesh {
     std::vector<Vector3> positions;
     std::vector<Vector2> uvs;
     std::vector<uint32_t> indices;
+
+    // Unit UV sphere: u runs around y (longitude), v from the south pole (0) to the north (1).
+    static PaintMesh UvSphere(int segments, int rings);
 };
 
 // Texel rectangle, x/y of its lower-left texel; empty when width or height is 0.

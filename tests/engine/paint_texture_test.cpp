@@ -13,24 +13,6 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// Unit UV sphere: u runs around y (longitude), v from the south pole (0) to the north (1).
-PaintMesh UvSphere(int segments, int rings) {
-    PaintMesh m;
-    for (int j = 0; j <= rings; ++j)
-        for (int i = 0; i <= segments; ++i) {
-            const float u = float(i) / segments, v = float(j) / rings;
-            const float theta = v * kPi, phi = u * 2 * kPi;
-            m.positions.emplace_back(std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi));
-            m.uvs.emplace_back(u, v);
-        }
-    for (int j = 0; j < rings; ++j)
-        for (int i = 0; i < segments; ++i) {
-            const uint32_t a = j * (segments + 1) + i, b = a + 1, c = a + segments + 1, d = c + 1;
-            m.indices.insert(m.indices.end(), {a, c, b, b, c, d});
-        }
-    return m;
-}
-
 Vector3 SpherePoint(float u, float v) {
     const float theta = v * kPi, phi = u * 2 * kPi;
     return {std::sin(theta) * std::cos(phi), -std::cos(theta), std::sin(theta) * std::sin(phi)};
@@ -44,7 +26,7 @@ struct Shell {
     Shell(int w = 512, int h = 256) {
         obj->transform().SetLocalScale(Vector3(kScale));
         tex = obj->AddComponent<PaintableTexture>(w, h, Color(0.8f, 0.6f, 0.4f, 1.0f));
-        tex->SetMesh(UvSphere(64, 32));
+        tex->SetMesh(PaintMesh::UvSphere(64, 32));
         tex->TakeDirtyRect();
     }
     Vector3 WorldOfTexel(int x, int y) const {
@@ -186,7 +168,7 @@ class PaintBlend : public testing::TestWithParam<BlendCase> {};
 
 TEST_P(PaintBlend, MovesTheChannelsTheModeNames) {
     PaintableTexture tex(64, 32, Color(0.5f, 0.5f, 0.5f, 0.5f));
-    tex.SetMesh(UvSphere(32, 16));
+    tex.SetMesh(PaintMesh::UvSphere(32, 16));
     SpherePainter p;
     p.targets.push_back(&tex);
     p.radius = 0.3f;
