@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FirstSceneTest.h"
 #include "support/ScreenHelpers.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
@@ -61,7 +62,6 @@ using engine::LocalAdNetwork;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
 
 bool Shown(GameObject* root, std::string_view name) {
     GameObject* g = Child(root, name);
@@ -70,57 +70,14 @@ bool Shown(GameObject* root, std::string_view name) {
 
 // The first scene with a root holding the managers the planet screens use, the catalogue
 // read from content, the sprite and material managers, and ads over the local network.
-class PlanetScreens : public testing::Test {
+class PlanetScreens : public FirstSceneTest {
 protected:
-    static void SetUpTestSuite() {
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        engine::RegisterUIComponents();
-        engine::RegisterAnimComponents();
-        engine::RegisterAudioComponents();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterVoxelComponents();
-        engine::RegisterPaintComponents();
-        RegisterShellComponents();
-        RegisterScreenComponents();
-        RegisterPlanetComponents();
-        RegisterPlanetStrikeComponents();
-    }
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ruinbox-planet-screens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        engine::PlayerPrefs::SetDataDirectory(dir);
-        engine::PlayerPrefs::Reload();
-        engine::Screen::SetSize(1080, 2340);
-        engine::Screen::SetDpi(160);
-        engine::Reachability::SetOverride(true);
-    }
-    void TearDown() override {
-        world.reset();
-        window.reset();
-        SimplePool::Reset();
-        GameMgr::instance = nullptr;
-        engine::Reachability::SetOverride(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void SetUp() override { FreshInstall(1080, 2340); }
     // withPlanet: the real planet scene behind the screens; otherwise a bare controller.
     void Open(bool withPlanet = false, double fillRate = 1) {
-        world = std::make_unique<engine::World>();
-        world->MakeCurrent();
+        OpenFirstScene();
+        if (HasFatalFailure()) return;
         std::string error;
-        ASSERT_TRUE(world->LoadSceneNow("OpenGame", &error)) << error;
-        gm = world->Find("GameMgr")->GetComponent<GameMgr>();
-        ASSERT_NE(gm, nullptr);
-        GameMgr::instance = gm;
-        world->DontDestroyOnLoad(gm->gameObject());
-        gm->generalVariables = std::make_unique<GeneralVariables>(gm);
-        gm->popupMgr = std::make_unique<PopupMgr>(gm);
-        gm->audioMgr = std::make_unique<AudioMgr>(gm);
-        gm->prefsMgr = std::make_unique<PrefsMgr>(gm);
-        gm->sceneMgr = std::make_unique<SceneMgr>(gm);
-        gm->uiMgr = std::make_unique<UIMgr>(gm);
         gm->gameDataMgr = std::make_unique<GameDataMgr>(gm);
         gm->gameDataMgr->InitData();
         for (const char* path : {"Manager/SpriteMgrPrefab", "Manager/MaterialPrefab"}) {
@@ -147,9 +104,6 @@ protected:
         planets = PlanetMgr::instance.Get();
         ASSERT_NE(planets, nullptr);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Step(kDt);
-    }
     void Seconds(double s) { Frames(static_cast<int>(s * 60 + 0.5)); }
     UIGameplay* ShowGameplay() {
         GameObject* obj = popups().ShowPopup(PopupName::UIGameplayAstrivex, CanvasType::CanvasGameplay);
@@ -163,13 +117,8 @@ protected:
         c.inter_delay = 30;
         gm->generalVariables->markTimeLastShowInter = static_cast<float>(world->time.time) - 31;
     }
-    PopupMgr& popups() { return *gm->popupMgr; }
     bool PopupShown(PopupName name) { return popups().CheckPopupActive(name); }
 
-    fs::path dir;
-    std::unique_ptr<engine::World> world;
-    std::unique_ptr<engine::Window> window;
-    GameMgr* gm = nullptr;
     LocalAdNetwork* network = nullptr;
     PlanetMgr* planets = nullptr;
 };

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "support/FirstSceneTest.h"
 #include "support/ScreenHelpers.h"
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioMixer.h"
@@ -49,79 +50,27 @@ using engine::PlayerPrefs;
 
 namespace {
 
-constexpr float kDt = 1.0f / 60;
 
 // The first scene with a root that holds the managers the screens use, made by hand so a
 // test decides the screen and ads set-up before anything is created.
-class Screens : public testing::Test {
+class Screens : public FirstSceneTest {
 protected:
-    static void SetUpTestSuite() {
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        engine::RegisterUIComponents();
-        engine::RegisterAnimComponents();
-        engine::RegisterAudioComponents();
-        RegisterShellComponents();
-        RegisterScreenComponents();
-    }
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ruinbox-screens-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        PlayerPrefs::SetDataDirectory(dir);
-        PlayerPrefs::Reload();
-        engine::Screen::SetSize(1280, 720);
-        engine::Screen::SetDpi(160);
-        engine::Reachability::SetOverride(true);
-    }
-    void TearDown() override {
-        world.reset();
-        window.reset();  // after the world: its renderer frees GL objects in the window's context
-        SimplePool::Reset();
-        GameMgr::instance = nullptr;
-        engine::Reachability::SetOverride(std::nullopt);
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-    // Loads the first scene and fills its root's managers (so it skips its own start-up).
+    void SetUp() override { FreshInstall(1280, 720); }
     void Open(bool withAds = false) {
-        world = std::make_unique<engine::World>();
-        world->MakeCurrent();
-        std::string error;
-        ASSERT_TRUE(world->LoadSceneNow("OpenGame", &error)) << error;
-        gm = world->Find("GameMgr")->GetComponent<GameMgr>();
-        ASSERT_NE(gm, nullptr);
-        GameMgr::instance = gm;
-        // The root's own start-up would do this; the canvases live under it.
-        world->DontDestroyOnLoad(gm->gameObject());
-        gm->generalVariables = std::make_unique<GeneralVariables>(gm);
-        gm->popupMgr = std::make_unique<PopupMgr>(gm);
-        gm->audioMgr = std::make_unique<AudioMgr>(gm);
-        gm->prefsMgr = std::make_unique<PrefsMgr>(gm);
-        gm->sceneMgr = std::make_unique<SceneMgr>(gm);
-        gm->uiMgr = std::make_unique<UIMgr>(gm);
-        if (withAds) {
-            remote = std::make_unique<RemoteConfigMgr>(gm, nullptr);
-            remote->LoadDefaultConfig();
-            auto* network = dynamic_cast<engine::LocalAdNetwork*>(&engine::AdService::For(*world));
-            ASSERT_NE(network, nullptr);
-            auto o = network->options();
-            o.initSeconds = 0.1, o.fillSeconds = 0.2, o.fillRate = 1;
-            network->SetOptions(o);
-            gm->adsMgr = std::make_unique<AdsMgr>(gm, [this] { return &remote->GetConfigPlatform(); });
-            gm->adsMgr->InitAds(AdsNetwork::Mediation);
-        }
+        OpenFirstScene();
+        if (HasFatalFailure() || !withAds) return;
+        remote = std::make_unique<RemoteConfigMgr>(gm, nullptr);
+        remote->LoadDefaultConfig();
+        auto* network = dynamic_cast<engine::LocalAdNetwork*>(&engine::AdService::For(*world));
+        ASSERT_NE(network, nullptr);
+        auto o = network->options();
+        o.initSeconds = 0.1, o.fillSeconds = 0.2, o.fillRate = 1;
+        network->SetOptions(o);
+        gm->adsMgr = std::make_unique<AdsMgr>(gm, [this] { return &remote->GetConfigPlatform(); });
+        gm->adsMgr->InitAds(AdsNetwork::Mediation);
     }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) world->Step(kDt);
-    }
-    PopupMgr& popups() { return *gm->popupMgr; }
 
-    fs::path dir;
-    std::unique_ptr<engine::World> world;
-    GameMgr* gm = nullptr;
     std::unique_ptr<RemoteConfigMgr> remote;
-    std::unique_ptr<engine::Window> window;
 };
 
 TEST_F(Screens, CanvasesAreFoundInDrawingOrderWithTheOverlayShown) {
