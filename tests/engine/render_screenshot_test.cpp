@@ -15,6 +15,7 @@
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/OffscreenScene.h"
 
 using namespace engine;
 
@@ -40,27 +41,10 @@ struct Picture {
 class OffscreenScene : public testing::Test {
 protected:
     void SetUp() override {
-        WindowOptions o;
-        o.width = 480, o.height = 320, o.offscreen = true, o.vsync = false;
-        std::string error;
-        window = Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
-        world.sceneSettings.skyMaterial = "Materials/SkySpace";
-        world.sceneSettings.ambientColor = Color(0.05f, 0.06f, 0.09f);
-
-        GameObject* cam = world.CreateGameObject("Main Camera");
-        cam->tag = "MainCamera";
-        cam->transform().SetPosition({0, 0, -6});
-        cam->AddComponent<Camera>()->fieldOfView = 40;
-        GameObject* sun = world.CreateGameObject("Sun");
-        sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-1.0f, -0.4f, 1.0f))));
-        sun->AddComponent<Light>()->intensity = 2.2f;
-        planet = world.CreateGameObject("Planet");
-        auto* r = planet->AddComponent<MeshRenderer>();
-        r->mesh = MeshRef("mesh:sphere?segments=64&radius=1.5");
-        r->SetSharedMaterial(Material::Load("Materials/PlanetRock"));
-        ASSERT_TRUE(r->sharedMaterial());
+        OpenOffscreen(world, 480, 320, window);
+        if (HasFatalFailure()) return;
+        planet = BuildLitPlanet(world);
+        ASSERT_TRUE(planet->GetComponent<MeshRenderer>()->sharedMaterial());
     }
     Picture Shoot(const std::string& name) {
         world.Step(1 / 60.0f);

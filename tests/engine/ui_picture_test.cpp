@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/OffscreenScene.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -52,25 +53,9 @@ class UIPicture : public testing::Test {
 protected:
     void SetUp() override {
         Screen::SetSize(kW, kH);
-        WindowOptions o;
-        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
-        std::string error;
-        window = Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
-        world.sceneSettings.skyMaterial = "Materials/SkySpace";
-        world.sceneSettings.ambientColor = Color(0.05f, 0.06f, 0.09f);
-
-        GameObject* cam = world.CreateGameObject("Main Camera");
-        cam->tag = "MainCamera";
-        cam->transform().SetPosition({0, 0, -6});
-        cam->AddComponent<Camera>()->fieldOfView = 40;
-        GameObject* sun = world.CreateGameObject("Sun");
-        sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-1.0f, -0.4f, 1.0f))));
-        sun->AddComponent<Light>()->intensity = 2.2f;
-        auto* planet = world.CreateGameObject("Planet")->AddComponent<MeshRenderer>();
-        planet->mesh = MeshRef("mesh:sphere?segments=64&radius=1.5");
-        planet->SetSharedMaterial(Material::Load("Materials/PlanetRock"));
+        OpenOffscreen(world, kW, kH, window);
+        if (HasFatalFailure()) return;
+        BuildLitPlanet(world);
 
         canvas = world.CreateGameObject("Canvas");
         canvas->AddComponent<RectTransform>();
