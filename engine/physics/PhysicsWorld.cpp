@@ -44,8 +44,9 @@ bool LayerIn(const ColliderRec* rec, LayerMask mask) {
     return rec && (mask & Layers::MaskOf(rec->collider->gameObject()->layer)) != 0;
 }
 
-// Unity-style drag (v *= 1 / (1 + drag dt) each step) as Bullet's damping, which scales
-// velocity by (1 - damping)^dt.
+// Our drag slows a body by the factor 1 / (1 + drag dt) each step: at drag 0 nothing, and the
+// larger the drag the closer each step brings the velocity to rest. Bullet's damping instead
+// scales velocity by (1 - damping)^dt, so we pick the damping that gives the same factor.
 float DragToDamping(float drag, float dt) {
     if (!(drag > 0) || !(dt > 0)) return 0;
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
