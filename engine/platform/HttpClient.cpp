@@ -94,10 +94,10 @@ HttpClient::~HttpClient() {
     thread_.join();
 }
 
-void HttpClient::Get(HttpRequest request, Callback done) {
+void HttpClient::Get(HttpRequest request, CallbackOwner owner, Callback done) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(request), std::move(done)});
+        jobs_.push_back({std::move(request), std::move(owner), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -113,7 +113,9 @@ void HttpClient::Worker() {
             jobs_.pop_front();
         }
         HttpResponse response = GetBlocking(job.request);
-        if (job.done) mainThread_.Post([done = std::move(job.done), response = std::move(response)] { done(response); });
+        if (job.done)
+            mainThread_.Post(std::move(job.owner),
+                             [done = std::move(job.done), response = std::move(response)] { done(response); });
     }
 }
 

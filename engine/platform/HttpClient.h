@@ -3,7 +3,7 @@
 // every request has a timeout and a body-size limit, so a slow or hostile server can
 // neither hang the game nor fill its memory.
 //
-//   client.Get({url, 5.0, 256 * 1024}, [](const HttpResponse& r) { if (r.ok) Use(r.body); });
+//   client.Get({url, 5.0, 256 * 1024}, this, [this](const HttpResponse& r) { if (r.ok) Use(r.body); });
 #pragma once
 
 #include <condition_variable>
@@ -13,6 +13,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "engine/core/CallbackOwner.h"
 
 namespace engine {
 
@@ -40,8 +42,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Queues a GET; `done` runs on the main thread when the frame drains the queue.
-    void Get(HttpRequest request, Callback done);
+    // Queues a GET; `done` runs on the main thread when the frame drains the queue, unless
+    // `owner` is gone by then.
+    void Get(HttpRequest request, CallbackOwner owner, Callback done);
     // Runs a GET on the calling thread (the worker uses it; handy in tools).
     static HttpResponse GetBlocking(const HttpRequest& request);
 
@@ -49,6 +52,7 @@ private:
     void Worker();
     struct Job {
         HttpRequest request;
+        CallbackOwner owner = CallbackOwner::Nobody();
         Callback done;
     };
     MainThreadQueue& mainThread_;

@@ -143,7 +143,7 @@ void GameMgr::Setresolution(float percentDefResolution) {
 void GameMgr::DelayAction(float timedelay, std::function<void()> callback) {
     if (!callback) return;
     engine::World* w = world() ? world() : engine::World::Current();
-    if (w) w->mainThread().PostDelayed(timedelay, std::move(callback));
+    if (w) w->mainThread().PostDelayed(this, timedelay, std::move(callback));
 }
 
 engine::RoutineHandle GameMgr::DelayActionUseCoroutine(float timedelay, std::function<void()> callback) {

@@ -161,9 +161,9 @@ void PopupMgr::ShowPopupText(const std::string& content, CanvasType canvasType) 
     engine::World* world = obj->world();
     if (!world) return;
     engine::Ref<engine::GameObject> ref(obj);
-    world->mainThread().PostDelayed(GameConfig::TIME_HIDE_POPUP_TEXT, [ref, showing] {
+    world->mainThread().PostDelayed(obj, GameConfig::TIME_HIDE_POPUP_TEXT, [ref, showing] {
         engine::GameObject* g = ref.Get();
-        if (!g || !g->activeSelf()) return;
+        if (!g->activeSelf()) return;
         if (auto* p = g->GetComponent<PopupText>(); p && p->showCount != showing) return;
         SimplePool::Despawn(g);
     });

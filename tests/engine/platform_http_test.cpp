@@ -62,7 +62,7 @@ TEST(HttpClient, ResultsArriveOnTheMainThreadQueue) {
     std::string got;
     const auto caller = std::this_thread::get_id();
     std::thread::id ranOn;
-    client.Get({server.Url("/cfg"), 2, 1024}, [&](const HttpResponse& r) {
+    client.Get({server.Url("/cfg"), 2, 1024}, engine::CallbackOwner::Nobody(), [&](const HttpResponse& r) {
         got = r.body;
         ranOn = std::this_thread::get_id();
     });
