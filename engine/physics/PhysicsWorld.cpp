@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
@@ -714,6 +715,7 @@ void PhysicsWorld::Prepare() { impl_->Flush(); }
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::Add(Rigidbody& rb) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Add");
     Impl& m = *impl_;
     if (rb.rec_) return;
     auto* b = new BodyRec;
@@ -737,6 +739,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Remove");
     Impl& m = *impl_;
     BodyRec* b = rb.rec_;
     if (!b) return;
@@ -764,6 +767,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Add(Collider& c) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Add");
     Impl& m = *impl_;
     if (c.rec_) return;
     auto* rec = new ColliderRec;
@@ -790,6 +794,7 @@ void PhysicsWorld::Add(Collider& c) {
 }
 
 void PhysicsWorld::Remove(Collider& c) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Remove");
     Impl& m = *impl_;
     ColliderRec* rec = c.rec_;
     if (!rec) return;

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
@@ -82,6 +83,19 @@ TEST(WorldQueue, CallbacksOfAGoneOwnerAreDropped) {
     releasedToken.reset();
     for (int i = 0; i < 3; ++i) world.Step(0.05f);
     EXPECT_EQ(ran, (std::vector<std::string>{"kept", "destroyer", "token"}));
+}
+
+// Unlocked engine state may only be touched from the thread that runs the frame: a call from
+// a worker stops the program naming the call (debug builds check at the engine's entry points).
+TEST(WorldMainThread, CallsFromAnotherThreadStopNamingTheCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    World world;
+    EXPECT_TRUE(MainThread::IsCurrent());
+    bool onWorker = true;
+    std::thread([&] { onWorker = MainThread::IsCurrent(); }).join();
+    EXPECT_FALSE(onWorker);
+    EXPECT_DEATH(std::thread([] { MainThread::Require("VoxelVolume::EditSphere"); }).join(),
+                 "VoxelVolume::EditSphere called off the main thread");
 }
 
 TEST(WorldRandom, RangesAndSeeding) {
