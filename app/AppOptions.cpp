@@ -11,7 +11,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     AppOptions& o = result.options;
     CLI::App app{"Ruinbox: pick a planet or a city and a weapon, tap, and watch it fall apart."};
-    app.set_version_flag("--version", "Ruinbox 0.1");
+    app.set_version_flag("--version", "Ruinbox " RUINBOX_VERSION);
 
     std::string size;
     std::string stress;
