@@ -36,7 +36,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     stressOpt->needs(secondsOpt);
     secondsOpt->needs(stressOpt);
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
-    app.add_option("--content", o.contentDir, "Content folder (default: the one the game was built with)")
+    app.add_option("--content", o.contentDir,
+                   "Content folder (default: RUINBOX_CONTENT, else the installed one beside the executable, "
+                   "else the source tree's)")
         ->check(CLI::ExistingDirectory);
 
     try {

@@ -111,10 +111,14 @@ TEST(Desktop, UnusableDataFolderExitsTwoNamingIt) {
     EXPECT_TRUE(fs::is_directory(fresh));
 }
 
-TEST(Desktop, VersionNamesTheGameAndItsVersion) {
-    const CommandOutcome o = RunCommand(std::string(RUINBOX_EXE) + " --version");
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.output, std::string("Ruinbox ") + RUINBOX_VERSION + "\n");
+TEST(Desktop, VersionAndHelpNameWhatAPlayerLooksFor) {
+    const CommandOutcome version = RunCommand(std::string(RUINBOX_EXE) + " --version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, std::string("Ruinbox ") + RUINBOX_VERSION + "\n");
+    const CommandOutcome help = RunCommand(std::string(RUINBOX_EXE) + " --help");
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* says : {"--version", "--content", "RUINBOX_CONTENT", "--data-dir"})
+        EXPECT_NE(help.output.find(says), std::string::npos) << says;
 }
 
 }  // namespace
