@@ -55,6 +55,15 @@ TEST(Desktop, InstalledGameRunsFromAnotherFolderOnItsOwnContent) {
         EXPECT_EQ(w, size) << icon;
         EXPECT_EQ(h, size) << icon;
         EXPECT_EQ(channels, 4) << icon << " needs an alpha channel";
+        // A round planet on a clear background: see-through corners, a solid middle.
+        stbi_set_flip_vertically_on_load(0);
+        unsigned char* px = stbi_load(icon.c_str(), &w, &h, &channels, 4);
+        ASSERT_TRUE(px) << icon;
+        auto alpha = [&](int x, int y) { return px[(static_cast<size_t>(y) * w + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(0, h - 1), 0) << icon;
+        EXPECT_EQ(alpha(w - 1, h - 1), 0) << icon;
+        EXPECT_EQ(alpha(w * 2 / 5, h * 3 / 5), 255) << icon;
+        stbi_image_free(px);
     }
 
     // From the file-system root, with no hint where the content is: it must use its own copy.
