@@ -138,6 +138,22 @@ TEST_F(OffscreenScene, DebugOverlayShowsOnlyWhenToggled) {
     EXPECT_GT(debug.fps(), 0);
 }
 
+TEST_F(OffscreenScene, DebugOverlayComesBackAfterItsGpuObjectsWereReleased) {
+    auto& debug = world.Service<DebugOverlay>();
+    if (!debug.available()) GTEST_SKIP() << "built without Dear ImGui";
+    const Picture off = Shoot("render_debug_release_off.png");
+    debug.Toggle();
+    Shoot("render_debug_release_on.png");
+    debug.ReleaseGpu();  // as when the renderer lets its context go
+    const Picture again = Shoot("render_debug_release_again.png");
+    int changed = 0;
+    for (int y = again.h - 120; y < again.h - 10; y += 4)
+        for (int x = 10; x < 200; x += 4)
+            if (std::abs(again.Mean(x, y, 0) - off.Mean(x, y, 0)) > 20) ++changed;
+    EXPECT_GT(changed, 50) << "the overlay draws again with fresh GL objects";
+    EXPECT_TRUE(debug.visible);
+}
+
 TEST_F(OffscreenScene, F12SavesEachPressAsANewPictureInTheScreenshotFolder) {
     const std::filesystem::path folder = std::filesystem::path(RUINBOX_TEST_OUT) / "f12" / "screenshots";
     std::filesystem::remove_all(folder.parent_path());
