@@ -13,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "engine/core/CallbackOwner.h"
 
@@ -21,9 +22,16 @@ namespace engine {
 class MainThreadQueue;
 
 struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string address, double timeout = 10, size_t maxBody = 1 << 20)
+        : url(std::move(address)), timeoutSeconds(timeout), maxBodyBytes(maxBody) {}
+
     std::string url;
     double timeoutSeconds = 10;
     size_t maxBodyBytes = 1 << 20;
+    // A PEM file of the certificates HTTPS answers must chain to, for a server with its own
+    // authority; empty: the system's store. Verification is never switched off.
+    std::string trustedCertificates;
 };
 
 struct HttpResponse {
