@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
@@ -361,23 +362,55 @@ TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
     EXPECT_LE(Created(rocks), 3);
 }
 
-TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
+TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingStayReadyAndSayItOnce) {
     Play();
+    // Each weapon's templates pointed at paths the content does not have.
+    struct Case {
+        WeaponType weapon;
+        std::vector<PrefabName> templates;
+    };
+    const Case cases[] = {
+        {WeaponType::BigRocket, {PrefabName::BigRocket}},
+        {WeaponType::LaserShip1, {PrefabName::LaserShip1}},
+        {WeaponType::SmallRocket, {PrefabName::SmallRocket}},
+        {WeaponType::Bomb, {PrefabName::ElectricBomb}},
+        {WeaponType::Blackhole, {PrefabName::BlackHole}},
+        {WeaponType::SpaceWorm, {PrefabName::SpaceWorm}},
+        {WeaponType::Meteorite, {PrefabName::Asteroid1, PrefabName::Asteroid2, PrefabName::Asteroid3}},
+        {WeaponType::MeteoriteShower,
+         {PrefabName::SmallMeteorite1, PrefabName::SmallMeteorite2, PrefabName::SmallMeteorite3}},
+    };
+    auto& prefabs = root->prefabMgr->dictPrefabs;
+    const auto missing = [](PrefabName n) { return "Tests/Missing/Weapon" + std::to_string(static_cast<int>(n)); };
+    for (const Case& c : cases)
+        for (PrefabName n : c.templates) prefabs[n] = PrefabInfo(missing(n));
     engine::LogCapture log;
-    const WeaponType later[] = {WeaponType::BigRocket, WeaponType::LaserShip1, WeaponType::SmallRocket,
-                                WeaponType::Bomb, WeaponType::Blackhole, WeaponType::SpaceWorm};
     const size_t objects = world.objectCount();
-    for (WeaponType w : later) {
-        mgr->weaponSelected = w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.weapon));
+        EXPECT_FALSE(mgr->CanLaunch(c.weapon));
+        mgr->weaponSelected = c.weapon;
         for (int i = 0; i < 2; ++i) {
             StepSeconds(7.0f);  // past the longest interval
             Tap(OnPlanet());
-            EXPECT_GT(mgr->last_mark_spawns[static_cast<size_t>(w)], 0.0f) << "the launch counts";
+            EXPECT_EQ(mgr->last_mark_spawns[static_cast<size_t>(c.weapon)], 0.0f) << "a launch of nothing takes no mark";
         }
     }
     EXPECT_EQ(world.objectCount(), objects) << "nothing was made";
-    for (const char* path : {"Bigrocket", "Lasership1", "Smallrocket", "ElectricBomb", "BlackholePrefab", "SpaceWorm"})
-        EXPECT_LE(log.Count(path), 1u) << path;
+    for (const Case& c : cases)
+        for (PrefabName n : c.templates) EXPECT_LE(log.Count("'" + missing(n) + "'"), 1u) << missing(n);
+
+    // The same weapon with its templates back launches at once and takes the mark.
+    prefabs[PrefabName::Asteroid1] = PrefabInfo("Weapons/Asteroid1");
+    EXPECT_TRUE(mgr->CanLaunch(WeaponType::Meteorite)) << "one rock of three is enough";
+    mgr->weaponSelected = WeaponType::Meteorite;
+    double launched = -1;
+    for (int tap = 0; tap < 12 && launched < 0; ++tap) {  // the picker may draw a missing rock first
+        Tap(OnPlanet({static_cast<float>(tap) * 4, 0}));
+        if (mgr->last_mark_spawns[static_cast<size_t>(WeaponType::Meteorite)] > 0) launched = world.time.time;
+    }
+    EXPECT_GT(launched, 0) << "a rock flew";
+    EXPECT_EQ(ActiveRocks(), 1);
 }
 
 // --- the select screen's carousel ---
@@ -679,7 +712,9 @@ TEST_F(PlanetInputPicture, SwipeAndLaserShowInTheFrameOfTheFinger) {
     mgr->weaponSelected = WeaponType::Laser;
     world.Step(kDt);
     const std::vector<uint8_t> before = Shot("planet_laser_before.png");
-    // The beam aims a little above the finger, so the finger sits on the lower half.
+    // On a touch screen the beam aims a little above the finger, so the finger sits on the
+    // lower half.
+    world.input.isTouchDevice = true;
     Press(OnPlanet({20, -45}));
     StepSeconds(0.1f);
     ASSERT_TRUE(mgr->laserWeapon->activeSelf());
