@@ -357,13 +357,16 @@ void PlanetMgr::PressWeapon(const engine::Input& input) {
     const bool pointerFree = UltilsFuntion::isClickOverUI(input);
     if (maincam) {
         const Vector3 origin = maincam->transform()->position();
-        const auto hit =
-            engine::Physics::Raycast(origin, PointerWorldPoint(input) - origin, 350, LayermaskMgr::maskCorePlanet());
-        if (!hit) {
+        const Vector3 dir = PointerWorldPoint(input) - origin;
+        const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCorePlanet());
+        // A press into a hole the player burnt is still a press on the planet.
+        Vector3 point{0.0f};
+        const bool onPlanet = hit ? (point = hit->point, true) : PointOverDisc(origin, math::SafeNormalize(dir), point);
+        if (!onPlanet) {
             isRotatePlanet = true;
         } else {
             const int w = static_cast<int>(weaponSelected);
-            if (pointerFree && w >= 0 && w < static_cast<int>(last_mark_spawns.size())) UseWeapon(weaponSelected, hit->point);
+            if (pointerFree && w >= 0 && w < static_cast<int>(last_mark_spawns.size())) UseWeapon(weaponSelected, point);
             isRotatePlanet = false;
         }
     } else {

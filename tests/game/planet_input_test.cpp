@@ -342,6 +342,121 @@ TEST_F(PlanetInput, HeldLaserHidesOffThePlanetAndReturnsWithoutANewPress) {
     Release(OnPlanet());
 }
 
+// Where the beam's ray (camera through the pointer, lifted for a touch) meets the body now,
+// as a distance from the planet's centre; 0 when it misses.
+float BeamRadius(PlanetMgr& mgr, Vector2 pointer, bool touch) {
+    const Vector3 origin = mgr.maincam->transform()->position();
+    Vector3 dir = mgr.maincam->ScreenToWorldPoint({pointer.x, pointer.y, 20}) - origin;
+    if (touch) dir += 3.5f * glm::normalize(mgr.trContainCam->up());
+    const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCorePlanet());
+    return hit ? glm::length(hit->point) : 0.0f;
+}
+
+TEST_F(PlanetInput, AStillLaserBurnsDeeperAtAWatchablePaceAndNeverGoesDark) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    struct Case {
+        const char* what;
+        Vector2 nudge;
+        bool touch;
+    };
+    const Case cases[] = {{"mouse on the middle", {0, 0}, false},
+                          {"finger on the middle", {0, -60}, true},
+                          {"mouse off the middle, a slanting beam", {90, 70}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        StepSeconds(1.0f);
+        const Vector2 at = OnPlanet(c.nudge);
+        const float surface = BeamRadius(*mgr, at, c.touch);
+        ASSERT_GT(surface, 9.0f);
+        world.input.isTouchDevice = c.touch;
+        Press(at);
+        float early = 0;
+        int dark = 0;
+        const int frames = static_cast<int>(std::lround(2.0f / kDt));
+        for (int f = 1; f < frames; ++f) {
+            world.Step(kDt);
+            dark += !mgr->laserWeapon->activeSelf();
+            if (f == 15) early = BeamRadius(*mgr, at, c.touch);
+        }
+        EXPECT_EQ(dark, 0) << "frames the beam went dark while held on the planet";
+        const float late = BeamRadius(*mgr, at, c.touch);
+        EXPECT_GE(late, 5.0f) << "two seconds of burn reach no further than about half way to the core";
+        EXPECT_GT(surface - early, 0.5f) << "the first bite is taken at once";
+        EXPECT_LT(surface - early, 2.5f) << "a quarter of a second does not bore deep";
+        EXPECT_GT(early - late, 1.5f) << "the hole deepens while the beam stays";
+        Release(at);
+        world.input = engine::Input{};
+        EXPECT_FALSE(mgr->laserWeapon->activeSelf());
+    }
+}
+
+TEST_F(PlanetInput, AMovingLaserPloughsAFurrowAlongItsPath) {
+    Play();
+    StepSeconds(0.5f);
+    mgr->weaponSelected = WeaponType::Laser;
+    // 240 pixels in 0.4 s across the planet's middle, as a quick sweep of a finger.
+    const Vector2 from = OnPlanet({-120, 0}), to = OnPlanet({120, 0});
+    std::vector<float> before;
+    for (int i = 1; i <= 4; ++i) before.push_back(BeamRadius(*mgr, from + (to - from) * (static_cast<float>(i) / 5), false));
+    Press(from);
+    const int frames = static_cast<int>(std::lround(0.4f / kDt));
+    for (int f = 1; f <= frames; ++f) Drag(from + (to - from) * (static_cast<float>(f) / frames));
+    Release(to);
+    for (int i = 1; i <= 4; ++i) {
+        const float after = BeamRadius(*mgr, from + (to - from) * (static_cast<float>(i) / 5), false);
+        EXPECT_GT(before[static_cast<size_t>(i - 1)] - after, 0.5f) << "point " << i << " of the path is carved";
+    }
+}
+
+TEST_F(PlanetInput, TheBeamStaysOnOverTheDiscWhereItsRayPassesThroughAHole) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    const Vector2 at = OnPlanet({30, 20});
+    // A tunnel along the beam's line, right through the body.
+    const Vector3 origin = mgr->maincam->transform()->position();
+    const Vector3 dir = glm::normalize(mgr->maincam->ScreenToWorldPoint({at.x, at.y, 20}) - origin);
+    const float toCentre = glm::dot(-origin, dir);
+    for (float t = toCentre - 12; t <= toCentre + 12; t += 0.8f)
+        mgr->ForceDestroyAtPos(origin + dir * t, 1.6f, 1, engine::VoxelEditMode::Set, PaintType::PaintShape, 1.2f, 1);
+    ASSERT_EQ(BeamRadius(*mgr, at, false), 0.0f) << "the ray passes through";
+
+    Press(at);
+    for (int f = 0; f < 30; ++f) {
+        EXPECT_TRUE(mgr->laserWeapon->activeSelf()) << "frame " << f << ": the finger is over the planet";
+        world.Step(kDt);
+    }
+    EXPECT_LT(glm::length(mgr->targetMousePos), 2.0f) << "the beam runs into the hole, to the middle";
+    Drag(OffPlanet());
+    EXPECT_FALSE(mgr->laserWeapon->activeSelf()) << "beside the planet it is dark";
+    Release(OffPlanet());
+}
+
+TEST_F(PlanetInput, AMouseAimsTheBeamUnderThePointerAFingerAimsAboveIt) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    struct Case {
+        bool touch;
+        float minAbove, maxAbove;  // screen pixels from the pointer up to the beam's end
+    };
+    for (const Case& c : {Case{false, -4, 4}, Case{true, 80, 250}}) {
+        SCOPED_TRACE(c.touch ? "finger" : "mouse");
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        StepSeconds(1.0f);
+        world.input.isTouchDevice = c.touch;
+        const Vector2 at = OnPlanet({-40, -80});
+        Press(at);
+        ASSERT_TRUE(mgr->laserWeapon->activeSelf());
+        const Vector3 end = mgr->maincam->WorldToScreenPoint(mgr->targetMousePos);
+        EXPECT_NEAR(end.x, at.x, 4.0f);
+        EXPECT_GE(end.y - at.y, c.minAbove);
+        EXPECT_LE(end.y - at.y, c.maxAbove);
+        Release(at);
+        world.input = engine::Input{};
+    }
+}
+
 TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
     Play();
     StepSeconds(1.0f);  // game time past the interval: the launch times start at 0
