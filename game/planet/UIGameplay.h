@@ -12,9 +12,10 @@
 //
 // Weapons, planets and skies marked in the catalogue as unlocked by a rewarded video ask
 // for one first and then stay unlocked for the run. A weapon that cannot launch (its
-// templates are not in the content) is greyed out and offers no video. Switching planet, changing sky and
-// resetting are the breaks where an interstitial may show; changing weapon while one is
-// ready asks for confirmation first (PopupChangeWeapon).
+// templates are not in the content) is greyed out and offers no video. Switching planet,
+// changing sky and resetting are the breaks where an interstitial may show; changing
+// weapon while one is ready asks for confirmation first (PopupChangeWeapon). While no
+// weapon is chosen, a "Pick a weapon" hint sits over the bar.
 #pragma once
 
 #include <functional>
