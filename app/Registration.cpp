@@ -1,6 +1,8 @@
 #include "app/Registration.h"
 
 #include "engine/platform/PlayerPrefs.h"
+#include "game/city/CityReport.h"
+#include "game/city/UrbivexMgr.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
 #include "game/shell/GameReport.h"
@@ -9,6 +11,7 @@ namespace ruinbox {
 
 bool ConfigureGame(engine::World&, const AppOptions& options) {
     RegisterGameComponents();
+    UrbivexMgr::cityWithoutGameRoot = options.city;
     engine::PlayerPrefs::SetDataDirectory(options.dataDir.empty() ? engine::PlayerPrefs::DefaultDataDirectory()
                                                                   : std::filesystem::path(options.dataDir));
     return true;
@@ -17,6 +20,7 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
 void AddGameReport(engine::World& world, nlohmann::json& report) {
     WriteGameReport(world, report);
     WritePlanetReport(world, report);
+    WriteCityReport(world, report);
 }
 
 }  // namespace ruinbox
