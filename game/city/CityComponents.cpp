@@ -17,6 +17,7 @@ void RegisterCityComponents() {
     r.Register<CityCameraFrame>("CityCameraFrame")
         .Field("focus", &CityCameraFrame::focus)
         .Field("radius", &CityCameraFrame::radius)
+        .Field("radiusVertical", &CityCameraFrame::radiusVertical)
         .Field("margin", &CityCameraFrame::margin);
     r.Register<TowerController>("TowerController")
         .Field("tower_name", &TowerController::tower_name)
