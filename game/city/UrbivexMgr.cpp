@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/fx/LightningBoltEmitter.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/tween/TweenManager.h"
 #include "game/city/BaseCarController.h"
@@ -27,6 +28,7 @@ using engine::Vector3;
 void UrbivexMgr::Awake() {
     instance = engine::Ref<UrbivexMgr>(this);
     world()->time.targetFrameRate = 120;
+    world()->Service<engine::PhysicsWorld>().SetSettings(CityPhysics());
     GameMgr* gm = GameMgr::instance.Get();
     if (gm && gm->sceneMgr && gm->sceneMgr->callbackLoadSceneDone) gm->sceneMgr->callbackLoadSceneDone();
 
@@ -38,6 +40,17 @@ void UrbivexMgr::Awake() {
 
     InitMap(gm && gm->generalVariables ? gm->generalVariables->currentCity : cityWithoutGameRoot);
     SubscribeCityReset(this, [this] { ResetGame(); });
+}
+
+engine::PhysicsSettings UrbivexMgr::CityPhysics() {
+    // Hundreds of loose pieces must come to rest and sleep quickly: one core steps them all.
+    engine::PhysicsSettings s;
+    s.solverIterations = 6;
+    s.sleepLinearVelocity = 0.8f;
+    s.sleepAngularVelocity = 1.2f;
+    s.sleepTime = 0.25f;
+    s.friction = 0.8f;
+    return s;
 }
 
 void UrbivexMgr::OnDestroy() { UnsubscribeCityReset(this); }
@@ -72,10 +85,14 @@ void UrbivexMgr::InitMap(int _index) {
         engine::Log::Error("city {}: there is no map template \"{}\"", _index, path);
         return;
     }
-    const Transform& proto = tmpl->root().transform();
-    engine::GameObject* map = world()->Instantiate(*tmpl, proto.localPosition(), proto.localRotation());
-    map_obj = engine::Ref<engine::GameObject>(map);
     currentMap = _index;
+    SetUpMap(*tmpl, path);
+}
+
+void UrbivexMgr::SetUpMap(const engine::Template& tmpl, const std::string& path) {
+    const Transform& proto = tmpl.root().transform();
+    engine::GameObject* map = world()->Instantiate(tmpl, proto.localPosition(), proto.localRotation());
+    map_obj = engine::Ref<engine::GameObject>(map);
 
     // A map without its car range lets its cars drive on without wrapping; one without its
     // cars simply has no traffic. Either is named once, and the rest of the city works.

@@ -11,17 +11,20 @@
 // reset event. Main thread only.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "game/shell/WeaponUrbivex.h"
 
 namespace engine {
 class Camera;
 class GameObject;
 class LightningBoltEmitter;
+class Template;
 class Transform;
 }  // namespace engine
 
@@ -43,6 +46,9 @@ public:
     static constexpr float kEarthQuakeRichter = 25.0f;
 
     void InitMap(int _index);
+    // InitMap's last steps on a loaded map template: instantiate it, measure the car range,
+    // start the cars. `path` names the map in log lines.
+    void SetUpMap(const engine::Template& tmpl, const std::string& path);
     void ResetGame();
     void DirectUseWeapon();
     // The camera shake of an earthquake with its onEarthQuake pulses (every tenth update).
@@ -50,6 +56,8 @@ public:
     // Launch readiness: the weapon's interval is strictly less than the time since its launch.
     bool IsWeaponReady(WeaponUrbivex weapon) const;
     engine::Transform* CameraHolder() const;
+    // The solver and sleeping settings of the city scene.
+    static engine::PhysicsSettings CityPhysics();
 
     void Awake() override;
     void OnDestroy() override;

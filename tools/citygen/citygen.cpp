@@ -134,8 +134,8 @@ void BuildMaterials() {
     AddStandard("Awning", Rock("#a8262a", "#d23c3a", 30, 3), 0.1);
     AddStandard("CarRed", "", 0.7, {0.72, 0.08, 0.07});
     AddStandard("CarBlue", "", 0.7, {0.1, 0.25, 0.65});
-    AddStandard("CarYellow", "", 0.7, {0.92, 0.72, 0.08});
-    AddStandard("CarWhite", "", 0.7, {0.88, 0.88, 0.86});
+    AddStandard("CarYellow", "", 0.4, {0.92, 0.72, 0.08});
+    AddStandard("CarWhite", "", 0.4, {0.8, 0.8, 0.78});
     AddStandard("CarGreen", "", 0.7, {0.12, 0.42, 0.22});
     AddStandard("CarGlass", "", 0.9, {0.08, 0.1, 0.13});
     AddStandard("Tire", "", 0.1, {0.05, 0.05, 0.05});
@@ -159,7 +159,7 @@ Json Fraction(int index, const Piece& p) {
     f["position"] = Vec(p.pos);
     if (p.rot.x != 0 || p.rot.y != 0 || p.rot.z != 0) f["rotation"] = Vec(p.rot);
     f["components"] = Json::array({
-        Json{{"type", "Rigidbody"}, {"mass", R2(std::clamp(volume * 0.6, 0.5, 40.0))}, {"isKinematic", true}},
+        Json{{"type", "Rigidbody"}, {"mass", R2(std::clamp(volume * 5.0, 2.0, 50.0))}, {"drag", 0.2}, {"angularDrag", 1.0}, {"isKinematic", true}},
         Json{{"type", "BoxCollider"}, {"size", Vec(p.size)}, {"enabled", false}},
         Json{{"type", "MeshRenderer"}, {"mesh", BoxMesh(p.size)}, {"material", Mat(p.mat)}},
     });
@@ -519,18 +519,20 @@ Json CarJson(const CarKind& c) {
     part("wheelsFront", {c.length * 0.32, wheelY, 0}, {0.6, 0.6, c.width + 0.1}, "Tire");
     part("wheelsBack", {-c.length * 0.32, wheelY, 0}, {0.6, 0.6, c.width + 0.1}, "Tire");
     const double h = wheelY + bodyH + c.cabin;
+    // The body collider has no children of its own, so a fire can burn inside it.
     Json collider = Json{{"name", "collider"},
                          {"layer", "car"},
                          {"tag", "car"},
                          {"position", Vec({0, h / 2 + 0.02, 0})},
-                         {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", Vec({c.length, h - 0.04, c.width})}}})},
-                         {"children", parts}};
+                         {"components", Json::array({Json{{"type", "BoxCollider"}, {"size", Vec({c.length, h - 0.04, c.width})}}})}};
     Json marker = Json{{"name", "pointRaycast"}, {"position", Vec({c.length / 2 + 0.15, 0.75, 0})}};
+    Json children = Json::array({collider, marker});
+    for (const Json& p : parts) children.push_back(p);
     return Json{{"name", c.name},
                 {"layer", "car"},
                 {"components", Json::array({Json{{"type", "Rigidbody"}, {"mass", 12}, {"drag", 0.4}, {"constraints", 112}},
                                             Json{{"type", "BaseCarController"}, {"speed", c.speed}}})},
-                {"children", Json::array({collider, marker})}};
+                {"children", children}};
 }
 
 std::vector<CarKind> CarKinds() {
@@ -651,7 +653,8 @@ Json MapJson(int index, const CityPlan& plan, const std::map<std::string, Breaka
     // Ground, with the bay beyond the far edge when the city lies on the water.
     const double apron = 12;
     children.push_back(Static("Ground", "ground", "ground", {0, -0.5, 0}, {sizeX + 2 * apron, 1, sizeZ + 2 * apron}, plan.groundMat, true));
-    children.push_back(Static("Land", "", "", {0, -0.62, 0}, {900, 0.2, 900}, "Land", false));
+    // The land around the city catches what a blast throws over its edge.
+    children.push_back(Static("Land", "ground", "ground", {0, -0.62, 0}, {900, 0.2, 900}, "Land", true));
     if (plan.water)
         children.push_back(Static("Water", "", "", {0, -0.6, sizeZ / 2 + apron + 225}, {900, 0.2, 450}, "Water", false));
 
@@ -693,10 +696,13 @@ Json MapJson(int index, const CityPlan& plan, const std::map<std::string, Breaka
                         if ((i + j) % 2 == 0)
                             slabs.push_back(Placed("MapUVX/Ground/PlazaSlab", "slab" + std::to_string(si++), {px, 0.01, pz}, 0));
                         else
-                            for (int t = 0; t < 3; ++t) {
+                            for (int t = 0; t < 4; ++t) {
+                                if (rng.Chance(0.25)) continue;
+                                // One tree to a corner of the lot, nudged, never touching the next.
                                 const std::string kind = rng.Chance(0.3) ? "TreePine" : (rng.Chance(0.5) ? "TreeRound" : "TreeAutumn");
-                                trees.push_back(Placed("MapUVX/Trees/" + kind, "tree" + std::to_string(tri++),
-                                                       {px + rng.Range(-2.5, 2.5), 0.01, pz + rng.Range(-2.5, 2.5)}, rng.Int(0, 4) * 90.0));
+                                const double tx = px + ((t & 1) ? 2.2 : -2.2) + rng.Range(-0.5, 0.5);
+                                const double tz = pz + ((t & 2) ? 2.2 : -2.2) + rng.Range(-0.5, 0.5);
+                                trees.push_back(Placed("MapUVX/Trees/" + kind, "tree" + std::to_string(tri++), {tx, 0.01, tz}, rng.Int(0, 4) * 90.0));
                             }
                     }
                 continue;
