@@ -35,6 +35,8 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
                            ->check(CLI::PositiveNumber);
     stressOpt->needs(secondsOpt);
     secondsOpt->needs(stressOpt);
+    app.add_option("--city", o.city, "City map a run started in the CityDestroy scene shows (catalogue index, default 0)")
+        ->check(CLI::Range(0, 63));
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_option("--content", o.contentDir,
                    "Content folder (default: RUINBOX_CONTENT, else the installed one beside the executable, "

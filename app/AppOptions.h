@@ -23,6 +23,7 @@ struct AppOptions {
     std::string stress;       // "planet" or "city"
     double stressSeconds = 0;
     std::string contentDir;   // empty: the built-in default
+    int city = 0;             // the map of a run started straight in "CityDestroy"
 };
 
 struct ParseResult {

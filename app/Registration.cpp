@@ -5,6 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/city/CityReport.h"
+#include "game/city/UrbivexMgr.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
 #include "game/shell/GameReport.h"
@@ -31,6 +33,7 @@ bool PrepareDataFolder(const std::filesystem::path& folder) {
 bool ConfigureGame(engine::World&, const AppOptions& options) {
     RegisterGameComponents();
     if (!options.dataDir.empty() && !PrepareDataFolder(options.dataDir)) return false;
+    UrbivexMgr::cityWithoutGameRoot = options.city;
     engine::PlayerPrefs::SetDataDirectory(options.dataDir.empty() ? engine::PlayerPrefs::DefaultDataDirectory()
                                                                   : std::filesystem::path(options.dataDir));
     return true;
@@ -39,6 +42,7 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
 void AddGameReport(engine::World& world, nlohmann::json& report) {
     WriteGameReport(world, report);
     WritePlanetReport(world, report);
+    WriteCityReport(world, report);
 }
 
 }  // namespace ruinbox

@@ -7,6 +7,7 @@
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Rotator.h"
+#include "engine/render/StaticBatchRenderer.h"
 
 namespace engine {
 
@@ -30,6 +31,7 @@ void RegisterRenderComponents() {
         .Field("clearFlags", &Camera::clearFlags)
         .Field("depth", &Camera::depth);
     r.Register<Light>("Light").Field("color", &Light::color).Field("intensity", &Light::intensity);
+    r.Register<StaticBatchRenderer>("StaticBatchRenderer");
     r.Register<Rotator>("Rotator").Field("degreesPerSecond", &Rotator::degreesPerSecond).Field("worldSpace", &Rotator::worldSpace);
 }
 

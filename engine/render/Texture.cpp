@@ -333,6 +333,38 @@ std::shared_ptr<Texture> GenerateTexture(const Recipe& r) {
         }
         return t;
     }
+    if (kind == "facade") {  // a wall of cols x rows window panes, some of them lit
+        const int size = SizeParam(r, 128);
+        const int cols = std::clamp(r.Int("cols", 2), 1, 16), rows = std::clamp(r.Int("rows", 1), 1, 16);
+        const int seed = r.Int("seed", 0);
+        const float margin = std::clamp(r.Float("margin", 0.18f), 0.02f, 0.45f);
+        const float lit = math::Clamp01(r.Float("lit", 0.2f));
+        const Color wall = r.Colour("wall", Color(0.7f, 0.68f, 0.62f));
+        const Color glass = r.Colour("glass", Color(0.2f, 0.28f, 0.36f));
+        const Color warm = r.Colour("warm", Color(1.0f, 0.82f, 0.5f));
+        const auto scale = [](Color c, float k) { return Color(c.r * k, c.g * k, c.b * k, 1); };
+        auto t = std::make_shared<Texture>(size, size);
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float u = (x + 0.5f) / size * cols, v = (y + 0.5f) / size * rows;
+                const int cx = static_cast<int>(u), cy = static_cast<int>(v);
+                const float fu = u - cx, fv = v - cy;
+                const uint32_t h = static_cast<uint32_t>(seed) * 9973u + static_cast<uint32_t>(cy * 31 + cx) * 7u;
+                const float grain = 0.94f + 0.06f * Hash01(static_cast<uint32_t>(x * 131 + y * 7919 + seed));
+                Color c = scale(wall, grain);
+                const bool pane = fu > margin && fu < 1 - margin && fv > margin * 0.8f && fv < 1 - margin * 0.6f;
+                if (pane) {
+                    const bool on = Hash01(h) < lit;
+                    const float sheen = 0.75f + 0.35f * (fv - margin) + 0.15f * Hash01(h + 1);
+                    c = on ? scale(warm, 0.85f + 0.15f * Hash01(h + 2)) : scale(glass, sheen);
+                } else if (fv <= margin * 0.8f && fv > margin * 0.5f && fu > margin * 0.7f && fu < 1 - margin * 0.7f) {
+                    c = scale(wall, 0.72f);  // the sill's shadow under the pane
+                }
+                t->SetPixel(x, y, c);
+            }
+        t->srgb = true;
+        return t;
+    }
     if (kind == "checker") {
         const int size = SizeParam(r, 64);
         const int cells = std::clamp(r.Int("cells", 8), 1, size);

@@ -115,6 +115,7 @@ struct FieldCodec<TextureRef> {
 //   stars    seed size density (dots of varied brightness on black)
 //   rock     seed size scale color1 color2 (mottled colour map, sRGB)
 //   beam     size power (glow across u, for lines)  white size   checker size cells color1 color2
+//   facade   size cols rows seed margin lit wall glass warm (window panes on a wall, some lit)
 struct Recipe;
 std::shared_ptr<Texture> GenerateTexture(const Recipe& recipe);
 

@@ -8,6 +8,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/ui/UIRegistration.h"
 #include "engine/voxel/VoxelRegistration.h"
+#include "game/city/CityComponents.h"
 #include "game/planet/PlanetComponents.h"
 #include "game/shell/ShellComponents.h"
 #include "game/ui/ScreenComponents.h"
@@ -24,4 +25,5 @@ void RegisterGameComponents() {
     RegisterShellComponents();
     RegisterScreenComponents();
     RegisterPlanetComponents();  // with the planet strikes
+    RegisterCityComponents();    // with the city strike bases
 }

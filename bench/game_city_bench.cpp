@@ -1,0 +1,177 @@
+// The city's physics budget on the real content: a map loaded and set up (template,
+// towers, buildings, cars) against 150 ms; 40 buildings breaking at once, the physics step
+// over the first 5 s of their fall against 6 ms at the 99th percentile and the time until
+// every loose piece sleeps against 8 s; 200 cars driving with their 0.15 s front checks
+// against 0.3 ms per frame. Every figure is also given as a ratio to its budget.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/city/BaseCarController.h"
+#include "game/city/GroupFractionController.h"
+#include "game/city/UrbivexMgr.h"
+#include "game/shell/GameComponents.h"
+#include "game/shell/GameEvents.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/GeneralVariables.h"
+#include "game/shell/PrefabsMgr.h"
+#include "game/shell/SimplePool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// A world with the game root's event hub, template registry and shared state, as the city
+// scene has when it is entered from the game.
+struct CityWorld {
+    engine::World world;
+    GameMgr* root = nullptr;
+    explicit CityWorld(int city = 0) {
+        engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
+        engine::Layers::Load();
+        RegisterGameComponents();
+        SimplePool::Reset();
+        engine::Random::InitState(5);
+        world.MakeCurrent();
+        root = world.CreateGameObject("GameMgr")->AddComponent<GameMgr>();
+        world.DontDestroyOnLoad(root->gameObject());
+        root->gameEvents = std::make_unique<GameEvents>(root);
+        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
+        root->generalVariables = std::make_unique<GeneralVariables>(root);
+        root->generalVariables->currentCity = city;
+        GameMgr::instance = root;
+    }
+    ~CityWorld() {
+        SimplePool::Reset();
+        GameMgr::instance = nullptr;
+        UrbivexMgr::instance = nullptr;
+    }
+    std::vector<GroupFractionController*> Buildings() {
+        return UrbivexMgr::instance->map_obj->GetComponentsInChildren<GroupFractionController>();
+    }
+};
+
+void BM_CityMapSetUp(benchmark::State& state) {
+    const int city = static_cast<int>(state.range(0));
+    CityWorld cw(city);
+    cw.world.LoadSceneNow("CityDestroy");
+    cw.world.Step(1 / 120.0f);
+    UrbivexMgr* mgr = UrbivexMgr::instance.Get();
+    engine::Template::Load("MapUVX/Map" + std::to_string(city));  // parsed once, as in play
+    double worst = 0;
+    size_t fractions = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        mgr->InitMap(city);
+        cw.world.Step(1 / 120.0f);  // the first frame pushes every new body to the physics
+        const double ms = Ms(Clock::now() - t0);
+        worst = std::max(worst, ms);
+        state.SetIterationTime(ms / 1000.0);
+    }
+    for (GroupFractionController* b : cw.Buildings()) fractions += b->transform()->children().size();
+    state.counters["fractions"] = static_cast<double>(fractions);
+    state.counters["worst_ms"] = worst;
+    state.counters["budget_ratio"] = worst / 150.0;
+}
+BENCHMARK(BM_CityMapSetUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_FortyBuildingsBreaking(benchmark::State& state) {
+    for (auto _ : state) {
+        CityWorld cw(static_cast<int>(state.range(0)));
+        cw.world.LoadSceneNow("CityDestroy");
+        for (int i = 0; i < 150; ++i) cw.world.Step(0.02f);  // settled, armed
+        std::vector<GroupFractionController*> all = cw.Buildings();
+        std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) {
+            return a->transform()->childCount() > b->transform()->childCount();
+        });
+        if (all.size() > 40) all.resize(40);
+        size_t pieces = 0;
+        for (GroupFractionController* b : all) {
+            b->percentFiring = 20;
+            b->ForceBreak();
+            b->ExplosionDamage(900, 8, b->transform()->position() + engine::Vector3(0.5f, 1.0f, 0.3f));
+            pieces += b->transform()->children().size();
+        }
+        std::vector<double> steps;
+        double asleepAt = -1;
+        for (int i = 0; i < 30 * 50 && asleepAt < 0; ++i) {
+            const auto t0 = Clock::now();
+            cw.world.Step(0.02f);  // one fixed step per frame
+            const double ms = Ms(Clock::now() - t0);
+            if (i < 5 * 50) steps.push_back(ms);
+            if (i >= 5) {  // the cars may still roll
+                int awake = 0;
+                for (GroupFractionController* b : all)
+                    for (engine::Transform* f : b->transform()->children())
+                        if (auto* rb = f->gameObject()->GetComponent<engine::Rigidbody>(); rb && !rb->isKinematic && !rb->IsSleeping())
+                            ++awake;
+                if (awake == 0) asleepAt = (i + 1) * 0.02;
+            }
+        }
+        std::sort(steps.begin(), steps.end());
+        const double p99 = steps[static_cast<size_t>(0.99 * static_cast<double>(steps.size() - 1))];
+        const double p50 = steps[steps.size() / 2];
+        state.counters["pieces"] = static_cast<double>(pieces);
+        state.counters["step_p50_ms"] = p50;
+        state.counters["step_p99_ms"] = p99;
+        state.counters["p99_budget_ratio"] = p99 / 6.0;
+        state.counters["asleep_s"] = asleepAt;
+        state.counters["asleep_budget_ratio"] = asleepAt < 0 ? 99 : asleepAt / 8.0;
+    }
+}
+BENCHMARK(BM_FortyBuildingsBreaking)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 200 cars in 10 lanes of a long road, wrapping at its ends; the frame without cars is
+// measured in the same run and taken off.
+void BM_TwoHundredCars(benchmark::State& state) {
+    const bool withCars = state.range(0) != 0;
+    CityWorld cw;
+    auto* mgrObj = cw.world.CreateGameObject("UrbivexMgr");
+    mgrObj->SetActive(false);  // only its car range is used
+    UrbivexMgr* mgr = mgrObj->AddComponent<UrbivexMgr>();
+    UrbivexMgr::instance = mgr;
+    mgr->minRangeCarMove = engine::Vector3(-150, -10, -30);
+    mgr->maxRangeCarMove = engine::Vector3(150, 10, 30);
+    auto* road = cw.world.CreateGameObject("road");
+    road->layer = engine::Layers::NameToLayer("road");
+    road->transform().SetPosition({0, -0.05f, 0});
+    road->AddComponent<engine::BoxCollider>()->SetSize({320, 0.1f, 60});
+    const engine::Template* sedan = engine::Template::Load("MapUVX/Cars/Sedan");
+    if (withCars)
+        for (int lane = 0; lane < 10; ++lane)
+            for (int k = 0; k < 20; ++k) {
+                const float x = -140.0f + 14.0f * static_cast<float>(k);
+                const float z = -27.0f + 6.0f * static_cast<float>(lane);
+                auto* car = cw.world.Instantiate(*sedan, {lane % 2 ? -x : x, 0.12f, z},
+                                                 engine::math::Euler({0, lane % 2 ? 180.0f : 0.0f, 0}));
+                car->GetComponent<BaseCarController>()->StartMove();
+            }
+    for (int i = 0; i < 240; ++i) cw.world.Step(1 / 120.0f);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        cw.world.Step(1 / 120.0f);
+        total += Ms(Clock::now() - t0);
+    }
+    const double frame = total / static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = frame;
+    state.counters["budget_ratio"] = frame / 0.3;
+}
+BENCHMARK(BM_TwoHundredCars)->Arg(0)->Arg(1)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,94 @@
+// The city drawn offscreen from the real scene: a whole city, then the same city after a
+// blast has knocked a block of buildings into pieces; the pictures differ where the blast
+// was and stay alike far from it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
+#include "game/city/GroupFractionController.h"
+#include "game/city/UrbivexMgr.h"
+#include "support/CityWorld.h"
+#include "support/Picture.h"
+
+using engine::Vector3;
+
+namespace {
+
+constexpr int kW = 360, kH = 240;
+
+class CityPicture : public CityWorldTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        CityWorldTest::SetUp();
+        engine::Screen::SetSize(kW, kH);
+        engine::WindowOptions o;
+        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
+        std::string error;
+        if (!window) window = engine::Window::Open(o, &error);
+        ASSERT_TRUE(window) << error;
+        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+        ASSERT_TRUE(world.LoadSceneNow("CityDestroy", &error)) << error;
+        Step();
+        mgr = UrbivexMgr::instance.Get();
+        ASSERT_NE(mgr, nullptr);
+    }
+    Picture Shoot(const std::string& name) {
+        Step();
+        Picture p;
+        EXPECT_TRUE(window->ReadPixels(p.rgba, p.w, p.h));
+        EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/" + name));
+        window->Present();
+        return p;
+    }
+
+    // The window outlives each test's world (the renderer releases its GL objects in it).
+    static void TearDownTestSuite() { window.reset(); }
+    static inline std::unique_ptr<engine::Window> window;
+    UrbivexMgr* mgr = nullptr;
+};
+
+TEST_F(CityPicture, ABlastShowsWhereItHitAndNowhereElse) {
+    StepSeconds(0.5f);
+    const Picture whole = Shoot("city_whole.png");
+
+    // The tallest building nearest the middle of the picture takes the blast.
+    engine::Camera* cam = mgr->maincam;
+    ASSERT_NE(cam, nullptr);
+    GroupFractionController* target = nullptr;
+    float best = 1e9f;
+    for (GroupFractionController* b : mgr->map_obj->GetComponentsInChildren<GroupFractionController>()) {
+        if (b->transform()->childCount() < 30 || b->isTree || b->isGround) continue;
+        const Vector3 s = cam->WorldToScreenPoint(b->transform()->position());
+        const float d = std::hypot(s.x - kW / 2.0f, s.y - kH / 2.0f);
+        if (d < best) best = d, target = b;
+    }
+    ASSERT_NE(target, nullptr);
+    const Vector3 stood = target->transform()->position();
+    const Vector3 blast = stood + Vector3(0.3f, 2.0f, 0.2f);
+    for (GroupFractionController* b : mgr->map_obj->GetComponentsInChildren<GroupFractionController>())
+        if (glm::length(b->transform()->position() - blast) < 9.0f) {
+            b->percentFiring = 30;
+            b->ExplosionDamage(1200, 10, blast);
+        }
+    StepSeconds(1.5f);
+    const Picture after = Shoot("city_after_blast.png");
+
+    const Vector3 at = cam->WorldToScreenPoint(stood + Vector3(0, 6, 0));
+    EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 6), 10.0f)
+        << "the building that stood there is rubble";
+    // Far from the blast, the land and water beyond the city's top corner show no change.
+    EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f);
+}
+
+}  // namespace
