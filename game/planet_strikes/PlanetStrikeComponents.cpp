@@ -10,6 +10,7 @@
 #include "game/planet_strikes/DebrisController.h"
 #include "game/planet_strikes/LaserController.h"
 #include "game/planet_strikes/LightningEmitter.h"
+#include "game/planet_strikes/MissileFollow.h"
 
 void RegisterPlanetStrikeComponents() {
     using namespace Orbivex;
@@ -41,5 +42,9 @@ void RegisterPlanetStrikeComponents() {
     r.Register<LaserController>("LaserController")
         .Field("isLookTotarget", &LaserController::isLookTotarget)
         .Field("flicker", &LaserController::flicker);
+    r.Register<MissileFollow>("MissileFollow")
+        .Base<BaseWeaponController>()
+        .Field("speed", &MissileFollow::speed)
+        .Field("rotateSpeed", &MissileFollow::rotateSpeed);
     r.Register<LightningEmitter>("LightningEmitter").Base<engine::LightningBoltEmitter>();
 }
