@@ -11,6 +11,7 @@
 #include "game/planet_strikes/LaserController.h"
 #include "game/planet_strikes/LightningEmitter.h"
 #include "game/planet_strikes/MissileFollow.h"
+#include "game/planet_strikes/ShockwaveEffect.h"
 
 void RegisterPlanetStrikeComponents() {
     using namespace Orbivex;
@@ -46,5 +47,9 @@ void RegisterPlanetStrikeComponents() {
         .Base<BaseWeaponController>()
         .Field("speed", &MissileFollow::speed)
         .Field("rotateSpeed", &MissileFollow::rotateSpeed);
+    r.Register<ShockwaveEffect>("ShockwaveEffect")
+        .Base<BaseEffectController>()
+        .Field("maxRadiusClear", &ShockwaveEffect::maxRadiusClear)
+        .Field("timeClear", &ShockwaveEffect::timeClear);
     r.Register<LightningEmitter>("LightningEmitter").Base<engine::LightningBoltEmitter>();
 }
