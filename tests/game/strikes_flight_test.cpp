@@ -9,9 +9,12 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "game/planet_strikes/BigRocketController.h"
 #include "game/planet_strikes/MissileFollow.h"
+#include "game/planet_strikes/RocketController.h"
 #include "support/StrikeWorld.h"
 
 using engine::GameObject;
@@ -113,6 +116,139 @@ TEST_F(StrikeWorld, MissileFollowEndsUpFlyingAtItsTarget) {
     const Vector3 toTarget = glm::normalize(marker->transform().position() - h.obj->transform().position());
     EXPECT_GT(glm::dot(h.obj->transform().forward(), toTarget), 0.95f);
     EXPECT_NEAR(glm::length(h.body->velocity()), 5.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+using engine::math::identity;
+
+// Frames until the object is given back, or -1 after `limit` frames.
+template <class F>
+int FramesUntil(F done, engine::World& world, int limit) {
+    for (int i = 0; i < limit; ++i) {
+        if (done()) return i;
+        world.Step(strike_test::kDt);
+    }
+    return done() ? limit : -1;
+}
+
+TEST_F(StrikeWorld, RocketCurvesByItsOffsetAndAZeroOffsetFliesStraight) {
+    struct Case {
+        Vector3 curve;
+        float minBend, maxBend;  // farthest sideways reach from the straight line
+    };
+    // From 20 units out toward the centre: the bend is d / r with d = 20, r in [8, 15],
+    // less what the curve cuts off its waypoint.
+    const Case cases[] = {{{0, 0, 0}, 0.0f, 1e-3f}, {{0.2f, 0, 0}, 0.9f, 2.6f}, {{0, -0.3f, 0}, 0.9f, 2.6f}};
+    const engine::Template* t = Load("Weapons/Smallrocket");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "curve (" << c.curve.x << ", " << c.curve.y << ", " << c.curve.z << ")");
+        const int64_t solidBefore = volume->solidVoxelCount();
+        GameObject* obj = SimplePool::Spawn(t, {0, 0, -20}, identity);
+        auto* rocket = obj->GetComponent<Orbivex::RocketController>();
+        ASSERT_NE(rocket, nullptr);
+        rocket->FlyToTarget({0, 0, 0}, c.curve);
+        const Vector3 side = engine::math::SafeNormalize(c.curve);
+        EXPECT_NEAR(glm::length(rocket->curveWaypoint() - (Vector3(0, 0, -13) + side * glm::length(
+                                                              rocket->curveWaypoint() - Vector3(0, 0, -13)))),
+                    0.0f, 1e-4f)
+            << "the waypoint sits 35 % of the way, pushed along the offset";
+        float bend = 0;
+        Vector3 last = obj->transform().position();
+        float travelled = 0;
+        int frames = 0;
+        while (obj->activeSelf() && frames < 300) {
+            Step();
+            ++frames;
+            const Vector3 p = obj->transform().position();
+            bend = std::max(bend, glm::length(Vector3(p.x, p.y, 0)));
+            if (obj->activeSelf()) {
+                travelled += glm::length(p - last);
+                // The nose looks along the path.
+                if (glm::length(p - last) > 1e-3f) {
+                    EXPECT_GT(glm::dot(obj->transform().forward(), glm::normalize(p - last)), 0.95f);
+                }
+            }
+            last = p;
+        }
+        ASSERT_FALSE(obj->activeSelf()) << "it hit the planet";
+        EXPECT_GE(bend, c.minBend);
+        EXPECT_LE(bend, c.maxBend);
+        EXPECT_NEAR(travelled / (frames * strike_test::kDt), rocket->speed, rocket->speed * 0.1f) << "flies at speed";
+        EXPECT_LT(volume->solidVoxelCount(), solidBefore) << "carved where it struck";
+        EXPECT_EQ(ActiveOf(rocket->explosionPrefab.Get()), 1);
+        Step(90);
+    }
+}
+
+TEST_F(StrikeWorld, RocketThatMissesFliesOnOutwardAlongItsNoseAndLeaves) {
+    GameObject* obj = SimplePool::Spawn(Load("Weapons/Smallrocket"), {30, 0, 0}, identity);
+    auto* rocket = obj->GetComponent<Orbivex::RocketController>();
+    rocket->FlyToTarget({30, 12, 0}, Vector3(0));  // straight up, past the planet
+    ASSERT_GT(FramesUntil([&] { return obj->transform().position().y > 11.99f; }, world, 200), 0);
+    // Then toward the point 50 units from the centre along its nose, (0, 50, 0).
+    Step(20);
+    const Vector3 p = obj->transform().position();
+    EXPECT_LT(p.x, 29.0f) << "heading for the axis point, not straight on";
+    EXPECT_GT(FramesUntil([&] { return !obj->activeSelf(); }, world, 600), 0);
+    EXPECT_NEAR(glm::length(obj->transform().position() - Vector3(0, 50, 0)), 0.0f, 1e-3f);
+}
+
+TEST_F(StrikeWorld, RocketsOnAShieldHurtOnlyTheShipAndStillExplode) {
+    struct Case {
+        const char* path;
+        float damage;
+    };
+    for (const Case c : {Case{"Weapons/Smallrocket", 25}, Case{"Weapons/Bigrocket", 95}}) {
+        SCOPED_TRACE(c.path);
+        GameObject* ship = world.CreateGameObject("ShipShield");
+        ship->transform().SetPosition({0, 0, -9});
+        auto* shieldShip = ship->AddComponent<strike_test::ShieldTarget>();
+        ship->AddComponent<engine::Rigidbody>()->isKinematic = true;
+        GameObject* dome = world.CreateGameObject("shield", &ship->transform());
+        dome->tag = "shield";
+        dome->layer = engine::Layers::NameToLayer("shield");
+        dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+        Step();
+
+        const int64_t solidBefore = volume->solidVoxelCount();
+        const engine::Template* t = Load(c.path);
+        GameObject* obj = SimplePool::Spawn(t, {0, 0, -20}, identity);
+        const engine::Template* blast = nullptr;
+        if (auto* small = obj->GetComponent<Orbivex::RocketController>()) {
+            small->FlyToTarget({0, 0, 0}, Vector3(0));
+            blast = small->explosionPrefab.Get();
+        } else {
+            auto* big = obj->GetComponent<Orbivex::BigRocketController>();
+            ASSERT_NE(big, nullptr);
+            obj->GetComponent<engine::Rigidbody>()->SetVelocity({0, 0, 7.5f});
+            blast = big->prefabExplosion.Get();
+        }
+        ASSERT_GT(FramesUntil([&] { return !obj->activeSelf(); }, world, 300), 0);
+        EXPECT_NEAR(obj->transform().position().z, -9.0f, 1.0f) << "stopped at the shield";
+        ASSERT_EQ(shieldShip->hits.size(), 1u);
+        EXPECT_FLOAT_EQ(shieldShip->hits[0], c.damage);
+        EXPECT_EQ(ActiveOf(blast), 1) << "and still explodes";
+        Step(60);
+        EXPECT_EQ(volume->solidVoxelCount(), solidBefore) << "the planet stays whole";
+        world.Destroy(ship);
+        Step(60);
+    }
+}
+
+TEST_F(StrikeWorld, BigRocketCarvesWhereItStrikesAndBlastsAlongItsFlight) {
+    GameObject* obj = SimplePool::Spawn(Load("Weapons/Bigrocket"), {0, 20, 0}, engine::math::LookRotation({0, -1, 0}));
+    auto* big = obj->GetComponent<Orbivex::BigRocketController>();
+    obj->GetComponent<engine::Rigidbody>()->SetVelocity(obj->transform().forward() * 7.5f);
+    const int64_t solidBefore = volume->solidVoxelCount();
+    ASSERT_GT(FramesUntil([&] { return !obj->activeSelf(); }, world, 400), 0);
+    EXPECT_NEAR(obj->transform().position().y, 5.0f, 1.0f);
+    EXPECT_LT(volume->solidVoxelCount(), solidBefore);
+    GameObject* blast = SimplePool::GetLastActiveobj(big->prefabExplosion.Get());
+    ASSERT_NE(blast, nullptr);
+    EXPECT_NEAR(glm::dot(blast->transform().forward(), Vector3(0, -1, 0)), 1.0f, 1e-3f) << "turned as the rocket was";
 }
 
 }  // namespace
