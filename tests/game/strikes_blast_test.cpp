@@ -2,12 +2,17 @@
 // the nuclear-blast effect scripts, in the strike test world.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/planet/SurfacePainter.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/planet_strikes/ElectricBomb.h"
+#include "game/planet_strikes/ElectricExplosionEffect.h"
 #include "game/planet_strikes/ShockwaveEffect.h"
 #include "game/shell/SimplePool.h"
 #include "support/StrikeWorld.h"
@@ -61,6 +66,179 @@ TEST_F(StrikeWorld, ShockwaveClearsAGrowingPatchForItsLifetime) {
     EXPECT_FLOAT_EQ(again->GetComponent<Orbivex::ShockwaveEffect>()->time_temp, 0.0f);
     EXPECT_TRUE(again->GetComponent<Orbivex::ShockwaveEffect>()->isClearSurface);
     EXPECT_EQ(SimplePool::FindPool(t)->nextId, 2) << "the first one came back";
+}
+
+// The electric bomb thrown from `from` at the planet centre.
+GameObject* ThrowBomb(const engine::Template* t, Vector3 from) {
+    GameObject* bomb = SimplePool::Spawn(t, from, identity);
+    bomb->GetComponent<Orbivex::ElectricBomb>()->FlyToTarget({0, 0, 0});
+    return bomb;
+}
+
+class BombWorld : public StrikeWorld {
+protected:
+    void SetUp() override {
+        StrikeWorld::SetUp();
+        bombTemplate = Load("Weapons/ElectricBomb");
+        blastTemplate = Load("Effects/ElectricExplosion");
+        flashTemplate = root->prefabMgr->GetPrefab(PrefabName::BaseEffectExplosion);
+    }
+    // Steps until the bomb has landed (its first contact); false if it never does.
+    bool UntilLanded(GameObject* bomb) {
+        auto* b = bomb->GetComponent<Orbivex::ElectricBomb>();
+        return StepUntil([&] { return !b->isFirstTrigger; }, 400);
+    }
+    const engine::Template* bombTemplate = nullptr;
+    const engine::Template* blastTemplate = nullptr;
+    const engine::Template* flashTemplate = nullptr;
+};
+
+TEST_F(BombWorld, BombFliesFastFallsInAndCarvesOnceHoweverOftenItBounces) {
+    GameObject* bomb = ThrowBomb(bombTemplate, {0, 0, -20});
+    auto* body = bomb->GetComponent<engine::Rigidbody>();
+    EXPECT_NEAR(glm::length(body->velocity()), 15.0f, 1e-3f);
+    EXPECT_NEAR(glm::dot(bomb->transform().forward(), Vector3(0, 0, 1)), 1.0f, 1e-4f) << "faces where it flies";
+    const int64_t whole = volume->solidVoxelCount();
+    ASSERT_TRUE(UntilLanded(bomb));
+    const double landed = world.time.time;
+    EXPECT_LT(glm::length(body->velocity()), 1.0f) << "it stops where it lands";
+    EXPECT_EQ(ActiveOf(flashTemplate), 1) << "a flash where it lands";
+    const int64_t holed = volume->solidVoxelCount();
+    EXPECT_LT(holed, whole) << "a small hole at once";
+
+    // Kick it up twice: each time the pull brings it back for another contact.
+    int contacts = 0;
+    for (int kick = 0; kick < 2; ++kick) {
+        Step(6);
+        body->SetVelocity(glm::normalize(bomb->transform().position()) * 1.6f);
+        Step(10);
+        const float out = glm::length(bomb->transform().position());
+        ASSERT_TRUE(StepUntil([&] { return glm::length(bomb->transform().position()) < out - 0.1f; }, 120))
+            << "pulled back toward the centre";
+        ++contacts;
+    }
+    ASSERT_LT(world.time.time - landed, Orbivex::ElectricBomb::timeDetonate) << "all before the detonation";
+    EXPECT_EQ(contacts, 2);
+    EXPECT_EQ(volume->solidVoxelCount(), holed) << "the bounces carved nothing";
+    EXPECT_EQ(ActiveOf(flashTemplate) <= 1, true) << "nor flashed again";
+}
+
+TEST_F(BombWorld, DetonationComesThreeSecondsAfterLandingWhereTheBombLies) {
+    GameObject* bomb = ThrowBomb(bombTemplate, {0, 14, 0});
+    ASSERT_TRUE(UntilLanded(bomb));
+    const double landed = world.time.time;
+    ASSERT_TRUE(StepUntil([&] { return !bomb->activeSelf(); }, 400));
+    EXPECT_NEAR(world.time.time - landed, 3.0, 2 * strike_test::kDt);
+    GameObject* blast = SimplePool::GetLastActiveobj(blastTemplate);
+    ASSERT_NE(blast, nullptr);
+    EXPECT_NEAR(glm::length(blast->transform().position() - bomb->transform().position()), 0.0f, 1e-4f);
+    EXPECT_EQ(SimplePool::FindPool(bombTemplate)->inactive.size(), 1u);
+}
+
+TEST_F(BombWorld, DetonationCarvesAGrowingSphereEveryFrameForItsTime) {
+    struct Case {
+        float radiusExplosion, timeExplosion;
+    };
+    constexpr float dt = 1.0f / 100;
+    std::vector<std::shared_ptr<engine::Template>> templates;  // alive, so no pool is mistaken for another
+    for (const Case c : {Case{3, 1}, Case{2, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << "radius " << c.radiusExplosion << ", time " << c.timeExplosion);
+        auto tmpl = templates.emplace_back(engine::Template::Create("Blast"));
+        auto* proto = tmpl->root().AddComponent<Orbivex::ElectricExplosionEffect>();
+        proto->radiusExplosion = c.radiusExplosion;
+        proto->timeExplosion = c.timeExplosion;
+        SurfaceDecalPainter* painter = planet->decalPainter;
+        painter->radius = 0;
+        const int64_t before = volume->solidVoxelCount();
+        GameObject* fx = SimplePool::Spawn(tmpl.get(), {0, 0, -5.0f}, identity);
+        auto* effect = fx->GetComponent<Orbivex::ElectricExplosionEffect>();
+        std::vector<float> painted;
+        int frames = 0;
+        while (fx->activeSelf() && frames < 500) {
+            world.Step(dt);
+            ++frames;
+            painted.push_back(painter->radius);
+            if (fx->activeSelf()) {
+                // OutSine from 0 to the full radius over the effect's time, painted at 0.9 of it.
+                const float t = std::min(1.0f, frames * dt / c.timeExplosion);
+                EXPECT_NEAR(effect->currentRadius(), c.radiusExplosion * std::sin(t * 1.5707963f), 0.02f) << frames;
+                EXPECT_NEAR(painter->radius, 0.9f * effect->currentRadius(), 1e-4f) << frames;
+            }
+        }
+        ASSERT_FALSE(fx->activeSelf());
+        EXPECT_NEAR(frames * dt, c.timeExplosion, 1.5 * dt);
+        // A larger sphere every frame (the ease flattens out only in the last frames).
+        for (size_t i = 1; i < painted.size() * 9 / 10; ++i) EXPECT_GT(painted[i], painted[i - 1]) << "frame " << i;
+        for (size_t i = 1; i < painted.size(); ++i) EXPECT_GE(painted[i], painted[i - 1]) << "frame " << i;
+        EXPECT_NEAR(painted.back(), 0.9f * c.radiusExplosion, 1e-3f);
+        EXPECT_FLOAT_EQ(painter->hardness, 2.0f);
+        EXPECT_LT(volume->solidVoxelCount(), before);
+        planet->ResetPlanet(0);
+        Step(40);
+    }
+}
+
+TEST_F(BombWorld, BombOnAShieldHurtsOnlyTheShipAndStillDetonates) {
+    GameObject* ship = world.CreateGameObject("ShipShield");
+    ship->transform().SetPosition({0, 0, -10});
+    auto* shieldShip = ship->AddComponent<strike_test::ShieldTarget>();
+    ship->AddComponent<engine::Rigidbody>()->isKinematic = true;
+    GameObject* dome = world.CreateGameObject("shield", &ship->transform());
+    dome->tag = "shield";
+    dome->layer = engine::Layers::NameToLayer("shield");
+    dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+    Step();
+    const int64_t whole = volume->solidVoxelCount();
+    GameObject* bomb = ThrowBomb(bombTemplate, {0, 0, -22});
+    ASSERT_TRUE(UntilLanded(bomb));
+    EXPECT_NEAR(bomb->transform().position().z, -10.0f, 0.8f);
+    ASSERT_EQ(shieldShip->hits.size(), 1u);
+    EXPECT_FLOAT_EQ(shieldShip->hits[0], 70.0f);
+    EXPECT_EQ(volume->solidVoxelCount(), whole);
+    ASSERT_TRUE(StepUntil([&] { return !bomb->activeSelf(); }, 400));
+    EXPECT_NE(SimplePool::GetLastActiveobj(blastTemplate), nullptr) << "it still detonates";
+}
+
+TEST_F(BombWorld, PlanetResetWhileABombWaitsLeavesTheNewPlanetWhole) {
+    GameObject* bomb = ThrowBomb(bombTemplate, {0, 0, -20});
+    ASSERT_TRUE(UntilLanded(bomb));
+    Step(30);
+    planet->ResetPlanet(0);
+    EXPECT_FALSE(bomb->activeSelf()) << "given back with the old planet";
+    ASSERT_TRUE(StepUntil([&] { return volume->solidVoxelCount() > 0; }, 60));
+    Step();
+    const int64_t fresh = volume->solidVoxelCount();
+    Step(60 * 3);  // past the old bomb's detonation time
+    EXPECT_EQ(volume->solidVoxelCount(), fresh) << "the new planet is whole";
+    EXPECT_EQ(SimplePool::GetLastActiveobj(blastTemplate), nullptr) << "no detonation";
+    EXPECT_EQ(SimplePool::FindPool(bombTemplate)->inactive.size(), 1u) << "given back twice, kept once";
+}
+
+TEST_F(BombWorld, OldDetonationLeavesTheBombsNextFlightAlone) {
+    GameObject* bomb = ThrowBomb(bombTemplate, {0, 0, -20});
+    ASSERT_TRUE(UntilLanded(bomb));
+    const double firstLanding = world.time.time;
+    root->gameEvents->onSwitchPlanet.Invoke();
+    ASSERT_FALSE(bomb->activeSelf());
+    Step(30);
+    // The next throw takes the same bomb from the pool before the old delay comes due.
+    GameObject* again = ThrowBomb(bombTemplate, {0, 30, 0});
+    ASSERT_EQ(again, bomb);
+    auto* next = again->GetComponent<Orbivex::ElectricBomb>();
+    double landed = -1;
+    while (world.time.time - firstLanding < 3.2) {
+        Step();
+        if (landed < 0 && !next->isFirstTrigger) landed = world.time.time;
+    }
+    EXPECT_TRUE(again->activeSelf()) << "the old detonation did not take the new flight";
+    EXPECT_EQ(SimplePool::GetLastActiveobj(blastTemplate), nullptr);
+    if (landed < 0) {
+        ASSERT_TRUE(UntilLanded(again));
+        landed = world.time.time;
+    }
+    ASSERT_TRUE(StepUntil([&] { return !again->activeSelf(); }, 400));
+    EXPECT_NEAR(world.time.time - landed, 3.0, 2 * strike_test::kDt) << "its own detonation, on time";
+    EXPECT_NE(SimplePool::GetLastActiveobj(blastTemplate), nullptr);
 }
 
 }  // namespace
