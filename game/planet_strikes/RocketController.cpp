@@ -40,6 +40,7 @@ void RocketController::FlyToTarget(engine::Vector3 _targetPos, engine::Vector3 _
     const engine::Vector3 from = transform()->position();
     const float d = glm::distance(from, _targetPos);
     const float r = engine::Random::Range(8.0f, 15.0f);
+    from_ = from;
     end_ = _targetPos;
     waypoint_ = glm::mix(from, _targetPos, 0.35f) + engine::math::SafeNormalize(_deltaCurve) * d / r;
     tweens.LocalPath(*transform(), {waypoint_, _targetPos}, speed, engine::PathType::CatmullRom, 10)

@@ -30,9 +30,10 @@ public:
 
     void FlyToTarget(engine::Vector3 _targetPos, engine::Vector3 _deltaCurve);
 
-    // The middle waypoint and the end of the curve of the last FlyToTarget.
+    // Where the last FlyToTarget started, its curve's middle waypoint and its end.
     const engine::Vector3& curveWaypoint() const { return waypoint_; }
     const engine::Vector3& curveEnd() const { return end_; }
+    const engine::Vector3& launchPoint() const { return from_; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -42,6 +43,7 @@ private:
     void KillTweens();
     engine::Vector3 waypoint_{0.0f};
     engine::Vector3 end_{0.0f};
+    engine::Vector3 from_{0.0f};
 };
 
 }  // namespace Orbivex
