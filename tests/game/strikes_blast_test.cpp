@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/planet_strikes/ElectricBomb.h"
 #include "game/planet_strikes/ElectricExplosionEffect.h"
+#include "game/planet_strikes/RocketController.h"
 #include "game/planet_strikes/ShockwaveEffect.h"
 #include "game/shell/SimplePool.h"
 #include "support/StrikeWorld.h"
@@ -239,6 +240,34 @@ TEST_F(BombWorld, OldDetonationLeavesTheBombsNextFlightAlone) {
     ASSERT_TRUE(StepUntil([&] { return !again->activeSelf(); }, 400));
     EXPECT_NEAR(world.time.time - landed, 3.0, 2 * strike_test::kDt) << "its own detonation, on time";
     EXPECT_NE(SimplePool::GetLastActiveobj(blastTemplate), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StrikeWorld, EveryNewStrikeAndEffectGoesBackOnAPlanetSwitch) {
+    const char* paths[] = {"Weapons/Smallrocket",   "Weapons/Bigrocket",           "Weapons/BlackholePrefab",
+                           "Weapons/ElectricBomb",  "Effects/ElectricExplosion",   "Effects/RocketExplosion",
+                           "Effects/BigRocketExplosion", "Effects/EffectLaserDestroyShockWave"};
+    std::vector<GameObject*> live;
+    float x = -28;
+    for (const char* path : paths) {
+        GameObject* obj = SimplePool::Spawn(Load(path), {x += 7, 0, -30}, identity);
+        ASSERT_NE(obj, nullptr) << path;
+        live.push_back(obj);
+    }
+    live[0]->GetComponent<Orbivex::RocketController>()->FlyToTarget({0, 0, 0}, {1, 0, 0});
+    live[3]->GetComponent<Orbivex::ElectricBomb>()->FlyToTarget({0, 0, 0});
+    Step(5);
+    for (GameObject* obj : live) ASSERT_TRUE(obj->activeSelf()) << obj->name;
+    const int64_t solid = volume->solidVoxelCount();
+    root->gameEvents->onSwitchPlanet.Invoke();
+    for (GameObject* obj : live) EXPECT_FALSE(obj->activeSelf()) << obj->name;
+    Step(60 * 7);
+    for (GameObject* obj : live) EXPECT_FALSE(obj->activeSelf()) << obj->name << " stays given back";
+    EXPECT_EQ(volume->solidVoxelCount(), solid) << "nothing given back went on carving";
+    for (const char* path : paths) EXPECT_EQ(SimplePool::FindPool(Load(path))->inactive.size(), 1u) << path;
 }
 
 }  // namespace
