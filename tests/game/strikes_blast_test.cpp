@@ -9,10 +9,14 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/planet/SurfacePainter.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/planet_strikes/ElectricBomb.h"
 #include "game/planet_strikes/ElectricExplosionEffect.h"
+#include "game/planet_strikes/Nuclear_bomb.h"
 #include "game/planet_strikes/RocketController.h"
 #include "game/planet_strikes/ShockwaveEffect.h"
 #include "game/shell/SimplePool.h"
@@ -268,6 +272,66 @@ TEST_F(StrikeWorld, EveryNewStrikeAndEffectGoesBackOnAPlanetSwitch) {
     for (GameObject* obj : live) EXPECT_FALSE(obj->activeSelf()) << obj->name << " stays given back";
     EXPECT_EQ(volume->solidVoxelCount(), solid) << "nothing given back went on carving";
     for (const char* path : paths) EXPECT_EQ(SimplePool::FindPool(Load(path))->inactive.size(), 1u) << path;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StrikeWorld, NuclearBlastSwellsFlaresAndLeavesAfterFortySeconds) {
+    GameObject* launcher = SimplePool::Spawn(Load("Effects/NuclearBlastLauncher"), {0, 0, -40}, identity);
+    ASSERT_NE(launcher, nullptr);
+    const size_t roots = world.rootObjects().size();
+    Step(3);
+    EXPECT_EQ(world.rootObjects().size(), roots) << "nothing without a press";
+    world.input.Press({10, 10});
+    Step();
+    world.input.Release({10, 10});
+    Step();
+    ASSERT_EQ(world.rootObjects().size(), roots + 1) << "one blast per press";
+    GameObject* blast = world.rootObjects().back();
+    auto* nuke = blast->GetComponent<Orbivex::Nuclear_bomb>();
+    ASSERT_NE(nuke, nullptr);
+    EXPECT_EQ(blast->transform().position(), Vector3(0, 0, -40));
+    ASSERT_NE(nuke->ShockWaveTransform, nullptr);
+    ASSERT_NE(nuke->BlastLight, nullptr);
+
+    const double start = world.time.time - nuke->CurrentDuration;
+    Step(59);
+    const float t = static_cast<float>(world.time.time - start);
+    EXPECT_NEAR(nuke->CurrentDuration, t, 1e-4f);
+    EXPECT_NEAR(nuke->ShockWaveTransform->localScale().x, nuke->sizeSpeed * t, 1e-3f) << "swells at sizeSpeed";
+    EXPECT_NEAR(nuke->FinalCurveVaue, t / 40, 1e-5f);
+    EXPECT_NEAR(nuke->lightIntensity(), nuke->LightPower * nuke->LightPower_curve.Evaluate(t / 40), 1e-4f);
+    EXPECT_NEAR(nuke->lightRange(), nuke->LightRadius * (1 - nuke->LightRadius_curve.Evaluate(t / 40)), 1e-3f);
+    EXPECT_NEAR(nuke->BlastLight->transform()->localScale().x, nuke->lightRange(), 1e-3f);
+
+    // A "Player" body flying into the swelling shockwave sets off its sound; others do not.
+    struct Case {
+        const char* tag;
+        bool sounds;
+    };
+    auto* sound = blast->transform().Find("ShockWave")->gameObject()->GetComponent<engine::AudioSource>();
+    ASSERT_NE(sound, nullptr);
+    for (const Case c : {Case{"Untagged", false}, Case{"Player", true}}) {
+        SCOPED_TRACE(c.tag);
+        sound->Stop();
+        GameObject* probe = world.CreateGameObject("probe");
+        probe->tag = c.tag;
+        probe->transform().SetPosition({0, 0, -40 + nuke->ShockWaveTransform->localScale().x + 2});
+        auto* body = probe->AddComponent<engine::Rigidbody>();
+        body->useGravity = false;
+        probe->AddComponent<engine::SphereCollider>()->radius = 0.3f;
+        body->SetVelocity({0, 0, -4});  // straight into it
+        Step(60);
+        EXPECT_EQ(sound->isPlaying(), c.sounds);
+        world.Destroy(probe);
+        Step();
+    }
+
+    ASSERT_TRUE(StepUntil([&] { return !blast->IsAlive(); }, 60 * 41));
+    EXPECT_GT(world.time.time - start, 40.0);
+    EXPECT_LT(world.time.time - start, 40.1);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioRegistration.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
@@ -53,6 +54,7 @@ class StrikeWorld : public testing::Test {
 protected:
     void SetUp() override {
         engine::RegisterPhysicsComponents();
+        engine::RegisterAudioComponents();
         engine::RegisterRenderComponents();
         engine::RegisterFxComponents();
         RegisterShellComponents();
