@@ -82,14 +82,7 @@ TEST_F(StrikeWorld, AsteroidCarvesThePlanetOnFirstContactAndGoesBackToThePool) {
 }
 
 TEST_F(StrikeWorld, AsteroidOnAShieldDamagesOnlyTheShield) {
-    GameObject* ship = world.CreateGameObject("ShipShield");
-    ship->transform().SetPosition({0, 0, -9});
-    auto* shieldShip = ship->AddComponent<ShieldTarget>();
-    ship->AddComponent<engine::Rigidbody>()->isKinematic = true;  // the shield is part of the ship's body
-    GameObject* dome = world.CreateGameObject("shield", &ship->transform());
-    dome->tag = "shield";
-    dome->layer = engine::Layers::NameToLayer("shield");
-    dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+    ShieldTarget* shieldShip = MakeShieldShip(-9);
 
     const int64_t solidBefore = volume->solidVoxelCount();
     GameObject* rock = Launch("Weapons/Asteroid1", {0, 0, -20}, Vector3(0));

@@ -184,14 +184,7 @@ TEST_F(BombWorld, DetonationCarvesAGrowingSphereEveryFrameForItsTime) {
 }
 
 TEST_F(BombWorld, BombOnAShieldHurtsOnlyTheShipAndStillDetonates) {
-    GameObject* ship = world.CreateGameObject("ShipShield");
-    ship->transform().SetPosition({0, 0, -10});
-    auto* shieldShip = ship->AddComponent<strike_test::ShieldTarget>();
-    ship->AddComponent<engine::Rigidbody>()->isKinematic = true;
-    GameObject* dome = world.CreateGameObject("shield", &ship->transform());
-    dome->tag = "shield";
-    dome->layer = engine::Layers::NameToLayer("shield");
-    dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+    strike_test::ShieldTarget* shieldShip = MakeShieldShip(-10);
     Step();
     const int64_t whole = volume->solidVoxelCount();
     GameObject* bomb = ThrowBomb(bombTemplate, {0, 0, -22});

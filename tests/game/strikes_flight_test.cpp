@@ -203,14 +203,7 @@ TEST_F(StrikeWorld, RocketsOnAShieldHurtOnlyTheShipAndStillExplode) {
     };
     for (const Case c : {Case{"Weapons/Smallrocket", 25}, Case{"Weapons/Bigrocket", 95}}) {
         SCOPED_TRACE(c.path);
-        GameObject* ship = world.CreateGameObject("ShipShield");
-        ship->transform().SetPosition({0, 0, -9});
-        auto* shieldShip = ship->AddComponent<strike_test::ShieldTarget>();
-        ship->AddComponent<engine::Rigidbody>()->isKinematic = true;
-        GameObject* dome = world.CreateGameObject("shield", &ship->transform());
-        dome->tag = "shield";
-        dome->layer = engine::Layers::NameToLayer("shield");
-        dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+        strike_test::ShieldTarget* shieldShip = MakeShieldShip(-9);
         Step();
 
         const int64_t solidBefore = volume->solidVoxelCount();
@@ -233,7 +226,7 @@ TEST_F(StrikeWorld, RocketsOnAShieldHurtOnlyTheShipAndStillExplode) {
         EXPECT_EQ(ActiveOf(blast), 1) << "and still explodes";
         Step(60);
         EXPECT_EQ(volume->solidVoxelCount(), solidBefore) << "the planet stays whole";
-        world.Destroy(ship);
+        world.Destroy(shieldShip->gameObject());
         Step(60);
     }
 }

@@ -17,6 +17,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "engine/fx/FxComponents.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
@@ -143,6 +144,19 @@ protected:
     int ActiveOf(const engine::Template* t) {
         auto pool = SimplePool::FindPool(t);
         return pool ? pool->nextId - 1 - static_cast<int>(pool->inactive.size()) : 0;
+    }
+    // A shield ship at (0, 0, z): a kinematic body whose child "shield" is an 8 x 8 panel
+    // tagged "shield" on the "shield" layer, in the way of strikes flying along z.
+    ShieldTarget* MakeShieldShip(float z) {
+        GameObject* ship = world.CreateGameObject("ShipShield");
+        ship->transform().SetPosition({0, 0, z});
+        auto* target = ship->AddComponent<ShieldTarget>();
+        ship->AddComponent<engine::Rigidbody>()->isKinematic = true;  // the shield is part of the ship's body
+        GameObject* dome = world.CreateGameObject("shield", &ship->transform());
+        dome->tag = "shield";
+        dome->layer = engine::Layers::NameToLayer("shield");
+        dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+        return target;
     }
     GameObject* Launch(const char* path, Vector3 from, Vector3 to) {
         GameObject* rock = SimplePool::Spawn(Load(path), from, identity);
