@@ -19,7 +19,7 @@ public:
     float timeExplosion = 1.0f;
     engine::Tween tweenScaleRadius;
 
-    static constexpr float arcInterval = 0.045f;  // seconds between two arcs to the edge
+    static constexpr float arcInterval = 0.025f;  // seconds between two arcs to the edge
 
     // The growing radius, 0 when the detonation starts.
     float currentRadius() const { return radius_; }
