@@ -5,29 +5,20 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
-#include "engine/fx/TrailRenderer.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet_strikes/BaseEffectController.h"
+#include "game/planet_strikes/StrikeHit.h"
+#include "game/planet_strikes/StrikeTrails.h"
 #include "game/shell/GameConfig.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/SimplePool.h"
-#include "game/shell/Tags.h"
 
 namespace Orbivex {
-
-namespace {
-// Rotation turning the negative forward axis along `outward`: a decal or flash at a point
-// of the planet then faces away from the planet centre.
-engine::Quaternion FacingOut(const engine::Vector3& outward) {
-    return engine::math::FromToRotation(engine::math::back, engine::math::SafeNormalize(outward));
-}
-}  // namespace
 
 void AsteroidController::Awake() {
     trModel = transform()->Find("model");
@@ -37,16 +28,12 @@ void AsteroidController::Awake() {
 void AsteroidController::OnEnable() {
     BaseWeaponController::OnEnable();
     deltaRotate = engine::Random::insideUnitSphere() * 5.0f;
-    ClearTrails();
+    ClearTrails(*gameObject());
 }
 
 void AsteroidController::OnDisable() {
     BaseWeaponController::OnDisable();
-    ClearTrails();
-}
-
-void AsteroidController::ClearTrails() {
-    for (auto* trail : gameObject()->GetComponentsInChildren<engine::TrailRenderer>(true)) trail->Clear();
+    ClearTrails(*gameObject());
 }
 
 void AsteroidController::SetVelocity(engine::Vector3 targetFly) {
@@ -79,17 +66,12 @@ void AsteroidController::OnCollisionEnter(const engine::Collision& collision) {
     }
 
     bool clear = true;
-    const engine::GameObject* hitCollider = collision.collider ? collision.collider->gameObject() : nullptr;
-    if (hitCollider && hitCollider->CompareTag(Tags::Shield)) {
-        if (collision.gameObject)
-            if (auto* target = collision.gameObject->GetComponent<BaseWeaponController>())
-                target->TakeDamage(GameConfig::Damage_Meteorite);
+    if (HitShield(collision, GameConfig::Damage_Meteorite)) {
         clear = false;
     } else {
-        const engine::Vector3 point = collision.contacts.empty() ? pos : collision.contacts.front().point;
         if (PlanetMgr* planet = PlanetMgr::instance.Get())
-            planet->DestroyAtPos(point, radiusHole, power, engine::VoxelEditMode::Set, PaintType::PaintShape,
-                                 radiusSurface, 1.0f);
+            planet->DestroyAtPos(FirstContact(collision, pos), radiusHole, power, engine::VoxelEditMode::Set,
+                                 PaintType::PaintShape, radiusSurface, 1.0f);
         clear = true;
     }
     if (explosion)

@@ -42,9 +42,6 @@ public:
     void OnDisable() override;
     void Update() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
-
-private:
-    void ClearTrails();
 };
 
 }  // namespace Orbivex

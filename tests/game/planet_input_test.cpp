@@ -41,6 +41,7 @@
 #include "game/planet/PlanetStress.h"
 #include "game/planet/SlidePlanet.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
+#include "game/planet_strikes/RocketController.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
@@ -526,6 +527,49 @@ TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingStayReadyAndSayItOnce) {
     }
     EXPECT_GT(launched, 0) << "a rock flew";
     EXPECT_EQ(ActiveRocks(), 1);
+}
+
+TEST_F(PlanetInput, SalvoHasFourToSixRocketsFannedOutAroundTheAim) {
+    Play();
+    mgr->weaponSelected = WeaponType::SmallRocket;
+    const engine::Template* t = GameMgr::instance->prefabMgr->GetPrefab(PrefabName::SmallRocket);
+    ASSERT_NE(t, nullptr);
+    int counts[8] = {};
+    const int launches = 450;
+    for (int n = 0; n < launches; ++n) {
+        mgr->last_mark_spawns[static_cast<size_t>(WeaponType::SmallRocket)] = -10;  // the gate is tested elsewhere
+        const Vector3 spawn = mgr->trPointSpawnWeapon->position();
+        const Vector2 at = OnPlanet({-40.0f + static_cast<float>(n % 9) * 10.0f, 0});
+        Press(at);
+        std::vector<Orbivex::RocketController*> salvo;
+        for (engine::GameObject* obj : world.rootObjects())
+            if (auto* r = obj->GetComponent<Orbivex::RocketController>(); r && obj->activeSelf()) salvo.push_back(r);
+        ASSERT_GE(salvo.size(), 1u);
+        ++counts[std::min<size_t>(salvo.size(), 7)];
+        if (n < 40) {
+            // Each starts within 0.35 of the spawn point, offset across the world's x and y
+            // only, bends its curve along that offset and aims within 1 of the others' aim.
+            const Vector3 firstAim = salvo.front()->curveEnd();
+            for (auto* r : salvo) {
+                const Vector3 offset = r->launchPoint() - spawn;
+                EXPECT_LE(glm::length(offset), 0.35f + 1e-4f);
+                EXPECT_NEAR(offset.z, 0.0f, 1e-5f);
+                const Vector3 bend = r->curveWaypoint() - glm::mix(r->launchPoint(), r->curveEnd(), 0.35f);
+                const float d = glm::distance(r->launchPoint(), r->curveEnd());
+                EXPECT_GE(glm::length(bend), d / 15 - 1e-3f);
+                EXPECT_LE(glm::length(bend), d / 8 + 1e-3f);
+                EXPECT_GT(glm::dot(glm::normalize(bend), glm::normalize(offset)), 0.999f) << "bent along its offset";
+                EXPECT_LE(glm::distance(r->curveEnd(), firstAim), 2.0f + 1e-4f) << "they converge on the tap";
+            }
+        }
+        root->gameEvents->onSwitchPlanet.Invoke();  // all back before the next salvo
+        Release(at);
+    }
+    EXPECT_EQ(counts[1] + counts[2] + counts[3] + counts[7], 0) << "never fewer than 4 nor more than 6";
+    // 4 with 1/3, 5 with 4/9, 6 with 2/9: a salvo draws a new bound before each rocket.
+    EXPECT_NEAR(counts[4] / double(launches), 1.0 / 3, 0.07);
+    EXPECT_NEAR(counts[5] / double(launches), 4.0 / 9, 0.07);
+    EXPECT_NEAR(counts[6] / double(launches), 2.0 / 9, 0.06);
 }
 
 // --- the select screen's carousel ---

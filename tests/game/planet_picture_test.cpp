@@ -1,5 +1,6 @@
 // The planet as the player sees it: the real "Astrivex" scene drawn offscreen, before and
-// after ten hits, checked where the craters are and saved for a look.
+// after ten hits, and with a black hole and an electric detonation at work, checked where
+// they are and saved for a look.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,11 +19,16 @@
 #include "engine/voxel/VoxelRegistration.h"
 #include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
+#include "game/planet_strikes/PlanetStrikeComponents.h"
+#include "game/shell/GameEvents.h"
+#include "game/shell/GameMgr.h"
+#include "game/shell/PrefabsMgr.h"
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 #include "support/Picture.h"
 
+using engine::GameObject;
 using engine::Vector2;
 using engine::Vector3;
 
@@ -43,6 +49,7 @@ protected:
         engine::RegisterVoxelComponents();
         RegisterShellComponents();
         RegisterPlanetComponents();
+        RegisterPlanetStrikeComponents();
         SimplePool::Reset();
         engine::Screen::SetSize(kW, kH);
         engine::WindowOptions o;
@@ -57,9 +64,33 @@ protected:
         mgr = PlanetMgr::instance.Get();
         ASSERT_NE(mgr, nullptr);
     }
-    void TearDown() override { SimplePool::Reset(); }
+    void TearDown() override {
+        SimplePool::Reset();
+        GameMgr::instance = nullptr;
+    }
     void StepSeconds(float s) {
         for (int i = 0, n = static_cast<int>(s / kDt + 0.5f); i < n; ++i) world.Step(kDt);
+    }
+    // Mean brightness (0-255) and the brightest blue-white pixel count in a box.
+    static void Light(const Picture& p, int cx, int cy, int half, float& mean, int& blueWhite) {
+        double sum = 0;
+        int n = 0;
+        blueWhite = 0;
+        for (int y = std::max(0, cy - half); y <= std::min(p.h - 1, cy + half); ++y)
+            for (int x = std::max(0, cx - half); x <= std::min(p.w - 1, cx + half); ++x) {
+                const uint8_t* c = &p.rgba[(static_cast<size_t>(y) * p.w + x) * 4];
+                sum += (c[0] + c[1] + c[2]) / 3.0;
+                ++n;
+                if (c[2] > 200 && c[2] >= c[0]) ++blueWhite;
+            }
+        mean = n ? static_cast<float>(sum / n) : 0;
+    }
+    // The surface point under the screen pixel `px`.
+    Vector3 SurfaceAt(Vector2 px) {
+        const engine::Ray ray = mgr->maincam->ScreenPointToRay(px);
+        const auto hit = engine::Physics::Raycast(ray.origin, ray.direction, 350, LayermaskMgr::maskCorePlanet());
+        EXPECT_TRUE(hit);
+        return hit ? hit->point : Vector3(0.0f);
     }
     Picture Shoot(const std::string& name) {
         world.Step(kDt);
@@ -114,6 +145,63 @@ TEST_F(PlanetPicture, TenHitsLeaveCratersThatShowOnTheShell) {
     for (const auto& [x, y] : craters) EXPECT_GT(damaged.Difference(fresh, x, y, 3), 12.0f) << x << "," << y;
     // Far from every crater (the sky beside the planet) the picture is unchanged.
     EXPECT_LT(damaged.Difference(fresh, static_cast<int>(centre.x - 2.2f * radiusPx), static_cast<int>(centre.y), 6), 3.0f);
+}
+
+TEST_F(PlanetPicture, BlackHoleMidBiteElectricDetonationAndShockwaveShow) {
+    // The strikes look their templates and debris up through the game root.
+    engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
+    GameMgr* root = rootObject->AddComponent<GameMgr>();
+    root->gameEvents = std::make_unique<GameEvents>(root);
+    root->prefabMgr = std::make_unique<PrefabsMgr>(root);
+    GameMgr::instance = root;
+    mgr->EnterGameplay();
+    StepSeconds(0.7f);
+    const Picture fresh = Shoot("strikes_fresh.png");
+
+    engine::Camera* cam = mgr->maincam;
+    const Vector3 centre = cam->WorldToScreenPoint(Vector3(0.0f));
+    const Vector3 edge = cam->WorldToScreenPoint(cam->transform()->right() * 10.0f);
+    const float radiusPx = std::abs(edge.x - centre.x);
+    const Vector2 holePx(centre.x - 0.4f * radiusPx, centre.y + 0.1f * radiusPx);
+    const Vector2 blastPx(centre.x + 0.45f * radiusPx, centre.y - 0.2f * radiusPx);
+    const Vector3 holeAt = SurfaceAt(holePx);
+    SimplePool::Spawn(root->prefabMgr->GetPrefab(PrefabName::BlackHole), holeAt + 0.5f * glm::normalize(holeAt),
+                      engine::math::identity);
+    StepSeconds(1.6f);  // grown and well into its bites
+    GameObject* blast = SimplePool::Spawn(engine::Template::Load("Effects/ElectricExplosion"), SurfaceAt(blastPx),
+                                          engine::math::identity);
+    ASSERT_NE(blast, nullptr);
+    // A beam ship's shockwave, lying on the surface where the beam struck.
+    const Vector2 wavePx(centre.x + 0.1f * radiusPx, centre.y + 0.55f * radiusPx);
+    const Vector3 waveAt = SurfaceAt(wavePx);
+    SimplePool::Spawn(root->prefabMgr->GetPrefab(PrefabName::EffectLaserDestroyShockWave), waveAt,
+                      engine::math::LookRotation(glm::normalize(waveAt)));
+    StepSeconds(0.5f);  // the ball of arcs half grown, the ring on its way out
+    const Picture busy = Shoot("strikes_blackhole_detonation.png");
+
+    const Vector3 holeScreen = cam->WorldToScreenPoint(holeAt + 0.5f * glm::normalize(holeAt));
+    const int hx = static_cast<int>(holeScreen.x), hy = static_cast<int>(holeScreen.y);
+    const int bx = static_cast<int>(blastPx.x), by = static_cast<int>(blastPx.y);
+    // The black hole: a dark core inside a bright swirl, where the planet was before.
+    const int coreHalf = std::max(2, static_cast<int>(radiusPx * 0.03f));
+    float coreMean = 0, freshMean = 0, swirlMean = 0;
+    int unused = 0;
+    Light(busy, hx, hy, coreHalf, coreMean, unused);
+    Light(fresh, hx, hy, coreHalf, freshMean, unused);
+    Light(busy, hx, hy, static_cast<int>(radiusPx * 0.3f), swirlMean, unused);
+    EXPECT_LT(coreMean, 60.0f) << "a dark core";
+    EXPECT_LT(coreMean, freshMean * 0.6f) << "darker than the planet it sits on";
+    EXPECT_GT(swirlMean, coreMean + 25.0f) << "a glowing swirl around it";
+    EXPECT_GT(busy.Difference(fresh, hx, hy, static_cast<int>(radiusPx * 0.25f)), 15.0f);
+    // The detonation: a bright, blue-white ball of arcs.
+    float blastMean = 0;
+    int blueWhite = 0;
+    Light(busy, bx, by, static_cast<int>(radiusPx * 0.15f), blastMean, blueWhite);
+    EXPECT_GT(busy.Difference(fresh, bx, by, static_cast<int>(radiusPx * 0.15f)), 25.0f);
+    EXPECT_GT(blueWhite, 20) << "blue-white arcs and glow";
+    // The shockwave: a bright ring around where the beam struck.
+    EXPECT_GT(busy.Difference(fresh, static_cast<int>(wavePx.x), static_cast<int>(wavePx.y), static_cast<int>(radiusPx * 0.12f)),
+              8.0f);
 }
 
 }  // namespace

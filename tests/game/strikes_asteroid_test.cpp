@@ -37,126 +37,17 @@
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
+#include "support/StrikeWorld.h"
 
 using engine::GameObject;
 using engine::Vector3;
 using engine::math::identity;
 
+using strike_test::kDt;
+using strike_test::ShieldTarget;
+using strike_test::StrikeWorld;
+
 namespace {
-
-constexpr float kDt = 1 / 60.0f;
-
-// A shield ship stand-in: the real one is another weapon; this one only keeps count.
-class ShieldTarget : public Orbivex::BaseWeaponController {
-public:
-    void TakeDamage(float _damage) override { hits.push_back(_damage); }
-    std::vector<float> hits;
-};
-
-class StrikeWorld : public testing::Test {
-protected:
-    void SetUp() override {
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        RegisterShellComponents();
-        RegisterPlanetStrikeComponents();
-        RegisterPlanetComponents();
-        SimplePool::Reset();
-        engine::Random::InitState(7);
-        world.MakeCurrent();
-        world.sceneSettings.gravity = Vector3(0);
-
-        root = world.CreateGameObject("GameMgr")->AddComponent<GameMgr>();
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        GameMgr::instance = root;
-        BuildPlanet();
-    }
-    void TearDown() override {
-        SimplePool::Reset();
-        GameMgr::instance = nullptr;
-        PlanetMgr::instance = nullptr;
-    }
-
-    // The planet rig as the planet controller finds it by name: a rocky ball of radius 5
-    // whose chunk meshes feed mesh colliders on "core planet" (as the scene's hull does),
-    // and the sphere painter the explosion rings go through.
-    void BuildPlanet() {
-        GameObject* mgrObj = world.CreateGameObject("PlanetMgr");
-        mgrObj->SetActive(false);
-        GameObject* target = world.CreateGameObject("targetPlanet", &mgrObj->transform());
-        GameObject* body = world.CreateGameObject("WorldGenerator_Planet", &target->transform());
-        engine::VoxelVolumeSettings settings;
-        settings.chunksPerAxis = 4;
-        volume = body->AddComponent<engine::VoxelVolume>(settings);
-        const int coreLayer = engine::Layers::NameToLayer("core planet");
-        volume->AddMeshListener([this, body, coreLayer](engine::ChunkCoord c, const engine::ChunkMesh& m) {
-            const std::string name = "chunk " + std::to_string(c.x) + " " + std::to_string(c.y) + " " + std::to_string(c.z);
-            engine::Transform* t = body->transform().Find(name);
-            if (!t) {
-                GameObject* chunk = world.CreateGameObject(name, &body->transform());
-                chunk->layer = coreLayer;
-                chunk->AddComponent<engine::MeshCollider>();
-                t = &chunk->transform();
-            }
-            auto* collider = t->gameObject()->GetComponent<engine::MeshCollider>();
-            collider->SetEnabled(!m.empty());
-            if (!m.empty()) collider->SetMesh(m.positions, m.indices);
-        });
-        auto gen = std::make_shared<engine::PlanetGenerator>();
-        gen->radius = 5;
-        gen->noiseAmplitude = 0.1f;
-        volume->SetGenerator(gen);
-        world.CreateGameObject("SpherePainter", &mgrObj->transform())->AddComponent<SurfaceSpherePainter>();
-        world.CreateGameObject("DecalPainter", &mgrObj->transform())->AddComponent<SurfaceDecalPainter>();
-
-        planet = mgrObj->AddComponent<PlanetMgr>();
-        mgrObj->SetActive(true);
-        Step();  // the controller starts in the select state
-        planet->EnterGameplay();
-        ASSERT_TRUE(StepUntil([&] { return volume->solidVoxelCount() > 0; }, 120)) << "the body never came back";
-        ASSERT_EQ(planet->targetVoxelGenerator, volume);
-        ASSERT_NE(planet->spherePainter, nullptr);
-        Step();
-    }
-
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) world.Step(kDt);
-    }
-    // Steps until `done` or the frame budget runs out; false when it ran out.
-    template <class F>
-    bool StepUntil(F done, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (done()) return true;
-            world.Step(kDt);
-        }
-        return done();
-    }
-    const engine::Template* Load(const char* path) {
-        const engine::Template* t = engine::Template::Load(path);
-        EXPECT_NE(t, nullptr) << path;
-        return t;
-    }
-    size_t Stacked(const engine::Template* t) {
-        auto pool = SimplePool::FindPool(t);
-        return pool ? pool->inactive.size() : 0;
-    }
-    int ActiveOf(const engine::Template* t) {
-        auto pool = SimplePool::FindPool(t);
-        return pool ? pool->nextId - 1 - static_cast<int>(pool->inactive.size()) : 0;
-    }
-    GameObject* Launch(const char* path, Vector3 from, Vector3 to) {
-        GameObject* rock = SimplePool::Spawn(Load(path), from, identity);
-        rock->GetComponent<Orbivex::AsteroidController>()->SetVelocity(to);
-        return rock;
-    }
-
-    engine::World world;
-    GameMgr* root = nullptr;
-    PlanetMgr* planet = nullptr;
-    engine::VoxelVolume* volume = nullptr;
-};
 
 TEST_F(StrikeWorld, AsteroidCarvesThePlanetOnFirstContactAndGoesBackToThePool) {
     struct Case {
@@ -191,14 +82,7 @@ TEST_F(StrikeWorld, AsteroidCarvesThePlanetOnFirstContactAndGoesBackToThePool) {
 }
 
 TEST_F(StrikeWorld, AsteroidOnAShieldDamagesOnlyTheShield) {
-    GameObject* ship = world.CreateGameObject("ShipShield");
-    ship->transform().SetPosition({0, 0, -9});
-    auto* shieldShip = ship->AddComponent<ShieldTarget>();
-    ship->AddComponent<engine::Rigidbody>()->isKinematic = true;  // the shield is part of the ship's body
-    GameObject* dome = world.CreateGameObject("shield", &ship->transform());
-    dome->tag = "shield";
-    dome->layer = engine::Layers::NameToLayer("shield");
-    dome->AddComponent<engine::BoxCollider>()->SetSize({8, 8, 0.5f});
+    ShieldTarget* shieldShip = MakeShieldShip(-9);
 
     const int64_t solidBefore = volume->solidVoxelCount();
     GameObject* rock = Launch("Weapons/Asteroid1", {0, 0, -20}, Vector3(0));

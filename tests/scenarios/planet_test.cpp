@@ -2,7 +2,8 @@
 // into the planet mode, a swipe on the select screen, play, pick the meteorite from the
 // weapon bar, tap the planet twice, and read what the player would see in the run report;
 // then the same offscreen, with a screenshot of the damaged planet. A weapon that cannot
-// launch leaves no cool-down behind; a still laser shines for two seconds without piercing.
+// launch leaves no cool-down behind; a still laser shines for two seconds without piercing;
+// the rockets, the bomb and the black hole each tapped once from the weapon bar.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -11,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -194,5 +197,64 @@ INSTANTIATE_TEST_SUITE_P(Shapes, PlanetPlayScenario, testing::Values("1080x2340"
                          [](const testing::TestParamInfo<const char*>& i) {
                              return std::string(i.param) == "1080x2340" ? std::string("phone") : std::string("window");
                          });
+
+}  // namespace
+
+namespace {
+
+// Home -> "bt_astrivex" -> "bt_play" -> each of the heavy missile, the rocket salvo, the
+// shock bomb and the black hole (locked: its rewarded video watched to the end and closed)
+// from the weapon bar, one tap on the planet each, with a report before and after.
+TEST(PlanetScenario, RocketsBombAndBlackHoleEachCarveAndScorchThroughTheirPools) {
+    std::string tmpl = (fs::temp_directory_path() / "ruinbox-strikes-scn-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    struct Weapon {
+        int button;
+        const char* name;
+        float wait;  // seconds from the tap until its damage is done
+        int dx, dy;  // where on the planet, pixels from its middle
+        std::vector<const char*> templates;
+    };
+    const Weapon weapons[] = {
+        {1, "bigrocket", 6.5f, -90, 60, {"Weapons/Bigrocket", "Effects/BigRocketExplosion"}},
+        {4, "salvo", 4.0f, 90, 50, {"Weapons/Smallrocket", "Effects/RocketExplosion"}},
+        {8, "bomb", 7.0f, -70, -60, {"Weapons/ElectricBomb", "Effects/ElectricExplosion"}},
+        {10, "blackhole", 3.0f, 80, -50, {"Weapons/BlackholePrefab"}},
+    };
+    std::ostringstream script;
+    script << R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"}, {"wait": 1.5})";
+    for (const Weapon& w : weapons) {
+        script << R"(, {"click": "containWeapons/)" << w.button << R"("}, {"wait": 0.4})";
+        if (std::string(w.name) == "blackhole") script << R"(, {"wait": 6}, {"click": "bt_close_ad"}, {"wait": 0.5})";
+        script << R"(, {"report": ")" << (dir / (std::string(w.name) + "_before.json")).string() << R"("})"
+               << R"(, {"tap": [)" << 640 + w.dx << ", " << 374 + w.dy << R"(]}, {"wait": )" << w.wait << "}"
+               << R"(, {"report": ")" << (dir / (std::string(w.name) + "_after.json")).string() << R"("})";
+    }
+    script << " ]";
+    std::ofstream(dir / "script.json") << script.str();
+    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --size 1280x720 --seed 7 --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "script.json").string() + " > " +
+                            (dir / "log.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream logFile(dir / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    ASSERT_EQ(rc, 0) << log;
+    for (const Weapon& w : weapons) {
+        SCOPED_TRACE(w.name);
+        const nlohmann::json before = ReadJson(dir / (std::string(w.name) + "_before.json"));
+        const nlohmann::json after = ReadJson(dir / (std::string(w.name) + "_after.json"));
+        ASSERT_TRUE(before.contains("planet") && after.contains("planet")) << log;
+        EXPECT_EQ(before["planet"].value("weaponSelected", -1), w.button + 1) << "the button's weapon";
+        EXPECT_LT(after["planet"].value("solidVoxels", 0.0), before["planet"].value("solidVoxels", 0.0));
+        EXPECT_GT(after["planet"].value("paintedTexels", 0.0), before["planet"].value("paintedTexels", 0.0));
+        for (const char* t : w.templates) {
+            ASSERT_TRUE(after["pools"].contains(t)) << t << ": " << after["pools"].dump();
+            EXPECT_GE(after["pools"][t].value("created", 0), 1) << t;
+        }
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
 
 }  // namespace
