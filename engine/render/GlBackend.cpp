@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Font.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -480,6 +481,7 @@ void GlBackend::DrawOverlay(const Overlay2D& overlay) {
     glUseProgram(p->id);
     glUniform2f(p->Loc("u_screen"), static_cast<float>(final_.width), static_cast<float>(final_.height));
     glUniform1i(p->Loc("u_tex"), 0);
+    glUniform1f(p->Loc("u_fieldPerTexel"), Font::kFieldPerTexel);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);
