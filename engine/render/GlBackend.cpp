@@ -114,6 +114,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
 #endif
     glBindVertexArray(0);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    gl->maxSamples_ = std::max(1, static_cast<int>(maxSamples));
     return gl;
 }
 
@@ -129,6 +132,9 @@ GlBackend::~GlBackend() {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
     }
+    glDeleteFramebuffers(1, &msaa_.fbo);
+    glDeleteRenderbuffers(1, &msaa_.color);
+    glDeleteRenderbuffers(1, &msaa_.depth);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteBuffers(1, &overlayVbo_);
@@ -198,6 +204,42 @@ void GlBackend::Resize(Target& t, int w, int h, bool hdr, bool withDepth) {
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::WarnOnce("fbo-incomplete", "render target {}x{} is incomplete", w, h);
+}
+
+void GlBackend::ResizeMultisampled(int w, int h, int samples) {
+    samples = std::clamp(samples, 1, maxSamples_);
+    if (samples <= 1) {
+        if (msaa_.fbo) {
+            glDeleteFramebuffers(1, &msaa_.fbo);
+            glDeleteRenderbuffers(1, &msaa_.color);
+            glDeleteRenderbuffers(1, &msaa_.depth);
+            msaa_ = Target{};
+        }
+        msaaSamples_ = 1;
+        return;
+    }
+    if (msaa_.fbo && msaa_.width == w && msaa_.height == h && msaaSamples_ == samples) return;
+    if (!msaa_.fbo) {
+        glGenFramebuffers(1, &msaa_.fbo);
+        glGenRenderbuffers(1, &msaa_.color);
+        glGenRenderbuffers(1, &msaa_.depth);
+    }
+    msaa_.width = w, msaa_.height = h;
+    msaaSamples_ = samples;
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Draw without multisampling rather than into a target that takes nothing.
+        Log::WarnOnce("msaa-incomplete", "multisampled target {}x{} with {} samples is incomplete; drawing without", w, h,
+                      samples);
+        maxSamples_ = 1;
+        ResizeMultisampled(w, h, 1);
+    }
 }
 
 void GlBackend::Upload(const Mesh& cm) {
@@ -288,7 +330,7 @@ void GlBackend::Fullscreen(Program&) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
+void GlBackend::BeginFrame(const Frame& frame, const PostSettings& post) {
     frame_ = frame;
     // Free what textures and meshes left behind.
     const auto tex = Texture::TakeReleasedGpuIds();
@@ -300,7 +342,8 @@ void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
     }
     Resize(hdr_, frame.renderWidth, frame.renderHeight, true, true);
     Resize(final_, frame.windowWidth, frame.windowHeight, false, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, hdr_.fbo);
+    ResizeMultisampled(frame.renderWidth, frame.renderHeight, post.msaaSamples);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo());
     glViewport(0, 0, hdr_.width, hdr_.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -311,7 +354,7 @@ void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
 void GlBackend::DrawCamera(const Camera& camera, std::vector<DrawItem>& items, RenderStats& stats) {
     Camera& cam = const_cast<Camera&>(camera);
     const ViewInfo view = cam.view();
-    glBindFramebuffer(GL_FRAMEBUFFER, hdr_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo());
     glViewport(0, 0, hdr_.width, hdr_.height);
     glDepthMask(GL_TRUE);
     if (camera.clearFlags == CameraClear::DepthOnly) {
@@ -412,6 +455,13 @@ void GlBackend::EndScene(const PostSettings& post) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    if (msaaSamples_ > 1) {
+        // Resolve the samples into the texture the post passes read.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hdr_.fbo);
+        glBlitFramebuffer(0, 0, msaa_.width, msaa_.height, 0, 0, hdr_.width, hdr_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     // Bloom: bright pass at half size, a chain of downsamples, then upsample and add back.
     const int levels = 5;
     if (bloom_.size() != static_cast<size_t>(levels)) bloom_.resize(levels);

@@ -135,6 +135,50 @@ TEST_F(OffscreenScene, DebugOverlayShowsOnlyWhenToggled) {
     EXPECT_GT(debug.fps(), 0);
 }
 
+TEST_F(OffscreenScene, SceneEdgesAreSmoothedByMultisampling) {
+    // A flat white box tilted a few degrees over a black sky: without multisampling every
+    // pixel on its long edges is either box or sky; with it the edges step through greys.
+    world.sceneSettings.skyMaterial = "";
+    planet->SetActive(false);
+    world.Find("Main Camera")->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
+    world.Find("Main Camera")->GetComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    GameObject* box = world.CreateGameObject("Box");
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->mesh = MeshRef("mesh:box?size=2");
+    auto mat = std::make_shared<Material>("Unlit");
+    mat->SetColor("_Color", Color(0.6f, 0.6f, 0.6f, 1));
+    r->SetSharedMaterial(mat);
+    box->transform().SetRotation(math::Euler(0, 0, 4));
+    world.Service<Renderer>().post.bloom = false;
+    struct Case {
+        int samples;
+        bool smooth;
+    };
+    for (const Case c : {Case{1, false}, Case{4, true}}) {
+        world.Service<Renderer>().post.msaaSamples = c.samples;
+        const Picture p = Shoot(c.samples > 1 ? "render_msaa_on.png" : "render_msaa_off.png");
+        const float inside = p.Mean(240, 160, 4), outside = p.Mean(20, 20, 4);
+        ASSERT_GT(inside, outside + 100);
+        // Pixels clearly between the two along the box's outline.
+        int between = 0, edge = 0;
+        for (int y = 1; y < p.h - 1; ++y)
+            for (int x = 1; x < p.w - 1; ++x) {
+                const float v = p.Mean(x, y, 0);
+                const bool nearEdge = std::abs(p.Mean(x, y + 1, 0) - p.Mean(x, y - 1, 0)) > 20 ||
+                                      std::abs(p.Mean(x + 1, y, 0) - p.Mean(x - 1, y, 0)) > 20;
+                if (!nearEdge) continue;
+                ++edge;
+                between += v > outside + 0.15f * (inside - outside) && v < inside - 0.15f * (inside - outside);
+            }
+        ASSERT_GT(edge, 200) << c.samples;
+        const float share = static_cast<float>(between) / static_cast<float>(edge);
+        if (c.smooth)
+            EXPECT_GT(share, 0.15f) << c.samples << " samples";
+        else
+            EXPECT_LT(share, 0.05f) << c.samples << " samples";
+    }
+}
+
 // What a label of `px` pixels should look like: each glyph's exact coverage from the font
 // outline at that size, placed where Font::Layout puts it (pen positions from Measure).
 // y is up, rows of `w` pixels, baseline and origin on whole pixels.
