@@ -419,7 +419,7 @@ void GlBackend::DrawCamera(const Camera& camera, std::vector<DrawItem>& items, R
         if (d.material != currentMat) {
             currentMat = d.material;
             ApplyMaterial(*p, *d.material);
-            if (d.material->queue == RenderQueue::Opaque && !d.material->doubleSided)
+            if (!d.material->doubleSided)
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);

@@ -15,6 +15,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Renderer.h"
@@ -177,6 +178,32 @@ TEST_F(OffscreenScene, SceneEdgesAreSmoothedByMultisampling) {
         else
             EXPECT_LT(share, 0.05f) << c.samples << " samples";
     }
+}
+
+TEST_F(OffscreenScene, ClosedBlendedShellLooksTheSameWhateverStandsBehindIt) {
+    // A planet's shell is blended (it fades and opens onto the body); drawn from both sides
+    // its far half painted over its near half wherever no body stood behind, so the body's
+    // outline showed through as a second, ragged rim.
+    GameObject* shell = world.CreateGameObject("Shell");
+    auto* r = shell->AddComponent<MeshRenderer>();
+    r->mesh = MeshRef("mesh:sphere?segments=64&radius=1.9");
+    std::string error;
+    auto mat = Material::FromJson(nlohmann::json::parse(R"({"shader": "Standard", "queue": "alpha", "doubleSided": false,
+        "properties": {"_MainTex": "texture:checker?size=64"}})"), "shell", error);
+    ASSERT_TRUE(mat) << error;
+    r->SetSharedMaterial(mat);
+    shell->transform().SetPosition({-0.3f, -0.2f, 0});  // off the body's centre, as in the game
+    const Picture withBody = Shoot("render_shell_with_body.png");
+    planet->SetActive(false);
+    const Picture alone = Shoot("render_shell_alone.png");
+    double diff = 0;
+    int n = 0;
+    for (int y = 40; y < 280; ++y)
+        for (int x = 120; x < 360; ++x) {
+            diff += std::abs(withBody.Mean(x, y, 0) - alone.Mean(x, y, 0));
+            ++n;
+        }
+    EXPECT_LT(diff / n, 1.0) << "the body shows through the shell";
 }
 
 // What a label of `px` pixels should look like: each glyph's exact coverage from the font
