@@ -200,6 +200,8 @@ void UIGameplay::OnEnable() {
 
 void UIGameplay::LateUpdate() {
     FitLists();
+    // The banner may come up after the screen was shown; the bar then moves above it.
+    AlignFooterWithBanner();
     FramePlanet();
 }
 

@@ -7,6 +7,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -27,6 +30,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
@@ -449,10 +453,36 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
         EXPECT_LE(px.max.y, shape.height) << name;
     };
 
+    // The planet's disc on screen: its highest and lowest pixel rows and its width.
+    struct Disc {
+        float top, bottom, left, right;
+    };
+    auto disc = [&]() {
+        engine::Camera* cam = planets->maincam;
+        const engine::Vector3 c = planets->Shell(static_cast<int>(planets->currentPlanet))->transform().position();
+        const float radius = 1.9f * planets->scalePlanetCenter.x;
+        const float d = glm::length(c - cam->transform()->position());
+        const float reach = radius * d / std::sqrt(d * d - radius * radius);  // to the silhouette
+        const engine::Transform& t = *cam->transform();
+        return Disc{cam->WorldToScreenPoint(c + t.up() * reach).y, cam->WorldToScreenPoint(c - t.up() * reach).y,
+                    std::min(cam->WorldToScreenPoint(c + t.right() * reach).x, cam->WorldToScreenPoint(c - t.right() * reach).x),
+                    std::max(cam->WorldToScreenPoint(c + t.right() * reach).x, cam->WorldToScreenPoint(c - t.right() * reach).x)};
+    };
+    auto pixelsOf = [](GameObject* root, const char* name) {
+        return Child(root, name)->GetComponent<engine::RectTransform>()->pixelRect();
+    };
+
     GameObject* select = popups().ShowPopup(PopupName::UIChoosePlanet, CanvasType::CanvasGameplay);
     ASSERT_NE(select, nullptr);
     Frames(40);
     for (const char* name : {"bt_home", "bt_prev", "bt_next", "bt_play", "txt_name_planet"}) inside(select, name);
+    {
+        // The name stands under the planet, not on its rim; the planet stays under the header.
+        const Disc p = disc();
+        EXPECT_GT(p.bottom, pixelsOf(select, "txt_name_planet").max.y) << "the name sits on the planet";
+        EXPECT_LT(p.top, pixelsOf(select, "header").min.y);
+        EXPECT_GT(p.top - p.bottom, 0.3f * std::min(shape.width, shape.height)) << "and it is still big";
+    }
     ASSERT_TRUE(window->ReadPixels(rgba, w, h));
     EXPECT_TRUE(window->SaveScreenshot(out + "planet_select_" + shape.name + ".png"));
     window->Present();
@@ -479,6 +509,15 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
     Frames(20);
     for (const char* name : {"bt_setting", "bt_change_planet", "bt_change_background", "bt_reset", "txt_name_planet", "footer"})
         inside(screen->gameObject(), name);
+    {
+        // In play the whole planet shows between its name and the weapon bar.
+        const Disc p = disc();
+        EXPECT_LT(p.top, pixelsOf(screen->gameObject(), "txt_name_planet").min.y) << "the name sits on the planet";
+        EXPECT_GT(p.bottom, pixelsOf(screen->gameObject(), "footer").max.y) << "the weapon bar covers the planet";
+        EXPECT_GT(p.left, 0);
+        EXPECT_LT(p.right, shape.width);
+        EXPECT_GT(p.top - p.bottom, 0.3f * std::min(shape.width, shape.height)) << "and it is still big";
+    }
     ASSERT_TRUE(window->ReadPixels(rgba, w, h));
     EXPECT_TRUE(window->SaveScreenshot(out + "planet_gameplay_" + shape.name + ".png"));
     window->Present();
@@ -500,6 +539,16 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
     screen->HidePanelChangePlanet();
     Frames(30);
     EXPECT_FALSE(screen->trContainPlanet->gameObject()->activeSelf()) << "Hide leaves the panel hidden";
+
+    // The sky panel's check badge shows whole on the chosen sky.
+    screen->TogglePanelChangeBackground();
+    Frames(30);
+    auto* badge = Child(screen->BackgroundItem(screen->current_index_bg), "active")->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(badge->gameObject()->activeInHierarchy());
+    EXPECT_NEAR(badge->visiblePixelRect().height(), badge->pixelRect().height(), 0.5f) << "the badge is cut off";
+    EXPECT_NEAR(badge->visiblePixelRect().width(), badge->pixelRect().width(), 0.5f);
+    EXPECT_TRUE(window->SaveScreenshot(out + "planet_gameplay_skies_" + shape.name + ".png"));
+    window->Present();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlanetScreenPictures,
