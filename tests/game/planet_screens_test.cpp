@@ -542,7 +542,7 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
 
     // The sky panel's check badge shows whole on the chosen sky.
     screen->TogglePanelChangeBackground();
-    Frames(30);
+    Frames(16);  // "Show" takes 0.22 s
     auto* badge = Child(screen->BackgroundItem(screen->current_index_bg), "active")->GetComponent<engine::RectTransform>();
     ASSERT_TRUE(badge->gameObject()->activeInHierarchy());
     EXPECT_NEAR(badge->visiblePixelRect().height(), badge->pixelRect().height(), 0.5f) << "the badge is cut off";
