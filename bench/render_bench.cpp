@@ -10,12 +10,9 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/Camera.h"
-#include "engine/render/Light.h"
-#include "engine/render/Material.h"
-#include "engine/render/MeshRenderer.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/LitPlanet.h"
 
 using namespace engine;
 
@@ -35,18 +32,7 @@ void BM_PlanetFrame(benchmark::State& state) {
         return;
     }
     Screen::SetSize(kW, kH);
-    world.sceneSettings.skyMaterial = "Materials/SkySpace";
-    GameObject* cam = world.CreateGameObject("Main Camera");
-    cam->tag = "MainCamera";
-    cam->transform().SetPosition({0, 0, -6});
-    cam->AddComponent<Camera>()->fieldOfView = 40;
-    GameObject* sun = world.CreateGameObject("Sun");
-    sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-1.0f, -0.4f, 1.0f))));
-    sun->AddComponent<Light>()->intensity = 2.2f;
-    GameObject* planet = world.CreateGameObject("Planet");
-    auto* r = planet->AddComponent<MeshRenderer>();
-    r->mesh = MeshRef("mesh:sphere?segments=128&radius=1.5");
-    r->SetSharedMaterial(Material::Load("Materials/PlanetRock"));
+    BuildLitPlanet(world);
     world.Service<Renderer>().post.msaaSamples = samples;
     for (int i = 0; i < 3; ++i) world.Step(1 / 60.0f), glFinish();  // targets and textures made
     for (auto _ : state) {
