@@ -14,7 +14,7 @@ namespace engine {
 
 namespace {
 constexpr const char* kDefaultFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr int kPadding = 6;    // distance-field reach in bake pixels
+constexpr int kPadding = Font::kFieldReach;
 constexpr int kAtlasWidth = 1024;
 
 // Decodes one code point and advances; invalid bytes read as U+FFFD.

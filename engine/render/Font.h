@@ -47,6 +47,9 @@ public:
         bool visible = false;
     };
     static constexpr float kBakeSize = 48.0f;  // pixel height the distance field is baked at
+    static constexpr int kFieldReach = 6;      // distance-field reach in bake pixels
+    // The atlas holds 0.5 on the outline and changes by this much per bake pixel.
+    static constexpr float kFieldPerTexel = (128.0f / kFieldReach) / 255.0f;
 
 private:
     Font() = default;

@@ -8,6 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Font.h"
 #include "engine/render/GpuContext.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -96,6 +97,9 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
         offset += sizes[i] * sizeof(float);
     }
     glBindVertexArray(0);
+    GLint maxSamples = 1;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    gl->maxSamples_ = std::max(1, static_cast<int>(maxSamples));
     return gl;
 }
 
@@ -111,6 +115,9 @@ GlBackend::~GlBackend() {
         glDeleteFramebuffers(1, &t.fbo);
         glDeleteTextures(1, &t.color);
     }
+    glDeleteFramebuffers(1, &msaa_.fbo);
+    glDeleteRenderbuffers(1, &msaa_.color);
+    glDeleteRenderbuffers(1, &msaa_.depth);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteBuffers(1, &overlayVbo_);
@@ -177,6 +184,42 @@ void GlBackend::Resize(Target& t, int w, int h, bool hdr, bool withDepth) {
     }
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
         Log::WarnOnce("fbo-incomplete", "render target {}x{} is incomplete", w, h);
+}
+
+void GlBackend::ResizeMultisampled(int w, int h, int samples) {
+    samples = std::clamp(samples, 1, maxSamples_);
+    if (samples <= 1) {
+        if (msaa_.fbo) {
+            glDeleteFramebuffers(1, &msaa_.fbo);
+            glDeleteRenderbuffers(1, &msaa_.color);
+            glDeleteRenderbuffers(1, &msaa_.depth);
+            msaa_ = Target{};
+        }
+        msaaSamples_ = 1;
+        return;
+    }
+    if (msaa_.fbo && msaa_.width == w && msaa_.height == h && msaaSamples_ == samples) return;
+    if (!msaa_.fbo) {
+        glGenFramebuffers(1, &msaa_.fbo);
+        glGenRenderbuffers(1, &msaa_.color);
+        glGenRenderbuffers(1, &msaa_.depth);
+    }
+    msaa_.width = w, msaa_.height = h;
+    msaaSamples_ = samples;
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA16F, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, msaa_.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, msaa_.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msaa_.color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msaa_.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        // Draw without multisampling rather than into a target that takes nothing.
+        Log::WarnOnce("msaa-incomplete", "multisampled target {}x{} with {} samples is incomplete; drawing without", w, h,
+                      samples);
+        maxSamples_ = 1;
+        ResizeMultisampled(w, h, 1);
+    }
 }
 
 void GlBackend::Upload(const Mesh& cm) {
@@ -267,7 +310,7 @@ void GlBackend::Fullscreen(Program&) {
     glDrawArrays(GL_TRIANGLES, 0, 3);
 }
 
-void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
+void GlBackend::BeginFrame(const Frame& frame, const PostSettings& post) {
     frame_ = frame;
     // Free what textures and meshes left behind.
     const auto tex = Texture::TakeReleasedGpuIds();
@@ -279,7 +322,8 @@ void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
     }
     Resize(hdr_, frame.renderWidth, frame.renderHeight, true, true);
     Resize(final_, frame.windowWidth, frame.windowHeight, false, false);
-    glBindFramebuffer(GL_FRAMEBUFFER, hdr_.fbo);
+    ResizeMultisampled(frame.renderWidth, frame.renderHeight, post.msaaSamples);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo());
     glViewport(0, 0, hdr_.width, hdr_.height);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -290,7 +334,7 @@ void GlBackend::BeginFrame(const Frame& frame, const PostSettings&) {
 void GlBackend::DrawCamera(const Camera& camera, std::vector<DrawItem>& items, RenderStats& stats) {
     Camera& cam = const_cast<Camera&>(camera);
     const ViewInfo view = cam.view();
-    glBindFramebuffer(GL_FRAMEBUFFER, hdr_.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, SceneFbo());
     glViewport(0, 0, hdr_.width, hdr_.height);
     glDepthMask(GL_TRUE);
     if (camera.clearFlags == CameraClear::DepthOnly) {
@@ -355,7 +399,7 @@ void GlBackend::DrawCamera(const Camera& camera, std::vector<DrawItem>& items, R
         if (d.material != currentMat) {
             currentMat = d.material;
             ApplyMaterial(*p, *d.material);
-            if (d.material->queue == RenderQueue::Opaque && !d.material->doubleSided)
+            if (!d.material->doubleSided)
                 glEnable(GL_CULL_FACE);
             else
                 glDisable(GL_CULL_FACE);
@@ -391,6 +435,13 @@ void GlBackend::EndScene(const PostSettings& post) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    if (msaaSamples_ > 1) {
+        // Resolve the samples into the texture the post passes read.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, msaa_.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, hdr_.fbo);
+        glBlitFramebuffer(0, 0, msaa_.width, msaa_.height, 0, 0, hdr_.width, hdr_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
     // Bloom: bright pass at half size, a chain of downsamples, then upsample and add back.
     const int levels = 5;
     if (bloom_.size() != static_cast<size_t>(levels)) bloom_.resize(levels);
@@ -460,6 +511,7 @@ void GlBackend::DrawOverlay(const Overlay2D& overlay) {
     glUseProgram(p->id);
     glUniform2f(p->Loc("u_screen"), static_cast<float>(final_.width), static_cast<float>(final_.height));
     glUniform1i(p->Loc("u_tex"), 0);
+    glUniform1f(p->Loc("u_fieldPerTexel"), Font::kFieldPerTexel);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_DEPTH_TEST);

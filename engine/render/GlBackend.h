@@ -63,10 +63,15 @@ private:
     uint32_t Bind(const Texture* texture, int unit);
     void ApplyMaterial(Program& p, const Material& m);
     void Resize(Target& t, int w, int h, bool hdr, bool withDepth);
+    // The multisampled 3D target; samples 1 releases it and the scene draws into hdr_.
+    void ResizeMultisampled(int w, int h, int samples);
+    uint32_t SceneFbo() const { return msaaSamples_ > 1 ? msaa_.fbo : hdr_.fbo; }
     void Fullscreen(Program& p);
 
     std::unordered_map<std::string, std::unique_ptr<Program>> programs_;
-    Target hdr_, final_;
+    Target hdr_, final_, msaa_;  // msaa_.color is a renderbuffer
+    int msaaSamples_ = 1;
+    int maxSamples_ = 1;
     std::vector<Target> bloom_;
     uint32_t emptyVao_ = 0;
     uint32_t overlayVao_ = 0, overlayVbo_ = 0;

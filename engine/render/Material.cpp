@@ -94,6 +94,7 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
             return fail("unknown key '" + key + "'");
         }
     }
+    if (!j.contains("doubleSided")) m->doubleSided = m->queue != RenderQueue::Opaque;
     return m;
 }
 

@@ -7,11 +7,15 @@
 //   renderer->material()->SetFloat("_SliceRange", 7.2f); // per-renderer copy (see MeshRenderer)
 //
 // File form:
-//   { "shader": "Standard", "queue": "opaque" | "alpha" | "additive",
+//   { "shader": "Standard", "queue": "opaque" | "alpha" | "additive", "doubleSided": false,
 //     "properties": { "_Color": "#c0b090", "_MainTex": "texture:rock?seed=2",
 //                     "_Glossiness": 0.3, "_MainTex_ST": [2, 1, 0, 0] } }
 // A number is a float, an array of 3-4 numbers or "#rrggbb[aa]" a colour/vector (linear),
-// any other string a texture path or recipe.
+// any other string a texture path or recipe. Back faces are culled unless the material is
+// double-sided; a file's blended material (alpha, additive) is double-sided unless it says
+// otherwise, since particles, trails and rings are seen from both sides. A closed blended
+// shape (a planet's shell) says "doubleSided": false, or its far side paints over its near
+// side wherever nothing opaque stands between them.
 //
 // Shaders: "Standard" (lit: _Color _MainTex _MainTex_ST _EmissionColor _Glossiness _RimColor
 // _SliceRange _SliceColor), "Unlit" (_Color _MainTex _EmissionColor), "Particle" (vertex

@@ -38,6 +38,9 @@ struct PostSettings {
     float bloomThreshold = 0.9f;  // linear brightness where glow starts
     float bloomStrength = 0.6f;
     bool bloom = true;
+    // Samples per pixel of the 3D pass (1 = none); capped at what the GPU offers. The UI is
+    // drawn after the resolve and anti-aliases its own edges.
+    int msaaSamples = 4;
 };
 
 class Renderer : public WorldService {

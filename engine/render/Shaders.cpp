@@ -265,14 +265,29 @@ in vec2 v_local;
 in vec4 v_shape;
 in float v_mode;
 uniform sampler2D u_tex;
+uniform float u_fieldPerTexel;  // how much the text atlas's field changes over one atlas texel
 out vec4 o_color;
 vec3 toSrgb(vec3 c) { return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(0.0031308, c)); }
+// Coverage of one screen pixel by distance-field text. The field's slope per pixel comes
+// from the uv derivatives, not from fwidth of the field: across a stem thinner than a pixel
+// the field rises and falls within one 2x2 block and fwidth says nothing useful. Four
+// samples spread over the pixel catch stems that fall between pixel centres on small labels.
+float TextCoverage(vec2 uv) {
+    vec2 dx = dFdx(uv), dy = dFdy(uv);
+    vec2 size = vec2(textureSize(u_tex, 0));
+    float texels = max(0.5 * (length(dx * size) + length(dy * size)), 1e-3);
+    float perPixel = texels * u_fieldPerTexel;
+    float c = 0.0;
+    c += clamp((texture(u_tex, uv + dx * -0.25 + dy * -0.25).a - 0.5) / perPixel + 0.5, 0.0, 1.0);
+    c += clamp((texture(u_tex, uv + dx * 0.25 + dy * -0.25).a - 0.5) / perPixel + 0.5, 0.0, 1.0);
+    c += clamp((texture(u_tex, uv + dx * -0.25 + dy * 0.25).a - 0.5) / perPixel + 0.5, 0.0, 1.0);
+    c += clamp((texture(u_tex, uv + dx * 0.25 + dy * 0.25).a - 0.5) / perPixel + 0.5, 0.0, 1.0);
+    return c * 0.25;
+}
 void main() {
     vec4 t = texture(u_tex, v_uv);
     if (v_mode > 0.5 && v_mode < 1.5) {
-        float d = t.a;
-        float w = max(fwidth(d) * 0.7, 1e-3);
-        t = vec4(1.0, 1.0, 1.0, smoothstep(0.5 - w, 0.5 + w, d));
+        t = vec4(1.0, 1.0, 1.0, TextCoverage(v_uv));
     } else if (v_mode > 1.5) {
         t.rgb = toSrgb(t.rgb);
     }

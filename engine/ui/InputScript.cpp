@@ -11,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UISystem.h"
 
 namespace engine {
@@ -174,6 +175,8 @@ bool InputScript::BeforeFrame(World& world) {
                         GameObject* target = FindControl(world, s.text);
                         if (!target) return Fail("no active object '" + s.text + "' on any canvas");
                         world.Service<UISystem>().Layout();
+                        // A control scrolled out of sight is scrolled back first, as a finger would.
+                        ScrollRect::BringIntoView(*target);
                         auto* rt = target->GetComponent<RectTransform>();
                         if (!rt || !rt->laidOut() || rt->pixelRect().empty())
                             return Fail("'" + s.text + "' is not a visible element of a canvas");

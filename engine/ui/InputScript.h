@@ -8,8 +8,8 @@
 //
 // Positions are pixels with the origin at the bottom-left, like Input. A click names a
 // control by name or by path: names from a canvas (or from any object on one) joined by '/',
-// a number standing for a child index; it presses at the control's centre on one frame and
-// releases on the next. Waits count real time, so they pass while the game is paused.
+// a number standing for a child index; it scrolls every scroll view the control sits in so
+// the control shows, then presses at its centre on one frame and releases on the next. Waits count real time, so they pass while the game is paused.
 // Screenshot and report steps call the host's callbacks. A step that cannot be done stops
 // the run with an error naming the step's index and JSON.
 //

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UISystem.h"
 
 namespace engine {
 namespace {
@@ -63,12 +64,18 @@ RectTransform* ScrollRect::viewportRect() const {
     return viewport_.Get();
 }
 
+float ScrollRect::ParentScale() const {
+    RectTransform* v = viewportRect();
+    if (!v || v->layoutSize().x <= 0 || v->rect().width() <= 0) return 1;
+    return v->rect().width() / v->layoutSize().x;
+}
+
 float ScrollRect::ContentLeft() const {
     RectTransform* c = contentRect();
     RectTransform* v = viewportRect();
     if (!c || !v) return 0;
     // The rects are from the last layout; a move since then shows in anchoredPosition.
-    return c->rect().min.x - v->rect().min.x + (c->anchoredPosition.x - c->anchoredPositionAtLayout().x);
+    return (c->rect().min.x - v->rect().min.x) / ParentScale() + (c->anchoredPosition.x - c->anchoredPositionAtLayout().x);
 }
 
 void ScrollRect::SetContentLeft(float left) {
@@ -77,12 +84,12 @@ void ScrollRect::SetContentLeft(float left) {
 
 float ScrollRect::ContentWidth() const {
     RectTransform* c = contentRect();
-    return c ? c->rect().width() : 0;
+    return c ? c->rect().width() / ParentScale() : 0;
 }
 
 float ScrollRect::ViewWidth() const {
     RectTransform* v = viewportRect();
-    return v ? v->rect().width() : 0;
+    return v ? v->rect().width() / ParentScale() : 0;
 }
 
 float ScrollRect::MinContentX() const { return std::min(0.0f, ViewWidth() - ContentWidth()); }
@@ -93,7 +100,7 @@ float ScrollRect::Overshoot(float left) const {
     return left < lo ? left - lo : 0;
 }
 
-float ScrollRect::UnitsPerPixel() const { return 1 / Canvas::ScaleFactor(); }
+float ScrollRect::UnitsPerPixel() const { return 1 / (Canvas::ScaleFactor() * ParentScale()); }
 
 float ScrollRect::horizontalNormalizedPosition() const {
     const float range = ContentWidth() - ViewWidth();
@@ -107,6 +114,44 @@ void ScrollRect::SetHorizontalNormalizedPosition(float value) {
     velocity_ = 0;
     prevLeft_ = ContentLeft();
     Notify();
+}
+
+bool ScrollRect::ScrollIntoView(const RectTransform& target) {
+    RectTransform* c = contentRect();
+    RectTransform* v = viewportRect();
+    if (!c || !v || !target.laidOut()) return false;
+    const float scale = ParentScale();
+    const float moved = c->anchoredPosition.x - c->anchoredPositionAtLayout().x;
+    const float lo = (target.rect().min.x - v->rect().min.x) / scale + moved;
+    const float hi = lo + target.rect().width() / scale;
+    const float view = ViewWidth();
+    float shift = 0;
+    if (hi > view) shift = view - hi;
+    if (lo + shift < 0) shift = -lo;
+    const float left = ContentLeft();
+    const float want = std::clamp(left + shift, MinContentX(), std::max(0.0f, left));
+    if (std::abs(want - left) < 1e-3f) return false;
+    SetContentLeft(want);
+    velocity_ = 0;
+    prevLeft_ = ContentLeft();
+    Notify();
+    return true;
+}
+
+bool ScrollRect::BringIntoView(GameObject& control) {
+    auto* target = control.GetComponent<RectTransform>();
+    if (!target) return false;
+    std::vector<ScrollRect*> views;
+    for (Transform* t = control.transform().parent(); t; t = t->parent())
+        if (auto* s = t->gameObject()->GetComponent<ScrollRect>(); s && s->isActiveAndEnabled()) views.push_back(s);
+    bool moved = false;
+    for (auto it = views.rbegin(); it != views.rend(); ++it) {
+        if ((*it)->ScrollIntoView(*target)) {
+            moved = true;
+            if (auto* ui = (*it)->world()->FindService<UISystem>()) ui->Layout();
+        }
+    }
+    return moved;
 }
 
 void ScrollRect::BeginDrag(Vector2 pixel) {

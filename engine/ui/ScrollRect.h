@@ -8,6 +8,11 @@
 //
 // A press that moves further than the drag threshold becomes a drag and no longer clicks the
 // button it started on. UI motion runs on real time, so it works while the game is paused.
+// Positions are in the content's own units (its parent's layout space), so a scaled frame
+// scrolls with the finger too. A control deep inside can be brought into view, as a test
+// tool or a keyboard focus would:
+//
+//   ScrollRect::BringIntoView(*item);   // every scroll view around item shows it whole
 #pragma once
 
 #include <functional>
@@ -20,6 +25,8 @@
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
+
+class GameObject;
 
 enum class MovementType { Unrestricted, Elastic, Clamped };
 
@@ -40,6 +47,12 @@ public:
     float velocity() const { return velocity_; }
     bool dragging() const { return dragging_; }
     void StopMovement() { velocity_ = 0; }
+    // Scrolls the least distance that shows `target` (a descendant of the content) whole, or
+    // as much of it as fits; rects must be laid out. False when there is nothing to scroll.
+    bool ScrollIntoView(const RectTransform& target);
+    // ScrollIntoView on every scroll view that holds `control`, outermost first, laying the
+    // UI out again between them. True when anything moved.
+    static bool BringIntoView(GameObject& control);
 
     // Pointer positions in pixels; the UI system calls these.
     void BeginDrag(Vector2 pixel);
@@ -59,6 +72,8 @@ private:
     void SetContentLeft(float left);
     float ContentLeft() const;  // content's left edge relative to the viewport's, canvas units
     float UnitsPerPixel() const;
+    // Canvas units per unit of the content's parent space (the scales of the frames above).
+    float ParentScale() const;
     void Notify();
 
     Ref<RectTransform> content_, viewport_;

@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelGenerator.h"
+#include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
 #include "game/planet/UIGameplay.h"
 #include "game/planet_strikes/AsteroidController.h"
@@ -83,6 +84,7 @@ void PlanetMgr::Awake() {
         go_core_fake = ObjectOf(TransformUltil::FindTransformRecursive(targetPlanet, "go_fake_core"));
     }
     if (maincam && maincam->transform()->childCount() > 0) trPointSpawnWeapon = maincam->transform()->GetChild(0);
+    if (maincam) defaultFieldOfView = maincam->fieldOfView;
     // A body without a world generator of its own gets the standard rocky ball.
     if (targetVoxelGenerator && !targetVoxelGenerator->generator())
         targetVoxelGenerator->SetGenerator(std::make_shared<engine::PlanetGenerator>());
@@ -106,8 +108,35 @@ engine::GameObject* PlanetMgr::Shell(int i) const {
 
 // --- states ---
 
+void PlanetMgr::FramePlanet(const engine::UIRect& freePixels) {
+    if (!maincam || freePixels.empty()) return;
+    engine::GameObject* shell = Shell(static_cast<int>(currentPlanet));
+    auto* look = shell ? shell->GetComponent<PlanetSurfaceLook>() : nullptr;
+    const float radius = (look ? look->radius : 1.9f) * scalePlanetCenter.x;
+    Vector3 local = maincam->transform()->localPosition();
+    const float distance = -local.z;
+    if (distance <= radius * 1.05f) return;
+    const float width = maincam->pixelWidth(), height = maincam->pixelHeight();
+    // The disc fills this share of the free space's shorter side, leaving room for its glow.
+    constexpr float kFill = 0.88f;
+    const float discRadius = 0.5f * kFill * std::min(freePixels.width(), freePixels.height());
+    // A sphere of radius R at distance d shows a disc of f R / sqrt(d² - R²) pixels, where f
+    // is the focal length in pixels: pick f for the disc we want, then the field of view.
+    const float focal = discRadius * std::sqrt(distance * distance - radius * radius) / radius;
+    const float fov = std::clamp(2 * std::atan(0.5f * height / focal) * 57.2957795f, 15.0f, 110.0f);
+    const float focalUsed = 0.5f * height / std::tan(fov * 0.5f / 57.2957795f);
+    // Sliding the camera sideways moves the planet the other way on screen; the screen's
+    // right is the camera's -x.
+    const engine::Vector2 off = freePixels.center() - engine::Vector2(0.5f * width, 0.5f * height);
+    local.x = off.x * distance / focalUsed;
+    local.y = -off.y * distance / focalUsed;
+    maincam->fieldOfView = fov;
+    maincam->transform()->SetLocalPosition(local);
+}
+
 void PlanetMgr::BackToHome() {
     if (maincam) maincam->transform()->SetLocalPosition({0, -2.5f, -40.9f});
+    if (maincam) maincam->fieldOfView = defaultFieldOfView;
     if (targetVoxelGenerator) targetVoxelGenerator->gameObject()->SetActive(false);
     StopRoutine(corouUsingWeapon);
     StopRoutine(corouSlidePlanet);
@@ -139,6 +168,7 @@ void PlanetMgr::BackToHome() {
 void PlanetMgr::EnterGameplay() {
     isHeating = false;
     if (maincam) maincam->transform()->SetLocalPosition({0, -4, -40.9f});
+    if (maincam) maincam->fieldOfView = defaultFieldOfView;
     StopRoutine(corouUsingWeapon);
     StopRoutine(corouSlidePlanet);
     corouUsingWeapon = StartRoutine(ieCheckUsingWeapon());

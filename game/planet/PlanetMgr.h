@@ -29,6 +29,7 @@
 #include "engine/core/Routine.h"
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/LaserBurnDepth.h"
 #include "game/planet/PaintType.h"
@@ -102,6 +103,11 @@ public:
     void BackToHome();
     void SwitchPlanet(int _index);
     void ResetPlanet(int _index);
+    // Frames the current planet in the part of the screen the shown screen leaves free
+    // (pixels, origin bottom-left): it fills most of that space, centred in it, whatever the
+    // screen's shape. The screens call it as they lay out; the camera keeps its distance and
+    // orbit, only its field of view and its sideways offset change.
+    void FramePlanet(const engine::UIRect& freePixels);
 
     // Damage.
     void DestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
@@ -140,6 +146,8 @@ public:
     engine::Routine ieCheckUsingWeapon();
     engine::Routine ieCheckSlidePlanet();
 
+    // The camera's field of view as the scene authored it; each state starts from it.
+    float defaultFieldOfView = 50.0f;
     // The shell of planet i (child i of trContainSurface), or null.
     engine::GameObject* Shell(int i) const;
     // The running regeneration after a reset, if any.

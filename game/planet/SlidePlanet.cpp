@@ -155,6 +155,15 @@ engine::Routine PlanetMgr::ieCheckSlidePlanet() {
             }
             isStartSlide = false;
         }
+        // The glowing core stands in for the body under the shell at rest; while the shells
+        // move it would show as a bare ball, so it waits until the planet is back in place.
+        if (go_core_fake) {
+            GameObject* centre = Shell(static_cast<int>(currentPlanet));
+            const bool atRest = !isSlidingPlanet && centre &&
+                                glm::length(centre->transform().localPosition() - posCenter) < 1e-3f &&
+                                glm::length(centre->transform().localScale() - scalePlanetCenter) < 1e-3f;
+            if (go_core_fake->activeSelf() != atRest) go_core_fake->SetActive(atRest);
+        }
         co_await engine::NextFrame{};
     }
 }

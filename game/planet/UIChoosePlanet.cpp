@@ -1,7 +1,11 @@
 #include "game/planet/UIChoosePlanet.h"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "game/planet/PlanetMgr.h"
@@ -61,6 +65,16 @@ void UIChoosePlanet::OnEnable() {
     if (m_animator) m_animator->Play("Show", -1, 0);
     if (PlanetMgr* planets = PlanetMgr::instance.Get()) current_index_planet = static_cast<int>(planets->currentPlanet);
     ShowPlanet(current_index_planet);
+}
+
+void UIChoosePlanet::LateUpdate() {
+    // The planet stands between the header and its name, so the name never sits on its rim.
+    PlanetMgr* planets = PlanetMgr::instance.Get();
+    auto* name = txt_name_planet ? txt_name_planet->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+    if (!planets || !name || !name->laidOut()) return;
+    float top = static_cast<float>(engine::Screen::height());
+    if (rectHeader && rectHeader->laidOut()) top = std::min(top, rectHeader->pixelRect().min.y);
+    planets->FramePlanet({{0, name->pixelRect().max.y}, {static_cast<float>(engine::Screen::width()), top}});
 }
 
 void UIChoosePlanet::ShowPlanet(int index) {

@@ -22,6 +22,7 @@ class UIChoosePlanet : public BaseUI {
 public:
     void Awake() override;
     void OnEnable() override;
+    void LateUpdate() override;
     void GetAllComponents() override;
 
     // The index moves down (what "bt_next" and a swipe to the right do) or up, wrapping.

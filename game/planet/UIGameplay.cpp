@@ -7,6 +7,7 @@
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
+#include "engine/platform/Screen.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -201,7 +202,25 @@ void UIGameplay::OnEnable() {
     FitLists();
 }
 
-void UIGameplay::LateUpdate() { FitLists(); }
+void UIGameplay::LateUpdate() {
+    FitLists();
+    // The banner may come up after the screen was shown; the bar then moves above it.
+    AlignFooterWithBanner();
+    FramePlanet();
+}
+
+void UIGameplay::FramePlanet() {
+    // The planet sits between the name under the header and the top of the weapon bar.
+    PlanetMgr* planets = PlanetMgr::instance.Get();
+    if (!planets || !rectFooter || !rectFooter->laidOut()) return;
+    float top = static_cast<float>(engine::Screen::height());
+    if (rectHeader && rectHeader->laidOut()) top = std::min(top, rectHeader->pixelRect().min.y);
+    if (auto* name = txt_name_planet ? txt_name_planet->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
+        name && name->laidOut())
+        top = std::min(top, name->pixelRect().min.y);
+    const float bottom = rectFooter->pixelRect().max.y;
+    planets->FramePlanet({{0, bottom}, {static_cast<float>(engine::Screen::width()), top}});
+}
 
 // --- items ---
 

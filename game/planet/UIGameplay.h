@@ -97,4 +97,6 @@ private:
     void HidePanel(engine::Transform* panel, bool& isShown);
     // Keeps the scrolling lists inside the screen's width, whatever its shape.
     void FitLists();
+    // Frames the planet in the space the header, the name and the weapon bar leave.
+    void FramePlanet();
 };

@@ -71,8 +71,10 @@ void BaseUI::AlignFooterWithBanner() {
     if (!rectFooter) return;
     GameMgr* gm = GameMgr::instance.Get();
     AdsMgr* ads = gm ? gm->adsMgr.get() : nullptr;
-    if (ads && ads->CheckAdsLoaded(AdsNetwork::Mediation, AdsType::Banner, AdditionAdsType::General)) {
-        MediationAds* mediation = ads->Mediation();
+    MediationAds* mediation = ads ? ads->Mediation() : nullptr;
+    // Only a banner on screen takes room: a loaded one stays hidden on the home screen.
+    if (ads && ads->CheckAdsLoaded(AdsNetwork::Mediation, AdsType::Banner, AdditionAdsType::General) && mediation &&
+        mediation->isBannerShowing) {
         const float banner = mediation ? mediation->GetBannerHeight() : 0.0f;
         const float screenHeight = static_cast<float>(engine::Screen::height());
         const float bottom = engine::Screen::safeArea().y;

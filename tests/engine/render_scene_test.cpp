@@ -139,6 +139,25 @@ TEST(Material, LoadsFromContentAndRefusesBadFiles) {
     auto p = Material::Load("Materials/ParticleAdditive");
     ASSERT_TRUE(p);
     EXPECT_EQ(p->queue, RenderQueue::Additive);
+    // Blended materials are seen from both sides unless their file says otherwise.
+    struct Sides {
+        const char* json;
+        bool doubleSided;
+    };
+    const Sides sides[] = {
+        {R"({"queue": "opaque"})", false},
+        {R"({"queue": "alpha"})", true},
+        {R"({"queue": "additive"})", true},
+        {R"({"queue": "alpha", "doubleSided": false})", false},
+        {R"({"queue": "opaque", "doubleSided": true})", true},
+    };
+    for (const auto& c : sides) {
+        std::string error;
+        auto m2 = Material::FromJson(nlohmann::json::parse(c.json), "test", error);
+        ASSERT_TRUE(m2) << error;
+        EXPECT_EQ(m2->doubleSided, c.doubleSided) << c.json;
+        EXPECT_EQ(m2->Clone()->doubleSided, c.doubleSided) << c.json;
+    }
     EXPECT_EQ(Material::Load("Materials/Nope"), nullptr);
     EXPECT_EQ(Material::Load("../Materials/PlanetRock"), nullptr);
     struct Bad {

@@ -8,8 +8,11 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
+
+#include <stb_truetype.h>
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -17,6 +20,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Font.h"
 #include "engine/render/Light.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Renderer.h"
@@ -232,6 +236,163 @@ TEST(Screenshots, NewPicturesNeverReplaceOldOnes) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
     std::string error;
     EXPECT_TRUE(SaveNewScreenshot(root, {}, 4, 4, when, &error).empty()) << "an empty frame writes nothing";
+}
+
+TEST_F(OffscreenScene, SceneEdgesAreSmoothedByMultisampling) {
+    // A flat white box tilted a few degrees over a black sky: without multisampling every
+    // pixel on its long edges is either box or sky; with it the edges step through greys.
+    world.sceneSettings.skyMaterial = "";
+    planet->SetActive(false);
+    world.Find("Main Camera")->GetComponent<Camera>()->clearFlags = CameraClear::SolidColor;
+    world.Find("Main Camera")->GetComponent<Camera>()->backgroundColor = Color(0, 0, 0, 1);
+    GameObject* box = world.CreateGameObject("Box");
+    auto* r = box->AddComponent<MeshRenderer>();
+    r->mesh = MeshRef("mesh:box?size=2");
+    auto mat = std::make_shared<Material>("Unlit");
+    mat->SetColor("_Color", Color(0.6f, 0.6f, 0.6f, 1));
+    r->SetSharedMaterial(mat);
+    box->transform().SetRotation(math::Euler(0, 0, 4));
+    world.Service<Renderer>().post.bloom = false;
+    struct Case {
+        int samples;
+        bool smooth;
+    };
+    for (const Case c : {Case{1, false}, Case{4, true}}) {
+        world.Service<Renderer>().post.msaaSamples = c.samples;
+        const Picture p = Shoot(c.samples > 1 ? "render_msaa_on.png" : "render_msaa_off.png");
+        const float inside = p.Mean(240, 160, 4), outside = p.Mean(20, 20, 4);
+        ASSERT_GT(inside, outside + 100);
+        // Pixels clearly between the two along the box's outline.
+        int between = 0, edge = 0;
+        for (int y = 1; y < p.h - 1; ++y)
+            for (int x = 1; x < p.w - 1; ++x) {
+                const float v = p.Mean(x, y, 0);
+                const bool nearEdge = std::abs(p.Mean(x, y + 1, 0) - p.Mean(x, y - 1, 0)) > 20 ||
+                                      std::abs(p.Mean(x + 1, y, 0) - p.Mean(x - 1, y, 0)) > 20;
+                if (!nearEdge) continue;
+                ++edge;
+                between += v > outside + 0.15f * (inside - outside) && v < inside - 0.15f * (inside - outside);
+            }
+        ASSERT_GT(edge, 200) << c.samples;
+        const float share = static_cast<float>(between) / static_cast<float>(edge);
+        if (c.smooth)
+            EXPECT_GT(share, 0.15f) << c.samples << " samples";
+        else
+            EXPECT_LT(share, 0.05f) << c.samples << " samples";
+    }
+}
+
+TEST_F(OffscreenScene, ClosedBlendedShellLooksTheSameWhateverStandsBehindIt) {
+    // A planet's shell is blended (it fades and opens onto the body); drawn from both sides
+    // its far half painted over its near half wherever no body stood behind, so the body's
+    // outline showed through as a second, ragged rim.
+    GameObject* shell = world.CreateGameObject("Shell");
+    auto* r = shell->AddComponent<MeshRenderer>();
+    r->mesh = MeshRef("mesh:sphere?segments=64&radius=1.9");
+    std::string error;
+    auto mat = Material::FromJson(nlohmann::json::parse(R"({"shader": "Standard", "queue": "alpha", "doubleSided": false,
+        "properties": {"_MainTex": "texture:checker?size=64"}})"), "shell", error);
+    ASSERT_TRUE(mat) << error;
+    r->SetSharedMaterial(mat);
+    shell->transform().SetPosition({-0.3f, -0.2f, 0});  // off the body's centre, as in the game
+    const Picture withBody = Shoot("render_shell_with_body.png");
+    planet->SetActive(false);
+    const Picture alone = Shoot("render_shell_alone.png");
+    double diff = 0;
+    int n = 0;
+    for (int y = 40; y < 280; ++y)
+        for (int x = 120; x < 360; ++x) {
+            diff += std::abs(withBody.Mean(x, y, 0) - alone.Mean(x, y, 0));
+            ++n;
+        }
+    EXPECT_LT(diff / n, 1.0) << "the body shows through the shell";
+}
+
+// What a label of `px` pixels should look like: each glyph's exact coverage from the font
+// outline at that size, placed where Font::Layout puts it (pen positions from Measure).
+// y is up, rows of `w` pixels, baseline and origin on whole pixels.
+struct GlyphBox {
+    char c;
+    int x0, y0, x1, y1;  // pixels covered, inclusive
+};
+std::vector<float> ReferenceCoverage(const std::string& s, float px, int ox, int baseline, int w, int h,
+                                     std::vector<GlyphBox>& boxes) {
+    std::vector<float> out(static_cast<size_t>(w) * h, 0);
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    stbtt_fontinfo info;
+    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), 0)) return out;
+    const float scale = stbtt_ScaleForPixelHeight(&info, px);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float pen = static_cast<float>(ox) + Font::Default().Measure(s.substr(0, i), px).x;
+        const float shift = pen - std::floor(pen);
+        int gw = 0, gh = 0, x0 = 0, y0 = 0;
+        unsigned char* bmp = stbtt_GetCodepointBitmapSubpixel(&info, scale, scale, shift, 0, s[i], &gw, &gh, &x0, &y0);
+        const int left = static_cast<int>(std::floor(pen)) + x0;
+        if (gw > 0 && gh > 0) boxes.push_back({s[i], left, baseline - y0 - gh, left + gw - 1, baseline - y0 - 1});
+        for (int r = 0; r < gh; ++r)
+            for (int c = 0; c < gw; ++c) {
+                const int x = static_cast<int>(std::floor(pen)) + x0 + c, y = baseline - y0 - r - 1;
+                if (x >= 0 && x < w && y >= 0 && y < h) out[static_cast<size_t>(y) * w + x] += bmp[r * gw + c] / 255.0f;
+            }
+        stbtt_FreeBitmap(bmp, nullptr);
+    }
+    for (float& v : out) v = std::min(v, 1.0f);
+    return out;
+}
+
+TEST_F(OffscreenScene, SmallLabelsKeepEveryStroke) {
+    // White on black, so a pixel's brightness is the text's coverage there. Thin stems are
+    // what a badly sampled distance field loses first ("Heat" turns into "Hea", "k" into "<").
+    const std::string label = "Heat Ray Orbit Cutter Sky Black Hole";
+    struct Case {
+        float px;
+        int baseline;
+    };
+    const Case cases[] = {{10, 20}, {11, 50}, {12, 80}, {13, 110}, {14, 140}, {16, 175}, {20, 215}, {28, 265}};
+    const int ox = 12;
+    struct Hud : Component {
+        std::string label;
+        std::vector<std::pair<float, int>> lines;
+        int ox = 0;
+        void Update() override {
+            auto& o = world()->Service<Overlay2D>();
+            o.Add(OverlayQuad::Rect({0, 0}, {480, 320}, Color(0, 0, 0, 1)));
+            for (auto [px, baseline] : lines)
+                Font::Default().Layout(label, px, {static_cast<float>(ox), static_cast<float>(baseline)}, Color(1, 1, 1), o.mutableQuads());
+        }
+    };
+    auto* hud = planet->AddComponent<Hud>();
+    hud->label = label, hud->ox = ox;
+    for (const Case& c : cases) hud->lines.push_back({c.px, c.baseline});
+    const Picture p = Shoot("render_small_text.png");
+    for (const Case& c : cases) {
+        std::vector<GlyphBox> boxes;
+        const std::vector<float> want = ReferenceCoverage(label, c.px, ox, c.baseline, p.w, p.h, boxes);
+        auto got = [&](int x, int y) { return p.rgba[(static_cast<size_t>(y) * p.w + x) * 4] / 255.0f; };
+        // The band of this line only: from below the descenders to above the capitals.
+        const int lo = c.baseline - static_cast<int>(c.px * 0.3f) - 1, hi = c.baseline + static_cast<int>(c.px) + 1;
+        double ink = 0, wantInk = 0, error = 0;
+        for (int y = lo; y <= hi; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const float ref = want[static_cast<size_t>(y) * p.w + x];
+                ink += got(x, y), wantInk += ref, error += std::abs(got(x, y) - ref);
+            }
+        ASSERT_GT(wantInk, 10) << c.px;
+        // As much ink as the outline holds, and in the same places.
+        EXPECT_NEAR(ink / wantInk, 1.0, 0.2) << c.px << " px";
+        EXPECT_LT(error / wantInk, 0.35) << c.px << " px";
+        // Every letter keeps its strokes: none may come out much fainter than its outline.
+        double faintest = 10;
+        char faintestChar = ' ';
+        for (const GlyphBox& b : boxes) {
+            double g = 0, r = 0;
+            for (int y = b.y0; y <= b.y1; ++y)
+                for (int x = b.x0; x <= b.x1; ++x) g += got(x, y), r += want[static_cast<size_t>(y) * p.w + x];
+            if (r > 0.5 && g / r < faintest) faintest = g / r, faintestChar = b.c;
+        }
+        EXPECT_GT(faintest, 0.75) << c.px << " px: '" << faintestChar << "' lost strokes";
+    }
 }
 
 }  // namespace

@@ -246,6 +246,62 @@ TEST_F(UIInputTest, ScriptClicksControlsByNameAndByPathWithChildIndexes) {
     EXPECT_NEAR(world.time.unscaledTime, 0.5 + 8 / 60.0, 1e-6);  // the wait, then two frames a click
 }
 
+TEST_F(UIInputTest, ScriptedClicksScrollHiddenItemsIntoViewFirst) {
+    // A strip of ten buttons in a 1000-unit viewport, plain and inside a frame scaled 1.25
+    // (as a wide screen's weapon bar is): a click on any item scrolls it into view and lands
+    // on it, and a drag moves the content with the finger at either scale.
+    for (const float scale : {1.0f, 1.25f}) {
+        SCOPED_TRACE(scale);
+        clicks.clear();
+        GameObject* frame = Element("frame", canvas, {0, 1000}, {1000 / scale, 400});
+        frame->transform().SetLocalScale({scale, scale, 1});
+        frame->GetComponent<Image>()->raycastTarget = false;
+        GameObject* view = Element("strip", frame, {0, 0}, {1000 / scale, 400});
+        view->AddComponent<RectMask2D>();
+        view->AddComponent<ScrollRect>()->content = "content";
+        GameObject* content = Element("content", view, {0, 0}, {10 * 200, 400});
+        content->GetComponent<Image>()->color.a = 0;
+        auto* grid = content->AddComponent<GridLayoutGroup>();
+        grid->cellSize = {180, 300};
+        grid->spacing = {20, 0};
+        grid->constraint = GridConstraint::FixedRowCount;
+        grid->constraintCount = 1;
+        std::string steps = "[";
+        std::vector<std::string> want;
+        for (int i : {9, 0, 6, 7, 2, 8}) {
+            want.push_back("s" + std::to_string(i));
+            steps += std::string(steps.size() > 1 ? ", " : "") + R"({"click": "strip/content/)" + std::to_string(i) + "\"}";
+        }
+        steps += "]";
+        for (int i = 0; i < 10; ++i) {
+            static const char* names[] = {"s0", "s1", "s2", "s3", "s4", "s5", "s6", "s7", "s8", "s9"};
+            MakeButton(names[i], content, {0, 0});
+        }
+        world.Step(1 / 60.0f);
+        auto* scroll = view->GetComponent<ScrollRect>();
+        std::string error;
+        auto script = InputScript::Parse(steps, "strip.json", error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_TRUE(script->Run(world, 1 / 60.0f)) << script->error();
+        EXPECT_EQ(clicks, want);
+        // The least scroll that shows item 8 whole: its right edge (1780) at the viewport's.
+        const float viewWidth = 1000 / scale;
+        EXPECT_NEAR(scroll->horizontalNormalizedPosition(), (1780 - viewWidth) / (2000 - viewWidth), 1e-3);
+
+        // A drag of 300 pixels moves the content 300 pixels, whatever the frame's scale.
+        scroll->SetHorizontalNormalizedPosition(0);
+        world.Step(1 / 60.0f);
+        auto* rt = content->GetComponent<RectTransform>();
+        const float before = rt->pixelRect().min.x;
+        Press({500, 1100});
+        for (float x = 500; x >= 200; x -= 25) Hover({x, 1100});
+        EXPECT_NEAR(rt->pixelRect().min.x - before, -300, 2) << "follows the finger";
+        Release({200, 1100});
+        world.Destroy(frame);
+        world.Step(1 / 60.0f);
+    }
+}
+
 TEST_F(UIInputTest, ScriptFailsOnAMissingOrHiddenObjectNamingTheStep) {
     MakeButton("bt_play", canvas, {0, 0});
     world.Find("bt_play")->SetActive(true);

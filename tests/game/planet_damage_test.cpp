@@ -219,6 +219,27 @@ TEST_F(PlanetScene, SwitchingPlanetsShowsOneShellAndRaisesTheSwitchOnce) {
     EXPECT_EQ(mgr->Shell(0)->GetComponent<engine::PaintableTexture>()->paintedTexels(), 0);
 }
 
+TEST_F(PlanetScene, UntouchedBodyStaysUnderTheShellAllRound) {
+    // The shell stands a little off the body's centre; wherever the body reached past it,
+    // its stepped voxel edge would show as a second, ragged rim around the planet.
+    const engine::Transform& shell = mgr->Shell(static_cast<int>(mgr->currentPlanet))->transform();
+    const float shellRadius = 1.9f * shell.lossyScale().x;
+    const Vector3 centre = shell.position();
+    int hits = 0;
+    float worst = -1e9f;
+    for (int i = 0; i < 2000; ++i) {
+        // Directions spread evenly over the sphere (a Fibonacci lattice).
+        const float y = 1 - 2 * (static_cast<float>(i) + 0.5f) / 2000.0f, r = std::sqrt(1 - y * y);
+        const float a = static_cast<float>(i) * 2.39996323f;
+        const auto hit = RayToCentre(-Vector3(r * std::cos(a), y, r * std::sin(a)));
+        if (!hit) continue;
+        ++hits;
+        worst = std::max(worst, glm::length(hit->point - centre) - shellRadius);
+    }
+    EXPECT_GT(hits, 1990);
+    EXPECT_LT(worst, -0.02f) << "the body comes out " << worst << " units past the shell";
+}
+
 class PlanetHeating : public PlanetScene {};
 
 TEST_F(PlanetHeating, FadesTheShellAndRaisesTheGlowAlongTheirTweens) {

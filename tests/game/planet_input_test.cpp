@@ -4,6 +4,8 @@
 // swipe carousel, pooled rocks, and the report block.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -694,6 +696,36 @@ TEST_F(PlanetCarouselSwipe, QuickTapAfterASwipeDoesNotSlideAgain) {
     world.Step(kDt);
     StepSeconds(0.35f);
     EXPECT_EQ(mgr->currentPlanet, PlanetType::Mercury);
+}
+
+TEST_F(PlanetCarouselSwipe, TheGlowingCoreHidesWhileTheShellsMove) {
+    // A swiped shell would uncover the core as a bare glowing ball; it shows only while the
+    // chosen planet stands at rest in the middle, covering it.
+    engine::GameObject* core = mgr->go_core_fake;
+    ASSERT_NE(core, nullptr);
+    mgr->currentPlanet = PlanetType::Earth;
+    world.Step(kDt);
+    ASSERT_TRUE(core->activeSelf()) << "at rest the core is there, under the shell";
+    struct Case {
+        const char* motion;
+        std::function<void()> start;
+    };
+    const Vector2 from{400, 360};
+    const Case cases[] = {
+        {"a drag", [&] { Press(from), Drag(from + Vector2(120, 0)); }},
+        {"a short swipe springing back", [&] { Swipe(250); }},
+        {"a long swipe sliding on", [&] { Swipe(-600); }},
+        {"an arrow button", [&] { mgr->SlidePlanet(true, false), world.Step(kDt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.motion);
+        c.start();
+        world.Step(kDt);
+        EXPECT_FALSE(core->activeSelf()) << "hidden while the shells move";
+        if (world.input.pointerHeld) Release(from + Vector2(120, 0));
+        StepSeconds(0.4f);
+        EXPECT_TRUE(core->activeSelf()) << "back once the planet is in place";
+    }
 }
 
 // --- the report ---

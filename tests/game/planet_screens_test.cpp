@@ -7,6 +7,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -34,6 +37,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/InputScript.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIRegistration.h"
@@ -350,6 +355,84 @@ TEST_F(PlanetScreens, ATapThatLaunchesNothingStartsNoCooldownAndTheHintShowsUnti
     EXPECT_TRUE(hint->activeInHierarchy());
 }
 
+// ------------------------------------------------------------------ the phone shape
+
+TEST_F(PlanetScreens, EveryWeaponAndPlanetCanBeClickedOnAPhone) {
+    // 1080 x 2340: the bar shows five of its eight columns and the planet list about six of
+    // nine; a click on an item outside scrolls it into view, as a finger would.
+    Open();
+    for (auto& w : gm->gameDataMgr->dataWeapons) w.isUnlockByAds = false;
+    for (auto& p : gm->gameDataMgr->dataPlanets) p.isUnlockByAds = false;
+    UIGameplay* screen = ShowGameplay();
+    ASSERT_NE(screen, nullptr);
+    SetInterReady(false);
+    Seconds(0.7);  // the loading cover hides itself
+    auto* bar = screen->trContainWeapon->GetComponent<engine::RectTransform>();
+    auto* viewport = bar->transform()->parent()->gameObject()->GetComponent<engine::RectTransform>();
+    ASSERT_GT(bar->pixelRect().width(), viewport->pixelRect().width() * 1.3f) << "the bar is wider than the phone";
+    auto run = [&](const std::string& steps) {
+        std::string error;
+        auto script = engine::InputScript::Parse(steps, "phone.json", error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_TRUE(script->Run(*world, 1 / 60.0f)) << script->error();
+    };
+    for (int i : {14, 0, 7, 8, 12, 4, 13, 1, 2, 3, 5, 6, 9, 10, 11}) {
+        run(R"([ {"click": "containWeapons/)" + std::to_string(i) + R"("} ])");
+        EXPECT_EQ(planets->weaponSelected, static_cast<WeaponType>(i + 1)) << "weapon item " << i;
+        const engine::UIRect shown = screen->WeaponItem(i)->GetComponent<engine::RectTransform>()->visiblePixelRect();
+        EXPECT_NEAR(shown.width(), screen->WeaponItem(i)->GetComponent<engine::RectTransform>()->pixelRect().width(), 1)
+            << "weapon item " << i << " shows whole";
+    }
+    for (int i : {8, 0, 6, 7, 1, 5, 2, 4, 3}) {
+        run(R"([ {"click": "bt_change_planet"}, {"wait": 0.4}, {"click": "containPlanet/Viewport/Content/)" +
+            std::to_string(i) + R"("}, {"wait": 0.7} ])");
+        EXPECT_EQ(screen->current_index_planet, i) << "planet item " << i;
+    }
+}
+
+TEST_F(PlanetScreens, ADragThatStartsOnTheWeaponBarScrollsItAndNeverTurnsThePlanet) {
+    Open(true);
+    planets->EnterGameplay();
+    UIGameplay* screen = ShowGameplay();
+    ASSERT_NE(screen, nullptr);
+    Seconds(0.7);
+    ASSERT_NE(planets->trContainCam, nullptr);
+    auto* bar = screen->trContainWeapon->GetComponent<engine::RectTransform>();
+    auto* scroll = bar->gameObject()->GetComponentInParent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    const auto rectOf = [&](int i) { return screen->WeaponItem(i)->GetComponent<engine::RectTransform>()->pixelRect(); };
+    const auto footer = Child(screen->gameObject(), "footer")->GetComponent<engine::RectTransform>()->pixelRect();
+    struct Case {
+        const char* where;
+        engine::Vector2 start;
+    };
+    const Case cases[] = {
+        {"between two buttons", {(rectOf(0).max.x + rectOf(1).min.x) / 2, rectOf(0).center().y}},
+        {"between the rows", {rectOf(1).center().x, (rectOf(1).min.y + rectOf(9).max.y) / 2}},
+        {"on a button", rectOf(2).center()},
+        {"on the bar's rim", {footer.center().x, footer.min.y + 6}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.where);
+        scroll->SetHorizontalNormalizedPosition(0);
+        Frames(2);
+        const engine::Quaternion yaw = planets->trContainCam->localRotation();
+        const engine::Quaternion pitch = planets->trContainCam->GetChild(0)->localRotation();
+        std::string steps = R"([ {"press": [)" + std::to_string(c.start.x) + ", " + std::to_string(c.start.y) + "]}";
+        for (int k = 1; k <= 10; ++k)
+            steps += R"(, {"drag": [)" + std::to_string(c.start.x - 50 * k) + ", " + std::to_string(c.start.y + 8 * k) + "]}";
+        steps += R"(, {"release": [)" + std::to_string(c.start.x - 500) + ", " + std::to_string(c.start.y + 80) + "]} ]";
+        std::string error;
+        auto script = engine::InputScript::Parse(steps, "drag.json", error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_TRUE(script->Run(*world, 1 / 60.0f)) << script->error();
+        EXPECT_GT(scroll->horizontalNormalizedPosition(), 0.3f) << "the bar follows the finger";
+        EXPECT_GT(std::abs(glm::dot(planets->trContainCam->localRotation(), yaw)), 1 - 1e-6f) << "the planet did not turn";
+        EXPECT_GT(std::abs(glm::dot(planets->trContainCam->GetChild(0)->localRotation(), pitch)), 1 - 1e-6f);
+        EXPECT_EQ(planets->weaponSelected, WeaponType::None) << "a drag is no click";
+    }
+}
+
 // ------------------------------------------------------------------ video unlocks
 
 TEST_F(PlanetScreens, LockedEntriesUnlockOnlyAfterAWatchedRewardedVideo) {
@@ -482,10 +565,36 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
         EXPECT_LE(px.max.y, shape.height) << name;
     };
 
+    // The planet's disc on screen: its highest and lowest pixel rows and its width.
+    struct Disc {
+        float top, bottom, left, right;
+    };
+    auto disc = [&]() {
+        engine::Camera* cam = planets->maincam;
+        const engine::Vector3 c = planets->Shell(static_cast<int>(planets->currentPlanet))->transform().position();
+        const float radius = 1.9f * planets->scalePlanetCenter.x;
+        const float d = glm::length(c - cam->transform()->position());
+        const float reach = radius * d / std::sqrt(d * d - radius * radius);  // to the silhouette
+        const engine::Transform& t = *cam->transform();
+        return Disc{cam->WorldToScreenPoint(c + t.up() * reach).y, cam->WorldToScreenPoint(c - t.up() * reach).y,
+                    std::min(cam->WorldToScreenPoint(c + t.right() * reach).x, cam->WorldToScreenPoint(c - t.right() * reach).x),
+                    std::max(cam->WorldToScreenPoint(c + t.right() * reach).x, cam->WorldToScreenPoint(c - t.right() * reach).x)};
+    };
+    auto pixelsOf = [](GameObject* root, const char* name) {
+        return Child(root, name)->GetComponent<engine::RectTransform>()->pixelRect();
+    };
+
     GameObject* select = popups().ShowPopup(PopupName::UIChoosePlanet, CanvasType::CanvasGameplay);
     ASSERT_NE(select, nullptr);
     Frames(40);
     for (const char* name : {"bt_home", "bt_prev", "bt_next", "bt_play", "txt_name_planet"}) inside(select, name);
+    {
+        // The name stands under the planet, not on its rim; the planet stays under the header.
+        const Disc p = disc();
+        EXPECT_GT(p.bottom, pixelsOf(select, "txt_name_planet").max.y) << "the name sits on the planet";
+        EXPECT_LT(p.top, pixelsOf(select, "header").min.y);
+        EXPECT_GT(p.top - p.bottom, 0.3f * std::min(shape.width, shape.height)) << "and it is still big";
+    }
     ASSERT_TRUE(window->ReadPixels(rgba, w, h));
     EXPECT_TRUE(window->SaveScreenshot(out + "planet_select_" + shape.name + ".png"));
     window->Present();
@@ -512,6 +621,15 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
     Frames(20);
     for (const char* name : {"bt_setting", "bt_change_planet", "bt_change_background", "bt_reset", "txt_name_planet", "footer"})
         inside(screen->gameObject(), name);
+    {
+        // In play the whole planet shows between its name and the weapon bar.
+        const Disc p = disc();
+        EXPECT_LT(p.top, pixelsOf(screen->gameObject(), "txt_name_planet").min.y) << "the name sits on the planet";
+        EXPECT_GT(p.bottom, pixelsOf(screen->gameObject(), "footer").max.y) << "the weapon bar covers the planet";
+        EXPECT_GT(p.left, 0);
+        EXPECT_LT(p.right, shape.width);
+        EXPECT_GT(p.top - p.bottom, 0.3f * std::min(shape.width, shape.height)) << "and it is still big";
+    }
     ASSERT_TRUE(window->ReadPixels(rgba, w, h));
     EXPECT_TRUE(window->SaveScreenshot(out + "planet_gameplay_" + shape.name + ".png"));
     window->Present();
@@ -533,6 +651,16 @@ TEST_P(PlanetScreenPictures, SelectAndGameplayScreensFitOverThePlanet) {
     screen->HidePanelChangePlanet();
     Frames(30);
     EXPECT_FALSE(screen->trContainPlanet->gameObject()->activeSelf()) << "Hide leaves the panel hidden";
+
+    // The sky panel's check badge shows whole on the chosen sky.
+    screen->TogglePanelChangeBackground();
+    Frames(16);  // "Show" takes 0.22 s
+    auto* badge = Child(screen->BackgroundItem(screen->current_index_bg), "active")->GetComponent<engine::RectTransform>();
+    ASSERT_TRUE(badge->gameObject()->activeInHierarchy());
+    EXPECT_NEAR(badge->visiblePixelRect().height(), badge->pixelRect().height(), 0.5f) << "the badge is cut off";
+    EXPECT_NEAR(badge->visiblePixelRect().width(), badge->pixelRect().width(), 0.5f);
+    EXPECT_TRUE(window->SaveScreenshot(out + "planet_gameplay_skies_" + shape.name + ".png"));
+    window->Present();
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, PlanetScreenPictures,

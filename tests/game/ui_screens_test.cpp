@@ -4,6 +4,8 @@
 // home screen and the settings popup in a phone and a desktop shape.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <stdlib.h>
 
 #include <filesystem>
@@ -25,6 +27,7 @@
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderComponents.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
@@ -177,7 +180,7 @@ TEST_F(Screens, HeaderSitsUnderTheTopCutOut) {
     }
 }
 
-TEST_F(Screens, FooterRisesAboveALoadedBannerAndComesBackWithout) {
+TEST_F(Screens, FooterRisesAboveAShownBannerAndComesBackWithout) {
     // 1080 px wide at 480 dpi is 360 dp: a 50 dp banner, 150 px high.
     engine::Screen::SetSize(1080, 2400);
     engine::Screen::SetDpi(480);
@@ -185,8 +188,14 @@ TEST_F(Screens, FooterRisesAboveALoadedBannerAndComesBackWithout) {
     Open(true);
     Frames(60);
     ASSERT_TRUE(gm->adsMgr->CheckAdsLoaded(AdsNetwork::Mediation, AdsType::Banner, AdditionAdsType::General));
+    // Loaded but hidden, as on the home screen: nothing to make room for.
     engine::GameObject* home = popups().ShowPopup(PopupName::UIHome, CanvasType::CanvasMainHome);
     auto* footer = Child(home, "footer")->GetComponent<engine::RectTransform>();
+    EXPECT_EQ(footer->anchoredPosition, engine::Vector2(0, 0));
+    popups().HidePopUp(PopupName::UIHome);
+
+    gm->adsMgr->ShowAds(AdsNetwork::Mediation, AdsType::Banner, AdditionAdsType::General, nullptr);
+    ASSERT_EQ(popups().ShowPopup(PopupName::UIHome, CanvasType::CanvasMainHome), home) << "the pooled screen again";
     EXPECT_NEAR(footer->anchoredPosition.y, (150.0f + 100.0f) * 2500 / 2400 + 5, 1e-3f);
     EXPECT_NEAR(footer->anchoredPosition.y, 265.4f, 0.05f);
 
@@ -370,6 +379,20 @@ TEST_P(ScreenPictures, HomeAndSettingsFitTheScreen) {
         EXPECT_LE(px.max.y, shape.height) << name;
         for (const engine::UIRect& other : rects) EXPECT_TRUE(px.Intersect(other).empty()) << name << " overlaps";
         rects.push_back(px);
+    }
+    // The turning planet behind the buttons ends above the footer's line.
+    {
+        engine::GameObject* planetObj = world->Find("PlanetHome");
+        engine::Camera* cam = engine::Camera::main();
+        ASSERT_TRUE(planetObj && cam);
+        const engine::Vector3 c = planetObj->transform().position();
+        const float radius = 2.9f * planetObj->transform().lossyScale().y;
+        const float d = glm::length(c - cam->transform()->position());
+        const engine::Vector3 centre = cam->WorldToScreenPoint(c);
+        const engine::Vector3 low = cam->WorldToScreenPoint(c - cam->transform()->up() * (radius * d / std::sqrt(d * d - radius * radius)));
+        const engine::UIRect footer = Child(home, "footer")->GetComponent<engine::RectTransform>()->pixelRect();
+        EXPECT_GT(low.y, footer.max.y) << "the planet's lowest point " << low.y << " runs into the footer";
+        EXPECT_LT(low.y, centre.y);
     }
     const std::string out = std::string(RUINBOX_TEST_OUT) + "/";
     std::vector<uint8_t> rgba;
