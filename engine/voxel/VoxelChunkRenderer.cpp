@@ -136,9 +136,14 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         Chunk& chunk = *work_[i].chunk;
         const ChunkMesh& m = *work_[i].mesh;
         Mesh& mesh = *chunk.mesh;
-        mesh.positions.assign(m.positions.begin(), m.positions.end());
-        mesh.normals.assign(m.normals.begin(), m.normals.end());
-        mesh.indices.assign(m.indices.begin(), m.indices.end());
+        // A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
+        // undamaged part of a regenerated body) nothing is copied or uploaded again.
+        if (mesh.indices != m.indices || mesh.positions != m.positions || mesh.normals != m.normals) {
+            mesh.positions.assign(m.positions.begin(), m.positions.end());
+            mesh.normals.assign(m.normals.begin(), m.normals.end());
+            mesh.indices.assign(m.indices.begin(), m.indices.end());
+            work_[i].meshChanged = true;
+        }
         // Neighbours re-meshed only for their normals keep their triangles: their collider
         // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
         if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
@@ -151,7 +156,7 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
 
     for (const Work& item : work_) {
         Chunk& chunk = *item.chunk;
-        chunk.mesh->MarkChanged();
+        if (item.meshChanged) chunk.mesh->MarkChanged();
         if (chunk.collider) chunk.collider->ApplyPreparedMesh();
         if (!chunk.shown) chunk.object->SetActive(true);
         chunk.shown = true;

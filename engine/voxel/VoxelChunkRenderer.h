@@ -83,6 +83,7 @@ private:
     struct Work {
         Chunk* chunk;
         const ChunkMesh* mesh;
+        bool meshChanged = false;
     };
     void Attach(VoxelVolume* v);
     void Detach();

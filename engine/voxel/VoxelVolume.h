@@ -105,7 +105,10 @@ public:
     // Empties the volume and gives it a new layout (chunks of 16 cells, cell size).
     void Relayout(VoxelVolumeSettings settings);
     void Awake() override;
-    // Fills every sample from `generator` and re-meshes all chunks.
+    // Fills every sample from `generator` and re-meshes all chunks. When the generator has a
+    // fingerprint and made the field last generated, only the chunks changed since (by edits
+    // or a reset) get their samples and meshes back, and only those are handed over: the
+    // result is the same, without a frame spent sampling and meshing the whole body.
     void Generate(const VoxelGenerator& generator);
     void SetGenerator(std::shared_ptr<const VoxelGenerator> generator) { generator_ = std::move(generator); }
     const std::shared_ptr<const VoxelGenerator>& generator() const { return generator_; }
@@ -146,6 +149,14 @@ private:
     // Hands updates_ to the listeners.
     void Notify();
     void RecountSolid();
+    // Keeps the field just generated from a generator with this fingerprint (0: none kept).
+    void KeepPristine(uint64_t fingerprint);
+    // Puts back the samples and meshes of every chunk changed since KeepPristine.
+    void RestorePristine();
+    ChunkCoord CoordOf(size_t index) const {
+        const int i = static_cast<int>(index);
+        return ChunkCoord{i % chunks_, (i / chunks_) % chunks_, i / (chunks_ * chunks_)};
+    }
 
     int chunks_;
     int cells_;
@@ -154,6 +165,15 @@ private:
     std::vector<float> density_;
     std::vector<uint8_t> paint_;
     std::vector<ChunkMesh> meshes_;
+    // The last generated field, shared by copies (it never changes once kept).
+    struct Pristine {
+        uint64_t fingerprint = 0;
+        std::vector<float> density;
+        std::vector<ChunkMesh> meshes;
+        int64_t solidCount = 0;
+    };
+    std::shared_ptr<const Pristine> pristine_;
+    std::vector<uint8_t> changedSincePristine_;  // per chunk: samples or mesh may differ
     int64_t solidCount_ = 0;
     int64_t remeshCount_ = 0;
     std::shared_ptr<const VoxelGenerator> generator_;

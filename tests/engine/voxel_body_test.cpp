@@ -133,6 +133,30 @@ TEST_F(VoxelBody, EmptiedChunksSwitchOffAndComeBackWithTheBody) {
     EXPECT_TRUE(Down({0, 20, 0}));
 }
 
+// Regenerating restores only the damaged chunks; their colliders must get the undamaged
+// surface back too, with or without a reset in between.
+TEST_F(VoxelBody, RegenerationGivesTheCraterItsSurfaceAndColliderBack) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "without a reset");
+        const Vector3 from(0, 20, 0);
+        const auto before = Down(from);
+        ASSERT_TRUE(before);
+        volume->EditSphere(before->point, math::identity, 2.0f, 6, 15, VoxelEditMode::Set, 0);
+        ASSERT_GT(Down(from)->distance, before->distance + 1.5f);
+        if (reset) volume->ResetData();
+        volume->Regenerate();
+        const auto after = Down(from);
+        ASSERT_TRUE(after);
+        EXPECT_NEAR(after->distance, before->distance, 1e-4f);
+        volume->ForEachChunkMesh([&](ChunkCoord c, const ChunkMesh& m) {
+            GameObject* obj = hull->chunkObject(c);
+            ASSERT_TRUE(obj && obj->activeInHierarchy());
+            EXPECT_TRUE(obj->GetComponent<MeshCollider>()->indices() == m.indices);
+        });
+        world.Step(1 / 60.0f);
+    }
+}
+
 TEST_F(VoxelBody, DeactivatingTheGeneratorObjectTakesTheBodyOutOfPhysics) {
     ASSERT_TRUE(Down({0, 20, 0}));
     body->SetActive(false);
