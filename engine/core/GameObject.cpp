@@ -21,6 +21,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    ComponentsChanged();
     if (world_) {
         world_->RegisterComponent(c);
         if (activeInHierarchy_) WakeAndEnable(c);

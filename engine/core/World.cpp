@@ -121,6 +121,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
         copy->gameObject_ = obj;
         RegisterComponent(copy.get());
         obj->components_.push_back(std::move(copy));
+        obj->ComponentsChanged();
     }
     for (const Transform* child : src.transform_.children_) CloneTree(*child->gameObject_, &t);
     return obj;
@@ -150,6 +151,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 void World::Retire(Component* c) {
     c->StopAllRoutines();
     c->destroyed_ = true;
+    if (c->gameObject_) c->gameObject_->ComponentsChanged();
     if (c->awoken_) c->OnDestroy();
     c->MarkDead();
     if (c->updateIndex_ >= 0) {
@@ -172,6 +174,7 @@ void World::Destroy(Component* c) {
     if (it != list.end()) {
         deadComponents_.push_back(std::move(*it));
         list.erase(it);
+        obj->ComponentsChanged();
     }
 }
 
