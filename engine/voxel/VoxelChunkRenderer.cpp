@@ -14,6 +14,11 @@
 #include "engine/voxel/VoxelVolume.h"
 
 namespace engine {
+namespace {
+
+constexpr size_t kParallelChunks = 8;
+
+}  // namespace
 
 VoxelChunkRenderer::VoxelChunkRenderer(const VoxelChunkRenderer& o)
     : Component(o), material(o.material), chunkLayer(o.chunkLayer), colliders(o.colliders), material_(o.material_) {}
@@ -149,10 +154,11 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
             chunk.collider->PrepareMesh(m.positions, m.indices);
     };
-    if (work_.size() > 1)
+    // A few chunks (a laser's carve) are built here: waking the workers would cost more.
+    if (work_.size() > kParallelChunks)
         tbb::parallel_for(size_t{0}, work_.size(), build);
-    else if (!work_.empty())
-        build(0);
+    else
+        for (size_t i = 0; i < work_.size(); ++i) build(i);
 
     for (const Work& item : work_) {
         Chunk& chunk = *item.chunk;

@@ -33,6 +33,10 @@ struct EditTally {
 // Boxes smaller than this are edited on the calling thread: a laser-sized edit is done
 // before a worker would have woken up.
 constexpr int64_t kParallelEditSamples = 32 * 32 * 32;
+// Re-meshing this many chunks or fewer stays on the calling thread too: waking the
+// workers costs more than a laser's handful of chunks, and idle workers spin afterwards,
+// taking the core the main thread needs on a two-core machine.
+constexpr size_t kParallelMeshChunks = 8;
 
 }  // namespace
 
@@ -236,9 +240,14 @@ void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnc
     for (size_t i = 0; i < list.size(); ++i) wasEmpty[i] = meshes_[list[i]].empty();
     DensityGrid grid{density_.data(), samples_, voxelSize_, Vector3(-halfExtent()), kIsoLevel};
     auto coordOf = [&](int idx) { return CoordOf(static_cast<size_t>(idx)); };
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t i = r.begin(); i < r.end(); ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
-    });
+    auto mesh = [&](size_t begin, size_t end) {
+        for (size_t i = begin; i < end; ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
+    };
+    if (list.size() <= kParallelMeshChunks)
+        mesh(0, list.size());
+    else
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1),
+                          [&](const tbb::blocked_range<size_t>& r) { mesh(r.begin(), r.end()); });
     remeshCount_ += static_cast<int64_t>(list.size());
     for (int idx : list) changedSincePristine_[static_cast<size_t>(idx)] = 1;
     updates_.clear();
