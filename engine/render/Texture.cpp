@@ -203,10 +203,25 @@ std::shared_ptr<Texture> Texture::Load(std::string_view pathOrRecipe) {
     return tex;
 }
 
+TextureRef TextureRef::Lazy(std::function<std::shared_ptr<Texture>()> make) {
+    TextureRef ref;
+    ref.lazy_ = std::make_shared<LazySource>();
+    ref.lazy_->make = std::move(make);
+    return ref;
+}
+
 const std::shared_ptr<Texture>& TextureRef::Get() const {
     if (!resolved_) {
         resolved_ = true;
-        if (!path.empty()) cached_ = Texture::Load(path);
+        if (lazy_) {
+            if (lazy_->make) {
+                lazy_->texture = lazy_->make();
+                lazy_->make = nullptr;
+            }
+            cached_ = lazy_->texture;
+        } else if (!path.empty()) {
+            cached_ = Texture::Load(path);
+        }
     }
     return cached_;
 }
