@@ -22,6 +22,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     c->gameObject_ = this;
     components_.push_back(std::move(component));
     ComponentsChanged();
+    if (world_) world_->HierarchyChanged();
     if (world_) {
         world_->RegisterComponent(c);
         if (activeInHierarchy_) WakeAndEnable(c);
@@ -44,6 +45,7 @@ void GameObject::WakeAndEnable(Component* c) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    if (world_) world_->HierarchyChanged();
     RefreshActive();
 }
 
@@ -84,6 +86,7 @@ void GameObject::Deactivate() {
 }
 
 void GameObject::ChangeParent(Transform* newParent, bool worldPositionStays) {
+    if (world_) world_->HierarchyChanged();
     Transform& t = transform_;
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();

@@ -53,6 +53,7 @@ GameObject* World::CreateRaw(std::string name) {
     raw->sceneId_ = sceneId_;
     raw->worldIndex_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(obj));
+    HierarchyChanged();
     return raw;
 }
 
@@ -163,6 +164,7 @@ void World::Retire(Component* c) {
 
 void World::Destroy(Component* c) {
     if (!c || c->destroyed_ || !c->gameObject_) return;
+    HierarchyChanged();
     GameObject* obj = c->gameObject_;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
@@ -180,6 +182,7 @@ void World::Destroy(Component* c) {
 
 void World::Destroy(GameObject* obj) {
     if (!obj || obj->destroyed_ || obj->world_ != this) return;
+    HierarchyChanged();
     // Disable the whole subtree first so every OnDisable sees a consistent world.
     obj->destroyed_ = true;
     obj->RefreshActive();
@@ -267,6 +270,7 @@ void World::DestroySceneObjects() {
 }
 
 bool World::LoadSceneNow(const std::string& name, std::string* errorOut) {
+    HierarchyChanged();
     std::string error;
     auto scene = SceneAsset::Load(name, error);
     if (!scene) {
@@ -335,6 +339,7 @@ void World::RunUpdates(bool late) {
 void World::ReleaseDestroyed() {
     // Forget pointers to destroyed components before their memory goes.
     if (behavioursHoles_) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    if (!graveyard_.empty() || !deadComponents_.empty()) HierarchyChanged();
     graveyard_.clear();
     deadComponents_.clear();
     if (behavioursHoles_) {
