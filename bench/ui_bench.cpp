@@ -55,6 +55,9 @@ void ReportFrame(benchmark::State& state, const std::vector<OverlayQuad>& quads)
     // Seconds per frame divided by the 1 ms budget (printed with an "s" suffix).
     state.counters["frame_budget_fraction"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Against the 0.1 ms a play frame's UI may take.
+    state.counters["frame_target_fraction"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-4, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The UI's part of a play frame as the world runs it: the Input phase hit-tests (reusing
