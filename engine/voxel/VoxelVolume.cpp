@@ -240,14 +240,17 @@ void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnc
     for (size_t i = 0; i < list.size(); ++i) wasEmpty[i] = meshes_[list[i]].empty();
     DensityGrid grid{density_.data(), samples_, voxelSize_, Vector3(-halfExtent()), kIsoLevel};
     auto coordOf = [&](int idx) { return CoordOf(static_cast<size_t>(idx)); };
-    auto mesh = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
-    };
-    if (list.size() <= kParallelMeshChunks)
-        mesh(0, list.size());
-    else
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1),
-                          [&](const tbb::blocked_range<size_t>& r) { mesh(r.begin(), r.end()); });
+    if (list.size() <= kParallelMeshChunks) {
+        for (int idx : list) ChunkMesher::Mesh(grid, coordOf(idx), meshes_[idx]);
+    } else {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                const ChunkCoord c = coordOf(list[i]);
+                ChunkMesher::Mesh(grid, c, meshes_[list[i]]);
+                for (auto& [id, worker] : chunkWorkers_) worker(c, meshes_[list[i]]);
+            }
+        });
+    }
     remeshCount_ += static_cast<int64_t>(list.size());
     for (int idx : list) changedSincePristine_[static_cast<size_t>(idx)] = 1;
     updates_.clear();
@@ -415,6 +418,16 @@ int VoxelVolume::AddBatchListener(BatchListener listener) {
 
 void VoxelVolume::RemoveBatchListener(int id) {
     std::erase_if(batchListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+int VoxelVolume::AddChunkWorker(ChunkWorker worker) {
+    const int id = nextListenerId_++;
+    chunkWorkers_.emplace_back(id, std::move(worker));
+    return id;
+}
+
+void VoxelVolume::RemoveChunkWorker(int id) {
+    std::erase_if(chunkWorkers_, [id](const auto& l) { return l.first == id; });
 }
 
 void VoxelVolume::ForEachChunkMesh(const MeshListener& visit) const {

@@ -57,6 +57,11 @@ public:
     };
     using BatchListener = std::function<void(const std::vector<ChunkUpdate>&)>;
     using MaterialListener = std::function<void(const std::string&)>;
+    // Per-chunk work done on the thread that just meshed the chunk, when an edit meshes its
+    // chunks in parallel, so a listener's own costly part (a collider grid) shares the pass.
+    // It may touch only its own state for that chunk; the batch listeners still hear of
+    // every chunk afterwards, on the calling thread.
+    using ChunkWorker = std::function<void(ChunkCoord, const ChunkMesh&)>;
 
     // Template fields: the layout a volume made by a template takes when it wakes (a change
     // empties it), and the voxel material's path.
@@ -127,6 +132,8 @@ public:
     // Batch listeners hear after the per-chunk ones, once per edit; ids share one counter.
     int AddBatchListener(BatchListener listener);
     void RemoveBatchListener(int id);
+    int AddChunkWorker(ChunkWorker worker);
+    void RemoveChunkWorker(int id);
     const ChunkMesh& chunkMesh(ChunkCoord c) const { return meshes_[ChunkIndex(c)]; }
     // Every chunk that has a surface, in chunk order (a new listener catches up this way).
     void ForEachChunkMesh(const MeshListener& visit) const;
@@ -181,6 +188,7 @@ private:
     MaterialListener materialListener_;
     std::vector<std::pair<int, MeshListener>> listeners_;
     std::vector<std::pair<int, BatchListener>> batchListeners_;
+    std::vector<std::pair<int, ChunkWorker>> chunkWorkers_;
     std::vector<ChunkUpdate> updates_;  // reused by every edit
     int nextListenerId_ = 1;
 };
