@@ -32,6 +32,11 @@ void SpriteMgr::Awake() {
     Fill(spriteCityUIs, countCities, [wide, s](int i) { return PlanetLooks::CityPicture(i, wide, s); });
 }
 
+void SpriteMgr::DrawPlanetPictures() const {
+    for (const auto* list : {&spritePlanets, &spriteWeapons, &spriteNebulas})
+        for (const engine::TextureRef& sprite : *list) sprite.Get();
+}
+
 void SpriteMgr::OnDestroy() {
     if (current_.Get() == this) current_ = {};
 }

@@ -32,6 +32,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Draws the pictures the planet screens show (planets, planet weapons, nebulas) now
+    // rather than in the first frame that shows them: the planet scene calls it while it
+    // loads behind the loading overlay.
+    void DrawPlanetPictures() const;
 
     static SpriteMgr* Current();
 
