@@ -33,14 +33,7 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // Deterministic hash noise for scattering (independent of any global random state).
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t Hash(uint32_t x) { return math::Hash32(x); }
 float Hash01(uint32_t x) { return (Hash(x) & 0xffffff) / float(0x1000000); }
 
 int SizeParam(const Recipe& r, int fallback) { return std::clamp(r.Int("size", fallback), 1, 4096); }

@@ -111,7 +111,6 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         // A new layout: the old chunk objects no longer match any chunk.
         for (Chunk& old : chunks_)
             if (GameObject* o = old.object.Get()) w->Destroy(o);
-        // (A chunk worker found no chunks for this layout, so nothing was built ahead.)
         chunksPerAxis_ = v->chunksPerAxis();
         chunks_.assign(static_cast<size_t>(chunksPerAxis_) * chunksPerAxis_ * chunksPerAxis_, Chunk{});
     }

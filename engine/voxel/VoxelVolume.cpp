@@ -400,35 +400,25 @@ void VoxelVolume::SetMaterial(const std::string& material) {
     if (materialListener_) materialListener_(material_);
 }
 
-int VoxelVolume::AddMeshListener(MeshListener listener) {
+// Listeners of every kind share one id counter, so an id names one listener only.
+template <class F>
+int VoxelVolume::AddTo(std::vector<std::pair<int, F>>& list, F f) {
     const int id = nextListenerId_++;
-    listeners_.emplace_back(id, std::move(listener));
+    list.emplace_back(id, std::move(f));
     return id;
 }
 
-void VoxelVolume::RemoveMeshListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+template <class F>
+void VoxelVolume::RemoveFrom(std::vector<std::pair<int, F>>& list, int id) {
+    std::erase_if(list, [id](const auto& l) { return l.first == id; });
 }
 
-int VoxelVolume::AddBatchListener(BatchListener listener) {
-    const int id = nextListenerId_++;
-    batchListeners_.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void VoxelVolume::RemoveBatchListener(int id) {
-    std::erase_if(batchListeners_, [id](const auto& l) { return l.first == id; });
-}
-
-int VoxelVolume::AddChunkWorker(ChunkWorker worker) {
-    const int id = nextListenerId_++;
-    chunkWorkers_.emplace_back(id, std::move(worker));
-    return id;
-}
-
-void VoxelVolume::RemoveChunkWorker(int id) {
-    std::erase_if(chunkWorkers_, [id](const auto& l) { return l.first == id; });
-}
+int VoxelVolume::AddMeshListener(MeshListener listener) { return AddTo(listeners_, std::move(listener)); }
+void VoxelVolume::RemoveMeshListener(int id) { RemoveFrom(listeners_, id); }
+int VoxelVolume::AddBatchListener(BatchListener listener) { return AddTo(batchListeners_, std::move(listener)); }
+void VoxelVolume::RemoveBatchListener(int id) { RemoveFrom(batchListeners_, id); }
+int VoxelVolume::AddChunkWorker(ChunkWorker worker) { return AddTo(chunkWorkers_, std::move(worker)); }
+void VoxelVolume::RemoveChunkWorker(int id) { RemoveFrom(chunkWorkers_, id); }
 
 void VoxelVolume::ForEachChunkMesh(const MeshListener& visit) const {
     for (size_t i = 0; i < meshes_.size(); ++i) {

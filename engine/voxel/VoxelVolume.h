@@ -155,6 +155,10 @@ private:
     void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll);
     // Hands updates_ to the listeners.
     void Notify();
+    template <class F>
+    int AddTo(std::vector<std::pair<int, F>>& list, F f);
+    template <class F>
+    void RemoveFrom(std::vector<std::pair<int, F>>& list, int id);
     void RecountSolid();
     // Keeps the field just generated from a generator with this fingerprint (0: none kept).
     void KeepPristine(uint64_t fingerprint);

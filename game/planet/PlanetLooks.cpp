@@ -55,14 +55,8 @@ float Smooth(float e0, float e1, float x) {
 // An integer hash of a lattice cell (a few multiplies and shifts): the same cell always
 // gives the same bits, on every machine, without going through libm.
 uint32_t HashCell(int x, int y, int z) {
-    uint32_t h = static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
-                 static_cast<uint32_t>(z) * 0xcb1ab31fu;
-    h ^= h >> 16;
-    h *= 0x7feb352du;
-    h ^= h >> 15;
-    h *= 0x846ca68bu;
-    h ^= h >> 16;
-    return h;
+    return engine::math::Hash32(static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                                static_cast<uint32_t>(z) * 0xcb1ab31fu);
 }
 
 // Bits `shift` .. `shift + 9` of `h` as -1 .. 1.
