@@ -2,7 +2,8 @@
 // mode's fixed 90 fps step: meteorites, showers and thunder at their fastest, the laser
 // swept round the planet, orbit drags and resets. Reports the simulation time per frame
 // of the play part (p50, p99, max) as fractions of the 8.3 ms budget the game sets itself
-// for one simulation frame.
+// for one simulation frame, and against the targets for a run: max within that budget,
+// p99 at most 2 ms, p50 at most 0.3 ms (each ratio at most 1).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +25,8 @@
 namespace {
 
 constexpr double kBudgetMs = 8.3;
+constexpr double kTargetP99Ms = 2.0;
+constexpr double kTargetP50Ms = 0.3;
 
 double Percentile(std::vector<double> s, double p) {
     if (s.empty()) return 0;
@@ -79,6 +82,9 @@ void BM_PlanetStress(benchmark::State& state) {
     state.counters["max_ms"] = playMs.empty() ? 0 : *std::max_element(playMs.begin(), playMs.end());
     state.counters["p50_of_budget"] = Percentile(playMs, 50) / kBudgetMs;
     state.counters["p99_of_budget"] = Percentile(playMs, 99) / kBudgetMs;
+    state.counters["max_of_budget"] = state.counters["max_ms"] / kBudgetMs;
+    state.counters["p99_of_target"] = Percentile(playMs, 99) / kTargetP99Ms;
+    state.counters["p50_of_target"] = Percentile(playMs, 50) / kTargetP50Ms;
 }
 BENCHMARK(BM_PlanetStress)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -67,7 +67,7 @@ void BM_DecalLaser_r1_2(benchmark::State& state) {
     decal.radius = 1.2f;
     decal.hardness = 1;
     decal.blendMode = PaintBlendMode::EraseAlpha;
-    PaintDabs(state, decal, 100);
+    PaintDabs(state, decal, 80);
 }
 
 void BM_SphereBlackHole_r1_8(benchmark::State& state) {

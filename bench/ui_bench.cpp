@@ -1,5 +1,6 @@
 // UI cost per frame for 200 widgets: layout, pointer hit-test and quad generation, reported
-// against the 1 ms frame budget that 200 widgets share with 2,000 particles.
+// against the 1 ms frame budget that 200 widgets share with 2,000 particles, next to the
+// same frame laid out twice.
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
@@ -49,7 +50,41 @@ void BuildScreen(World& world) {
     }
 }
 
+void ReportFrame(benchmark::State& state, const std::vector<OverlayQuad>& quads) {
+    state.counters["quads"] = static_cast<double>(quads.size());
+    // Seconds per frame divided by the 1 ms budget (printed with an "s" suffix).
+    state.counters["frame_budget_fraction"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Against the 0.1 ms a play frame's UI may take.
+    state.counters["frame_target_fraction"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-4, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The UI's part of a play frame as the world runs it: the Input phase hit-tests (reusing
+// the layout drawn last frame when nothing was made, destroyed or switched since), the
+// Animation phase lays out and draws.
 void BM_UIFrame200Widgets(benchmark::State& state) {
+    Screen::SetSize(1080, 2340);
+    World world;
+    BuildScreen(world);
+    auto& ui = world.Service<UISystem>();
+    auto& overlay = world.Service<Overlay2D>();
+    float x = 0;
+    for (auto _ : state) {
+        ++world.time.frameCount;
+        x = x > 1000 ? 0 : x + 7;
+        world.input.Move({x, 2000});
+        overlay.mutableQuads().clear();
+        ui.OnPhase(Phase::Input);
+        ui.OnPhase(Phase::Animation);
+        benchmark::DoNotOptimize(overlay.mutableQuads().data());
+    }
+    ReportFrame(state, overlay.mutableQuads());
+}
+
+// The reference in the same run: the whole tree laid out for the hit-test and again
+// before drawing, every frame.
+void BM_UIFrame200Widgets_LayoutTwice(benchmark::State& state) {
     Screen::SetSize(1080, 2340);
     World world;
     BuildScreen(world);
@@ -57,7 +92,7 @@ void BM_UIFrame200Widgets(benchmark::State& state) {
     std::vector<OverlayQuad> quads;
     float x = 0;
     for (auto _ : state) {
-        ui.Layout();  // once for the hit-test, once before drawing, as a frame does
+        ui.Layout();
         x = x > 1000 ? 0 : x + 7;
         benchmark::DoNotOptimize(ui.RaycastAt({x, 2000}));
         ui.Layout();
@@ -65,12 +100,10 @@ void BM_UIFrame200Widgets(benchmark::State& state) {
         ui.Draw(quads);
         benchmark::DoNotOptimize(quads.data());
     }
-    state.counters["quads"] = static_cast<double>(quads.size());
-    // Seconds per frame divided by the 1 ms budget (printed with an "s" suffix).
-    state.counters["frame_budget_fraction"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportFrame(state, quads);
 }
 BENCHMARK(BM_UIFrame200Widgets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIFrame200Widgets_LayoutTwice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -105,10 +105,12 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
     ReportTimes(state, us, budgetUs);
 }
 
-void BM_CarveLaser_r1_1(benchmark::State& state) { CarveAtFreshSpots(state, 1.1f, 400, 300); }
-void BM_CarveBodyLaser_r1_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 1.1f, 400, 300); }
-void BM_CarveBodyBlackHole_r5_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 5.1f, 12, 4000); }
-void BM_CarveBlackHole_r5_1(benchmark::State& state) { CarveAtFreshSpots(state, 5.1f, 12, 4000); }
+// Budgets: a live-body laser carve in 0.15 ms, a radius 5.1 one in 1 ms; the bare volume's
+// carves (no render meshes or colliders) share them.
+void BM_CarveLaser_r1_1(benchmark::State& state) { CarveAtFreshSpots(state, 1.1f, 400, 150); }
+void BM_CarveBodyLaser_r1_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 1.1f, 400, 150); }
+void BM_CarveBodyBlackHole_r5_1(benchmark::State& state) { CarveBodyAtFreshSpots(state, 5.1f, 12, 1000); }
+void BM_CarveBlackHole_r5_1(benchmark::State& state) { CarveAtFreshSpots(state, 5.1f, 12, 1000); }
 
 // The black hole's own sequence: 34 carves at one centre, radius 2.8 growing by 0.07.
 void BM_BlackHoleSequence(benchmark::State& state) {

@@ -21,6 +21,8 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    ComponentsChanged();
+    if (world_) world_->HierarchyChanged();
     if (world_) {
         world_->RegisterComponent(c);
         if (activeInHierarchy_) WakeAndEnable(c);
@@ -43,6 +45,7 @@ void GameObject::WakeAndEnable(Component* c) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
+    if (world_) world_->HierarchyChanged();
     RefreshActive();
 }
 
@@ -83,6 +86,7 @@ void GameObject::Deactivate() {
 }
 
 void GameObject::ChangeParent(Transform* newParent, bool worldPositionStays) {
+    if (world_) world_->HierarchyChanged();
     Transform& t = transform_;
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();

@@ -45,11 +45,23 @@ public:
     }
     Component* AddComponent(std::unique_ptr<Component> component);
 
+    // The first live component that is a T. Answers are kept in a small per-object index
+    // (cleared whenever the component list changes), so repeated look-ups by type cost a
+    // pointer comparison instead of a cast per component. Main thread only.
     template <class T>
     T* GetComponent() const {
+        const void* key = &kTypeKey<T>;
+        for (const LookupEntry& e : lookup_)
+            if (e.key == key) return static_cast<T*>(e.component);
+        T* found = nullptr;
         for (const auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) return t;
-        return nullptr;
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) {
+                found = t;
+                break;
+            }
+        // Kept as the T* itself, so the cast back is exact whatever T's bases are.
+        lookup_.push_back({key, found});
+        return found;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
@@ -88,6 +100,15 @@ public:
     static constexpr int kPersistentScene = 0;
 
 private:
+    template <class T>
+    static constexpr char kTypeKey = 0;  // one address per looked-up type
+    struct LookupEntry {
+        const void* key;
+        void* component;  // a T* for the key's T, or null
+    };
+    // The component list changed (added, retired or removed): forget every answer.
+    void ComponentsChanged() const { lookup_.clear(); }
+
     friend class World;
     friend class Transform;
     friend class Template;
@@ -112,6 +133,7 @@ private:
 
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
+    mutable std::vector<LookupEntry> lookup_;
     World* world_ = nullptr;
     int sceneId_ = 1;       // meaningful on roots; children belong to their root's scene
     int worldIndex_ = -1;   // slot in the world's object list

@@ -65,6 +65,16 @@ float InverseLerp(float a, float b, float v);
 Vector3 SafeNormalize(const Vector3& v);
 bool IsFinite(const Vector3& v);
 bool IsFinite(const Quaternion& q);
+// Scrambles the bits of `x` (an integer finalizer): deterministic hash noise for procedural
+// content, the same on every machine and without any global random state.
+inline uint32_t Hash32(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352du;
+    x ^= x >> 15;
+    x *= 0x846ca68bu;
+    x ^= x >> 16;
+    return x;
+}
 }  // namespace math
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 
 namespace engine {
 namespace {
@@ -169,6 +170,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
+    if (World* w = gameObject_->world()) w->HierarchyChanged();
     if (!parent_) {
         gameObject_->SetRootIndex(index);
         return;

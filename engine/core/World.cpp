@@ -55,6 +55,7 @@ GameObject* World::CreateRaw(std::string name) {
     raw->sceneId_ = sceneId_;
     raw->worldIndex_ = static_cast<int>(objects_.size());
     objects_.push_back(std::move(obj));
+    HierarchyChanged();
     return raw;
 }
 
@@ -124,6 +125,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
         copy->gameObject_ = obj;
         RegisterComponent(copy.get());
         obj->components_.push_back(std::move(copy));
+        obj->ComponentsChanged();
     }
     for (const Transform* child : src.transform_.children_) CloneTree(*child->gameObject_, &t);
     return obj;
@@ -155,6 +157,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
 void World::Retire(Component* c) {
     c->StopAllRoutines();
     c->destroyed_ = true;
+    if (c->gameObject_) c->gameObject_->ComponentsChanged();
     if (c->awoken_) c->OnDestroy();
     c->MarkDead();
     if (c->updateIndex_ >= 0) {
@@ -167,6 +170,7 @@ void World::Retire(Component* c) {
 void World::Destroy(Component* c) {
     ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!c || c->destroyed_ || !c->gameObject_) return;
+    HierarchyChanged();
     GameObject* obj = c->gameObject_;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
@@ -178,12 +182,14 @@ void World::Destroy(Component* c) {
     if (it != list.end()) {
         deadComponents_.push_back(std::move(*it));
         list.erase(it);
+        obj->ComponentsChanged();
     }
 }
 
 void World::Destroy(GameObject* obj) {
     ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!obj || obj->destroyed_ || obj->world_ != this) return;
+    HierarchyChanged();
     // Disable the whole subtree first so every OnDisable sees a consistent world.
     obj->destroyed_ = true;
     obj->RefreshActive();
@@ -271,6 +277,7 @@ void World::DestroySceneObjects() {
 }
 
 bool World::LoadSceneNow(const std::string& name, std::string* errorOut) {
+    HierarchyChanged();
     std::string error;
     auto scene = SceneAsset::Load(name, error);
     if (!scene) {
@@ -339,6 +346,7 @@ void World::RunUpdates(bool late) {
 void World::ReleaseDestroyed() {
     // Forget pointers to destroyed components before their memory goes.
     if (behavioursHoles_) std::erase_if(pendingStart_, [](Component* c) { return c->destroyed_; });
+    if (!graveyard_.empty() || !deadComponents_.empty()) HierarchyChanged();
     graveyard_.clear();
     deadComponents_.clear();
     if (behavioursHoles_) {

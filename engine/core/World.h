@@ -57,6 +57,12 @@ public:
     Input input;
     SceneSettings sceneSettings;
 
+    // Counts changes to the set and order of live objects and components: created,
+    // destroyed, (de)activated, enabled or disabled, re-parented or re-ordered, scenes
+    // loaded. Caches built from the hierarchy (the UI layout) compare it to stay valid.
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+    void HierarchyChanged() { ++hierarchyVersion_; }
+
     // --- objects ---
     GameObject* CreateGameObject(std::string name = "GameObject", Transform* parent = nullptr);
     // Clone a template's tree. Without a pose the template's own root pose is kept.
@@ -113,6 +119,7 @@ public:
     void NotifyEnabled(Component* c);
 
 private:
+    uint64_t hierarchyVersion_ = 1;
     friend class GameObject;
     GameObject* CreateRaw(std::string name);
     GameObject* CloneTree(const GameObject& src, Transform* parent);

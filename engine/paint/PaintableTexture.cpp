@@ -380,6 +380,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     const Falloff& falloff = *dab.falloff;
     const size_t w = static_cast<size_t>(width_);
     const int gx = gridDim_.x, gxy = gridDim_.x * gridDim_.y;
+    // Counted in locals (registers), not through the reference, and added once at the end.
+    Tally local;
+    int64_t changed = 0, paintedDelta = 0;
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
         if (c + 2 < count) {
@@ -391,6 +394,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
                 __builtin_prefetch(pixels + t * 4, 1);
                 __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
                 __builtin_prefetch(painted + t, 1);
+                __builtin_prefetch(init + t * 4);
             }
             const uint32_t nb = cellStart_[ahead], ne = cellStart_[ahead + 1];
             for (uint32_t i = nb; i < ne; i += 64) {
@@ -426,6 +430,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
             }
         }
         uint32_t i = 0;
+        int rowLo = INT32_MAX, rowHi = -1;
         for (uint32_t r = runStart_[cell]; r < runStart_[cell + 1]; ++r) {
             const Run run = runs_[r];
             const size_t rowTexel = run.y * w + run.x;
@@ -469,15 +474,24 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
                 }
                 painted[ti] = is;
                 std::memcpy(p, &next, 4);
-                tally.paintedDelta += int(is) - int(was);
-                ++tally.changed;
-                tally.x0 = std::min<int>(tally.x0, run.x + j);
-                tally.x1 = std::max<int>(tally.x1, run.x + j);
-                tally.y0 = std::min<int>(tally.y0, run.y);
-                tally.y1 = std::max<int>(tally.y1, run.y);
+                paintedDelta += int(is) - int(was);
+                ++changed;
+                rowLo = std::min<int>(rowLo, run.x + j);
+                rowHi = run.x + j;
+            }
+            if (rowHi >= 0) {
+                local.x0 = std::min(local.x0, rowLo);
+                local.x1 = std::max(local.x1, rowHi);
+                local.y0 = std::min<int>(local.y0, run.y);
+                local.y1 = std::max<int>(local.y1, run.y);
+                rowLo = INT32_MAX;
+                rowHi = -1;
             }
         }
     }
+    local.changed = changed;
+    local.paintedDelta = paintedDelta;
+    tally.Add(local);
 }
 
 PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape, bool masked, PaintBlendMode mode) {

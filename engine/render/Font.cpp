@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include <stb_truetype.h>
+#include <tbb/parallel_for.h>
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
@@ -85,13 +86,18 @@ bool Font::Build(const std::vector<unsigned char>& ttf) {
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &adv, &lsb);
         Baked b{cp, nullptr, 0, 0, 0, 0};
-        b.bitmap = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(cp), kPadding, 128, 128.0f / kPadding, &b.w, &b.h,
-                                         &b.xoff, &b.yoff);
         Glyph g;
         g.advance = adv * scale;
         glyphs_[cp] = g;
         baked.push_back(b);
     }
+    // The distance fields are most of the start-up's text cost; each glyph's is its own
+    // work, reading the font only.
+    tbb::parallel_for(size_t{0}, baked.size(), [&](size_t i) {
+        Baked& b = baked[i];
+        b.bitmap = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(b.cp), kPadding, 128, 128.0f / kPadding, &b.w,
+                                         &b.h, &b.xoff, &b.yoff);
+    });
     // Shelf packing, tallest first, top-down; rows are flipped into the bottom-up texture.
     std::vector<size_t> order(baked.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;

@@ -33,14 +33,7 @@ std::unordered_map<std::string, std::shared_ptr<Texture>>& Cache() {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 // Deterministic hash noise for scattering (independent of any global random state).
-uint32_t Hash(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
+uint32_t Hash(uint32_t x) { return math::Hash32(x); }
 float Hash01(uint32_t x) { return (Hash(x) & 0xffffff) / float(0x1000000); }
 
 int SizeParam(const Recipe& r, int fallback) { return std::clamp(r.Int("size", fallback), 1, 4096); }
@@ -203,10 +196,25 @@ std::shared_ptr<Texture> Texture::Load(std::string_view pathOrRecipe) {
     return tex;
 }
 
+TextureRef TextureRef::Lazy(std::function<std::shared_ptr<Texture>()> make) {
+    TextureRef ref;
+    ref.lazy_ = std::make_shared<LazySource>();
+    ref.lazy_->make = std::move(make);
+    return ref;
+}
+
 const std::shared_ptr<Texture>& TextureRef::Get() const {
     if (!resolved_) {
         resolved_ = true;
-        if (!path.empty()) cached_ = Texture::Load(path);
+        if (lazy_) {
+            if (lazy_->make) {
+                lazy_->texture = lazy_->make();
+                lazy_->make = nullptr;
+            }
+            cached_ = lazy_->texture;
+        } else if (!path.empty()) {
+            cached_ = Texture::Load(path);
+        }
     }
     return cached_;
 }

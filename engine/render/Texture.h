@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -92,13 +93,26 @@ struct TextureRef {
     TextureRef() = default;
     explicit TextureRef(std::string p) : path(std::move(p)) {}
     explicit TextureRef(std::shared_ptr<Texture> t) : cached_(std::move(t)), resolved_(true) {}
+    // A texture drawn by `make` the first time any copy of this ref is used, once for all
+    // copies: pictures a screen may never show cost nothing until it does.
+    static TextureRef Lazy(std::function<std::shared_ptr<Texture>()> make);
     std::string path;
     const std::shared_ptr<Texture>& Get() const;
     explicit operator bool() const { return Get() != nullptr; }
-    bool operator==(const TextureRef& o) const { return path == o.path && cached_ == o.cached_; }
+    // Names nothing: no path, no texture and nothing to draw one (does not resolve).
+    bool empty() const { return path.empty() && !cached_ && !lazy_; }
+    bool operator==(const TextureRef& o) const {
+        if (lazy_ || o.lazy_) return lazy_ == o.lazy_;
+        return path == o.path && cached_ == o.cached_;
+    }
 
 private:
+    struct LazySource {
+        std::function<std::shared_ptr<Texture>()> make;
+        std::shared_ptr<Texture> texture;
+    };
     mutable std::shared_ptr<Texture> cached_;
+    std::shared_ptr<LazySource> lazy_;
     mutable bool resolved_ = false;
 };
 

@@ -119,6 +119,10 @@ void UISystem::Layout() {
         root.layer = canvas->sortingOrder;
         LayoutNode(*canvas->gameObject(), root, ppu, true);
     }
+    laidOutVersion_ = world().hierarchyVersion();
+    laidOutScreen_ = screen.max;
+    laidOutScale_ = ppu;
+    laidOutFrame_ = -1;  // set by the Animation phase, whose layout the next frame may reuse
 }
 
 void UISystem::LayoutNode(GameObject& obj, const Frame& parent, float ppu, bool canvasRoot) {
@@ -234,7 +238,11 @@ GameObject* UISystem::ControlOf(const Graphic* g) const {
 
 void UISystem::HandlePointer() {
     Input& in = world().input;
-    Layout();
+    const bool current = laidOutFrame_ >= 0 && laidOutFrame_ + 1 == static_cast<int64_t>(world().time.frameCount) &&
+                         laidOutVersion_ == world().hierarchyVersion() &&
+                         laidOutScreen_ == Vector2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height())) &&
+                         laidOutScale_ == Canvas::ScaleFactor();
+    if (!current) Layout();
     Graphic* hit = RaycastAt(in.pointerPosition);
     in.overUI = ControlOf(hit) != nullptr;
     Button* under = ButtonOf(hit);
@@ -286,6 +294,7 @@ void UISystem::OnPhase(Phase phase) {
         HandlePointer();
     } else if (phase == Phase::Animation) {
         Layout();
+        laidOutFrame_ = static_cast<int64_t>(world().time.frameCount);
         Draw(world().Service<Overlay2D>().mutableQuads());
     }
 }

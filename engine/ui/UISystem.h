@@ -1,7 +1,11 @@
-// Lays out, hit-tests and draws every active Canvas of a world. In Phase::Input it lays the
-// canvases out, finds the topmost raycast target under the pointer, sets world.input.overUI
-// and turns presses and releases into button clicks and scroll drags. In Phase::Animation
-// (after animators have posed the UI) it lays out again and pushes the quads into Overlay2D.
+// Lays out, hit-tests and draws every active Canvas of a world. In Phase::Animation (after
+// animators have posed the UI) it lays the canvases out and pushes the quads into Overlay2D.
+// In Phase::Input it hit-tests that layout (what the player sees), finding the topmost
+// raycast target under the pointer, sets world.input.overUI and turns presses and releases
+// into button clicks and scroll drags; it lays out again first only when the screen or the
+// hierarchy changed since (objects made, destroyed, switched on or off, re-ordered), so a
+// frame lays its UI out once. Rect fields written between two frames show in the next
+// frame's hit-test only after a Layout() call.
 // Created by the first enabled Canvas; game code rarely talks to it directly:
 //
 //   auto& ui = world.Service<UISystem>();
@@ -81,6 +85,11 @@ private:
     std::vector<Ref<Canvas>> canvases_;
     std::vector<Drawn> drawList_;
     uint64_t stamp_ = 0;
+    // What the last layout was made from, to tell whether the Input phase can reuse it.
+    uint64_t laidOutVersion_ = 0;
+    int64_t laidOutFrame_ = -1;
+    Vector2 laidOutScreen_{0, 0};
+    float laidOutScale_ = 0;
 
     // Pointer gesture in progress.
     Ref<Button> pressed_;

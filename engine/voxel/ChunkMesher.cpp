@@ -18,11 +18,13 @@ struct Scratch {
     // The chunk's samples and their neighbours, copied once so the gradients read L1.
     float d[kB][kB][kB];
     uint32_t rows[kS][kS];  // [z][y] bit x: sample is solid
+    // The vertex on each edge of two sample layers: cells of layer z use the edges of
+    // layers z and z + 1 only, so layer z + 2 reuses layer z's slots. Small enough for L1.
     struct Slot {
-        uint32_t stamp = 0;
+        uint32_t stamp = 0;  // the pass's base stamp + the edge's layer when it holds a vertex
         uint32_t index = 0;
     };
-    std::vector<Slot> vertexOfEdge = std::vector<Slot>(kS * kS * kS * 3);
+    Slot vertexOfEdge[2][kS][kS][3];
     uint32_t stamp = 0;
 
     // Local sample coordinates run -1 .. kS.
@@ -80,18 +82,23 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         }
     if (any == 0 || (all & rowMask) == rowMask) return;
 
-    if (++sc.stamp == 0) {
-        for (auto& slot : sc.vertexOfEdge) slot.stamp = 0;
-        sc.stamp = 1;
+    if (sc.stamp > UINT32_MAX - 2 * (kS + 1)) {
+        for (auto& layer : sc.vertexOfEdge)
+            for (auto& row : layer)
+                for (auto& cell : row)
+                    for (Scratch::Slot& slot : cell) slot.stamp = 0;
+        sc.stamp = 0;
     }
+    sc.stamp += kS + 1;
     const uint32_t stamp = sc.stamp;
     const MarchingCubesTable& table = MarchingCubesTable::Get();
     static constexpr int cornerOffset[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
                                                {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 
     auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
-        Scratch::Slot& slot = sc.vertexOfEdge[((z * kS + y) * kS + x) * 3 + axis];
-        if (slot.stamp == stamp) return slot.index;
+        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
+        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
+        if (slot.stamp == layerStamp) return slot.index;
         const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
         const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
@@ -106,7 +113,7 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         } else {
             n[axis] = d1 > d0 ? 1.0f : -1.0f;
         }
-        slot.stamp = stamp;
+        slot.stamp = layerStamp;
         slot.index = static_cast<uint32_t>(out.positions.size());
         out.positions.push_back(grid.origin + p * grid.voxelSize);
         out.normals.push_back(n);

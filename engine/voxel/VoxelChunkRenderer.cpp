@@ -14,6 +14,11 @@
 #include "engine/voxel/VoxelVolume.h"
 
 namespace engine {
+namespace {
+
+constexpr size_t kParallelChunks = 8;
+
+}  // namespace
 
 VoxelChunkRenderer::VoxelChunkRenderer(const VoxelChunkRenderer& o)
     : Component(o), material(o.material), chunkLayer(o.chunkLayer), colliders(o.colliders), material_(o.material_) {}
@@ -43,6 +48,14 @@ void VoxelChunkRenderer::Awake() {
 void VoxelChunkRenderer::Attach(VoxelVolume* v) {
     chunksPerAxis_ = v->chunksPerAxis();
     listener_ = v->AddBatchListener([this](const std::vector<VoxelVolume::ChunkUpdate>& u) { OnChunks(u); });
+    // In a parallel re-mesh, chunks that already have their object are built right where
+    // they were meshed; the others (new surface) get theirs made and built in OnChunks.
+    worker_ = v->AddChunkWorker([this](ChunkCoord c, const ChunkMesh& m) {
+        if (m.empty() || chunks_.empty() || c.x >= chunksPerAxis_ || c.y >= chunksPerAxis_ || c.z >= chunksPerAxis_) return;
+        Chunk& chunk = ChunkFor(c);
+        if (!chunk.mesh || !chunk.object.Get()) return;
+        Build(chunk, m);
+    });
     v->SetMaterialListener([this](const std::string& path) { SetVoxelMaterial(Material::Load(path)); });
     if (!v->material().empty() && !material_) material_ = Material::Load(v->material());
     // Catch up with what the volume already holds.
@@ -54,9 +67,11 @@ void VoxelChunkRenderer::Attach(VoxelVolume* v) {
 void VoxelChunkRenderer::Detach() {
     if (VoxelVolume* v = volume_.Get(); v && listener_) {
         v->RemoveBatchListener(listener_);
+        v->RemoveChunkWorker(worker_);
         v->SetMaterialListener(nullptr);
     }
     listener_ = 0;
+    worker_ = 0;
 }
 
 void VoxelChunkRenderer::OnDestroy() { Detach(); }
@@ -101,7 +116,7 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
     }
 
     // Objects are made and hidden here, on the calling thread; the costly copies and
-    // collider grids are built in parallel below, one chunk per task.
+    // collider grids of chunks not built yet by the chunk worker are built below.
     work_.clear();
     for (const VoxelVolume::ChunkUpdate& u : updates) {
         const ChunkCoord c = u.coord;
@@ -110,6 +125,7 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         if (u.mesh->empty()) {
             if (obj && chunk.shown) obj->SetActive(false);
             chunk.shown = false;
+            chunk.built = false;
             continue;
         }
         if (!obj) {
@@ -126,36 +142,45 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
             chunk.renderer->SetSharedMaterial(material_);
             chunk.collider = colliders ? obj->AddComponent<MeshCollider>() : nullptr;
             chunk.shown = false;
+            chunk.built = false;
             lastRelative_ = Matrix4(0.0f);
             FollowVolume();
         }
-        work_.push_back({&chunk, u.mesh});
+        work_.push_back(&chunk);
+        if (!chunk.built) toBuild_.push_back({&chunk, u.mesh});
     }
 
-    auto build = [this](size_t i) {
-        Chunk& chunk = *work_[i].chunk;
-        const ChunkMesh& m = *work_[i].mesh;
-        Mesh& mesh = *chunk.mesh;
+    // A few chunks (a laser's carve) are built here: waking the workers would cost more.
+    if (toBuild_.size() > kParallelChunks)
+        tbb::parallel_for(size_t{0}, toBuild_.size(), [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second); });
+    else
+        for (auto& [chunk, mesh] : toBuild_) Build(*chunk, *mesh);
+    toBuild_.clear();
+
+    for (Chunk* chunk : work_) {
+        if (chunk->meshChanged) chunk->mesh->MarkChanged();
+        if (chunk->collider) chunk->collider->ApplyPreparedMesh();
+        if (!chunk->shown) chunk->object->SetActive(true);
+        chunk->shown = true;
+        chunk->built = chunk->meshChanged = false;
+    }
+}
+
+void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m) {
+    Mesh& mesh = *chunk.mesh;
+    // A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
+    // undamaged part of a regenerated body) nothing is copied or uploaded again.
+    if (mesh.indices != m.indices || mesh.positions != m.positions || mesh.normals != m.normals) {
         mesh.positions.assign(m.positions.begin(), m.positions.end());
         mesh.normals.assign(m.normals.begin(), m.normals.end());
         mesh.indices.assign(m.indices.begin(), m.indices.end());
-        // Neighbours re-meshed only for their normals keep their triangles: their collider
-        // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
-        if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
-            chunk.collider->PrepareMesh(m.positions, m.indices);
-    };
-    if (work_.size() > 1)
-        tbb::parallel_for(size_t{0}, work_.size(), build);
-    else if (!work_.empty())
-        build(0);
-
-    for (const Work& item : work_) {
-        Chunk& chunk = *item.chunk;
-        chunk.mesh->MarkChanged();
-        if (chunk.collider) chunk.collider->ApplyPreparedMesh();
-        if (!chunk.shown) chunk.object->SetActive(true);
-        chunk.shown = true;
+        chunk.meshChanged = true;
     }
+    // Neighbours re-meshed only for their normals keep their triangles: their collider
+    // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
+    if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
+        chunk.collider->PrepareMesh(m.positions, m.indices);
+    chunk.built = true;
 }
 
 void VoxelChunkRenderer::FollowVolume() {

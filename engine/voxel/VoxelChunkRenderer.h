@@ -27,6 +27,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -79,23 +80,26 @@ private:
         MeshRenderer* renderer = nullptr;
         MeshCollider* collider = nullptr;
         bool shown = false;
-    };
-    struct Work {
-        Chunk* chunk;
-        const ChunkMesh* mesh;
+        bool built = false;        // render mesh and collider grid brought up to date, not yet applied
+        bool meshChanged = false;  // the render mesh took new data
     };
     void Attach(VoxelVolume* v);
     void Detach();
     void OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& updates);
+    // The costly half of a chunk's update: copies into the render mesh, the collider grid.
+    // Touches only this chunk, so it may run on the thread that meshed it.
+    static void Build(Chunk& chunk, const ChunkMesh& m);
     Chunk& ChunkFor(ChunkCoord c);
     void FollowVolume();
     int ChunkLayer() const;
 
     Ref<VoxelVolume> volume_;
     int listener_ = 0;
+    int worker_ = 0;
     int chunksPerAxis_ = 0;
     std::vector<Chunk> chunks_;
-    std::vector<Work> work_;  // reused by every edit
+    std::vector<Chunk*> work_;  // reused by every edit
+    std::vector<std::pair<Chunk*, const ChunkMesh*>> toBuild_;
     std::shared_ptr<Material> material_;
     Matrix4 lastRelative_{0.0f};
     bool awake_ = false;

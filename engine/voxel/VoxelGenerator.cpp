@@ -1,6 +1,7 @@
 #include "engine/voxel/VoxelGenerator.h"
 
 #include <algorithm>
+#include <bit>
 
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
@@ -25,6 +26,24 @@ float PlanetGenerator::Sample(const Vector3& local, float voxelSize) const {
     const float surface = radius + noiseAmplitude * n / norm;
     // Signed distance in voxels mapped so the iso level 7.5 sits on the surface.
     return std::clamp(7.5f + 7.5f * (r - surface) / voxelSize, 0.0f, 15.0f);
+}
+
+uint64_t PlanetGenerator::Fingerprint() const {
+    // FNV-1a over the settings; the type tag keeps other generators' fingerprints apart.
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (8 * i)) & 0xffu;
+            h *= 1099511628211ull;
+        }
+    };
+    mix(0x504c4e54u);  // "PLNT"
+    mix(std::bit_cast<uint32_t>(radius));
+    mix(std::bit_cast<uint32_t>(noiseAmplitude));
+    mix(std::bit_cast<uint32_t>(noiseFrequency));
+    mix(static_cast<uint32_t>(octaves));
+    mix(static_cast<uint32_t>(seed));
+    return h == 0 ? 1 : h;
 }
 
 }  // namespace engine

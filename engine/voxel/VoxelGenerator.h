@@ -7,6 +7,8 @@
 //   volume.Regenerate();
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -16,6 +18,10 @@ public:
     virtual ~VoxelGenerator() = default;
     // `voxelSize` is the sample spacing, for generators that shape a one-voxel falloff.
     virtual float Sample(const Vector3& local, float voxelSize) const = 0;
+    // Names the field this generator makes (equal fingerprints, equal fields), so a volume
+    // regenerated from it can restore only what was damaged since instead of sampling and
+    // meshing everything again. 0, the default, means "unknown": every generation samples.
+    virtual uint64_t Fingerprint() const { return 0; }
 };
 
 // A rocky ball around the local origin: radius `radius` displaced by fractal Perlin noise
@@ -29,6 +35,7 @@ public:
     int seed = 0;
 
     float Sample(const Vector3& local, float voxelSize) const override;
+    uint64_t Fingerprint() const override;
 };
 
 }  // namespace engine

@@ -34,6 +34,10 @@ struct EditTally {
 // Boxes smaller than this are edited on the calling thread: a laser-sized edit is done
 // before a worker would have woken up.
 constexpr int64_t kParallelEditSamples = 32 * 32 * 32;
+// Re-meshing this many chunks or fewer stays on the calling thread too: waking the
+// workers costs more than a laser's handful of chunks, and idle workers spin afterwards,
+// taking the core the main thread needs on a two-core machine.
+constexpr size_t kParallelMeshChunks = 8;
 
 }  // namespace
 
@@ -45,7 +49,8 @@ VoxelVolume::VoxelVolume(VoxelVolumeSettings settings)
       samples_(cells_ + 1),
       voxelSize_(settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : 0.2f),
       density_(static_cast<size_t>(samples_) * samples_ * samples_, kEmpty),
-      meshes_(static_cast<size_t>(chunks_) * chunks_ * chunks_) {}
+      meshes_(static_cast<size_t>(chunks_) * chunks_ * chunks_),
+      changedSincePristine_(meshes_.size(), 1) {}
 
 // A copy has the same voxels, meshes and material, but no listeners: those feed the
 // original's renderer and collider.
@@ -61,6 +66,8 @@ VoxelVolume::VoxelVolume(const VoxelVolume& o)
       density_(o.density_),
       paint_(o.paint_),
       meshes_(o.meshes_),
+      pristine_(o.pristine_),
+      changedSincePristine_(o.changedSincePristine_),
       solidCount_(o.solidCount_),
       generator_(o.generator_),
       material_(o.material_) {}
@@ -234,11 +241,20 @@ void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnc
     std::vector<uint8_t> wasEmpty(list.size());
     for (size_t i = 0; i < list.size(); ++i) wasEmpty[i] = meshes_[list[i]].empty();
     DensityGrid grid{density_.data(), samples_, voxelSize_, Vector3(-halfExtent()), kIsoLevel};
-    auto coordOf = [&](int idx) { return ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}; };
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t i = r.begin(); i < r.end(); ++i) ChunkMesher::Mesh(grid, coordOf(list[i]), meshes_[list[i]]);
-    });
+    auto coordOf = [&](int idx) { return CoordOf(static_cast<size_t>(idx)); };
+    if (list.size() <= kParallelMeshChunks) {
+        for (int idx : list) ChunkMesher::Mesh(grid, coordOf(idx), meshes_[idx]);
+    } else {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                const ChunkCoord c = coordOf(list[i]);
+                ChunkMesher::Mesh(grid, c, meshes_[list[i]]);
+                for (auto& [id, worker] : chunkWorkers_) worker(c, meshes_[list[i]]);
+            }
+        });
+    }
     remeshCount_ += static_cast<int64_t>(list.size());
+    for (int idx : list) changedSincePristine_[static_cast<size_t>(idx)] = 1;
     updates_.clear();
     for (size_t i = 0; i < list.size(); ++i) {
         const ChunkMesh& mesh = meshes_[list[i]];
@@ -266,12 +282,12 @@ void VoxelVolume::ResetData() {
     std::fill(density_.begin(), density_.end(), kEmpty);
     paint_.clear();
     solidCount_ = 0;
+    std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 1);
     updates_.clear();
     for (size_t i = 0; i < meshes_.size(); ++i) {
         if (meshes_[i].empty()) continue;
         meshes_[i].Clear();
-        const int idx = static_cast<int>(i);
-        updates_.push_back({ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}, &meshes_[i]});
+        updates_.push_back({CoordOf(i), &meshes_[i]});
     }
     Notify();
 }
@@ -284,6 +300,8 @@ void VoxelVolume::Relayout(VoxelVolumeSettings settings) {
     voxelSize_ = settings.voxelSize > 0 && std::isfinite(settings.voxelSize) ? settings.voxelSize : 0.2f;
     density_.assign(static_cast<size_t>(samples_) * samples_ * samples_, kEmpty);
     meshes_.assign(static_cast<size_t>(chunks_) * chunks_ * chunks_, ChunkMesh{});
+    pristine_.reset();
+    changedSincePristine_.assign(meshes_.size(), 1);
     layoutChunksPerAxis = chunks_;
     layoutVoxelSize = voxelSize_;
 }
@@ -295,6 +313,8 @@ void VoxelVolume::Awake() {
 
 void VoxelVolume::Generate(const VoxelGenerator& generator) {
     ENGINE_MAIN_THREAD_ONLY("VoxelVolume::Generate");
+    const uint64_t fingerprint = generator.Fingerprint();
+    if (fingerprint != 0 && pristine_ && pristine_->fingerprint == fingerprint) return RestorePristine();
     tbb::parallel_for(tbb::blocked_range<int>(0, samples_), [&](const tbb::blocked_range<int>& r) {
         for (int z = r.begin(); z < r.end(); ++z)
             for (int y = 0; y < samples_; ++y)
@@ -306,6 +326,58 @@ void VoxelVolume::Generate(const VoxelGenerator& generator) {
     paint_.clear();
     RecountSolid();
     RemeshAll();
+    KeepPristine(fingerprint);
+}
+
+void VoxelVolume::KeepPristine(uint64_t fingerprint) {
+    if (fingerprint == 0) {
+        pristine_.reset();
+        std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 1);
+        return;
+    }
+    auto kept = std::make_shared<Pristine>();
+    kept->fingerprint = fingerprint;
+    kept->density = density_;
+    kept->meshes = meshes_;
+    kept->solidCount = solidCount_;
+    pristine_ = std::move(kept);
+    std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 0);
+}
+
+void VoxelVolume::RestorePristine() {
+    const Pristine& p = *pristine_;
+    paint_.clear();
+    std::vector<size_t> list;
+    for (size_t i = 0; i < changedSincePristine_.size(); ++i)
+        if (changedSincePristine_[i]) list.push_back(i);
+    if (list.size() == changedSincePristine_.size()) {
+        std::copy(p.density.begin(), p.density.end(), density_.begin());
+    } else {
+        // Every sample an edit changed lies in the sample box of a chunk it re-meshed.
+        for (size_t idx : list) {
+            const ChunkCoord c = CoordOf(idx);
+            const int x0 = c.x * kChunkCells, y0 = c.y * kChunkCells, z0 = c.z * kChunkCells;
+            for (int z = z0; z <= z0 + kChunkCells; ++z)
+                for (int y = y0; y <= y0 + kChunkCells; ++y) {
+                    const size_t at = Index(x0, y, z);
+                    std::copy_n(p.density.begin() + static_cast<std::ptrdiff_t>(at), kChunkCells + 1,
+                                density_.begin() + static_cast<std::ptrdiff_t>(at));
+                }
+        }
+    }
+    solidCount_ = p.solidCount;
+    updates_.clear();
+    for (size_t idx : list) {
+        ChunkMesh& mesh = meshes_[idx];
+        const ChunkMesh& kept = p.meshes[idx];
+        if (mesh.empty() && kept.empty()) continue;
+        mesh.positions.assign(kept.positions.begin(), kept.positions.end());
+        mesh.normals.assign(kept.normals.begin(), kept.normals.end());
+        mesh.indices.assign(kept.indices.begin(), kept.indices.end());
+        updates_.push_back({CoordOf(idx), &mesh});
+    }
+    std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 0);
+    Notify();
 }
 
 void VoxelVolume::Regenerate() {
@@ -332,31 +404,30 @@ void VoxelVolume::SetMaterial(const std::string& material) {
     if (materialListener_) materialListener_(material_);
 }
 
-int VoxelVolume::AddMeshListener(MeshListener listener) {
+// Listeners of every kind share one id counter, so an id names one listener only.
+template <class F>
+int VoxelVolume::AddTo(std::vector<std::pair<int, F>>& list, F f) {
     const int id = nextListenerId_++;
-    listeners_.emplace_back(id, std::move(listener));
+    list.emplace_back(id, std::move(f));
     return id;
 }
 
-void VoxelVolume::RemoveMeshListener(int id) {
-    std::erase_if(listeners_, [id](const auto& l) { return l.first == id; });
+template <class F>
+void VoxelVolume::RemoveFrom(std::vector<std::pair<int, F>>& list, int id) {
+    std::erase_if(list, [id](const auto& l) { return l.first == id; });
 }
 
-int VoxelVolume::AddBatchListener(BatchListener listener) {
-    const int id = nextListenerId_++;
-    batchListeners_.emplace_back(id, std::move(listener));
-    return id;
-}
-
-void VoxelVolume::RemoveBatchListener(int id) {
-    std::erase_if(batchListeners_, [id](const auto& l) { return l.first == id; });
-}
+int VoxelVolume::AddMeshListener(MeshListener listener) { return AddTo(listeners_, std::move(listener)); }
+void VoxelVolume::RemoveMeshListener(int id) { RemoveFrom(listeners_, id); }
+int VoxelVolume::AddBatchListener(BatchListener listener) { return AddTo(batchListeners_, std::move(listener)); }
+void VoxelVolume::RemoveBatchListener(int id) { RemoveFrom(batchListeners_, id); }
+int VoxelVolume::AddChunkWorker(ChunkWorker worker) { return AddTo(chunkWorkers_, std::move(worker)); }
+void VoxelVolume::RemoveChunkWorker(int id) { RemoveFrom(chunkWorkers_, id); }
 
 void VoxelVolume::ForEachChunkMesh(const MeshListener& visit) const {
     for (size_t i = 0; i < meshes_.size(); ++i) {
         if (meshes_[i].empty()) continue;
-        const int idx = static_cast<int>(i);
-        visit(ChunkCoord{idx % chunks_, (idx / chunks_) % chunks_, idx / (chunks_ * chunks_)}, meshes_[i]);
+        visit(CoordOf(i), meshes_[i]);
     }
 }
 

@@ -57,6 +57,11 @@ public:
     };
     using BatchListener = std::function<void(const std::vector<ChunkUpdate>&)>;
     using MaterialListener = std::function<void(const std::string&)>;
+    // Per-chunk work done on the thread that just meshed the chunk, when an edit meshes its
+    // chunks in parallel, so a listener's own costly part (a collider grid) shares the pass.
+    // It may touch only its own state for that chunk; the batch listeners still hear of
+    // every chunk afterwards, on the calling thread.
+    using ChunkWorker = std::function<void(ChunkCoord, const ChunkMesh&)>;
 
     // Template fields: the layout a volume made by a template takes when it wakes (a change
     // empties it), and the voxel material's path.
@@ -105,7 +110,10 @@ public:
     // Empties the volume and gives it a new layout (chunks of 16 cells, cell size).
     void Relayout(VoxelVolumeSettings settings);
     void Awake() override;
-    // Fills every sample from `generator` and re-meshes all chunks.
+    // Fills every sample from `generator` and re-meshes all chunks. When the generator has a
+    // fingerprint and made the field last generated, only the chunks changed since (by edits
+    // or a reset) get their samples and meshes back, and only those are handed over: the
+    // result is the same, without a frame spent sampling and meshing the whole body.
     void Generate(const VoxelGenerator& generator);
     void SetGenerator(std::shared_ptr<const VoxelGenerator> generator) { generator_ = std::move(generator); }
     const std::shared_ptr<const VoxelGenerator>& generator() const { return generator_; }
@@ -124,6 +132,8 @@ public:
     // Batch listeners hear after the per-chunk ones, once per edit; ids share one counter.
     int AddBatchListener(BatchListener listener);
     void RemoveBatchListener(int id);
+    int AddChunkWorker(ChunkWorker worker);
+    void RemoveChunkWorker(int id);
     const ChunkMesh& chunkMesh(ChunkCoord c) const { return meshes_[ChunkIndex(c)]; }
     // Every chunk that has a surface, in chunk order (a new listener catches up this way).
     void ForEachChunkMesh(const MeshListener& visit) const;
@@ -145,7 +155,19 @@ private:
     void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll);
     // Hands updates_ to the listeners.
     void Notify();
+    template <class F>
+    int AddTo(std::vector<std::pair<int, F>>& list, F f);
+    template <class F>
+    void RemoveFrom(std::vector<std::pair<int, F>>& list, int id);
     void RecountSolid();
+    // Keeps the field just generated from a generator with this fingerprint (0: none kept).
+    void KeepPristine(uint64_t fingerprint);
+    // Puts back the samples and meshes of every chunk changed since KeepPristine.
+    void RestorePristine();
+    ChunkCoord CoordOf(size_t index) const {
+        const int i = static_cast<int>(index);
+        return ChunkCoord{i % chunks_, (i / chunks_) % chunks_, i / (chunks_ * chunks_)};
+    }
 
     int chunks_;
     int cells_;
@@ -154,6 +176,15 @@ private:
     std::vector<float> density_;
     std::vector<uint8_t> paint_;
     std::vector<ChunkMesh> meshes_;
+    // The last generated field, shared by copies (it never changes once kept).
+    struct Pristine {
+        uint64_t fingerprint = 0;
+        std::vector<float> density;
+        std::vector<ChunkMesh> meshes;
+        int64_t solidCount = 0;
+    };
+    std::shared_ptr<const Pristine> pristine_;
+    std::vector<uint8_t> changedSincePristine_;  // per chunk: samples or mesh may differ
     int64_t solidCount_ = 0;
     int64_t remeshCount_ = 0;
     std::shared_ptr<const VoxelGenerator> generator_;
@@ -161,6 +192,7 @@ private:
     MaterialListener materialListener_;
     std::vector<std::pair<int, MeshListener>> listeners_;
     std::vector<std::pair<int, BatchListener>> batchListeners_;
+    std::vector<std::pair<int, ChunkWorker>> chunkWorkers_;
     std::vector<ChunkUpdate> updates_;  // reused by every edit
     int nextListenerId_ = 1;
 };

@@ -52,18 +52,32 @@ float Smooth(float e0, float e1, float x) {
     return t * t * (3 - 2 * t);
 }
 
+// An integer hash of a lattice cell (a few multiplies and shifts): the same cell always
+// gives the same bits, on every machine, without going through libm.
+uint32_t HashCell(int x, int y, int z) {
+    return engine::math::Hash32(static_cast<uint32_t>(x) * 0x8da6b343u ^ static_cast<uint32_t>(y) * 0xd8163841u ^
+                                static_cast<uint32_t>(z) * 0xcb1ab31fu);
+}
+
+// Bits `shift` .. `shift + 9` of `h` as -1 .. 1.
+float Signed10(uint32_t h, int shift) { return static_cast<float>((h >> shift) & 1023u) * (2.0f / 1023.0f) - 1.0f; }
+
 // Pock marks: a few sizes of cell craters with a dark floor and a bright rim.
 float Craters(const Vector3& n, float scale, float seed) {
     const Vector3 p = n * scale + Vector3(seed);
     const Vector3 cell = glm::floor(p);
+    const glm::ivec3 base(cell);
     float shade = 0;
     for (int dz = -1; dz <= 1; ++dz)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx) {
                 const Vector3 c = cell + Vector3(dx, dy, dz);
-                const float h = std::fmod(std::abs(std::sin(glm::dot(c, Vector3(12.9898f, 78.233f, 37.719f))) * 43758.55f), 1.0f);
+                const uint32_t bits = HashCell(base.x + dx, base.y + dy, base.z + dz);
+                const float h = static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);
                 if (h < 0.55f) continue;
-                const Vector3 centre = c + Vector3(0.5f) + 0.3f * Vector3(std::sin(h * 31), std::cos(h * 17), std::sin(h * 7));
+                const uint32_t jitter = HashCell(static_cast<int>(bits), 0x5bd1e995, 0x27d4eb2f);
+                const Vector3 centre =
+                    c + Vector3(0.5f) + 0.3f * Vector3(Signed10(jitter, 0), Signed10(jitter, 10), Signed10(jitter, 20));
                 const float r = 0.18f + 0.3f * (h - 0.55f);
                 const float d = glm::length(p - centre) / r;
                 if (d < 1.0f) shade -= 0.35f * (1 - d * d);
@@ -357,7 +371,7 @@ Image NebulaPicture(int index, int width, int height) {
         Color c = Mix(palette[k][0], palette[k][1], m * 1.4f - 0.2f);
         c = Scale(c, cloud * cloud * 0.9f);
         c = Color(c.r + 0.01f, c.g + 0.012f, c.b + 0.03f, 1);
-        const float h = std::fmod(std::abs(std::sin(x * 12.9898f + y * 78.233f + seed) * 43758.55f), 1.0f);
+        const float h = static_cast<float>(HashCell(x, y, index) >> 8) * (1.0f / 16777216.0f);
         if (h > 0.994f) c = Mix(c, Color(1, 1, 1), (h - 0.994f) / 0.006f);
         return c;
     });

@@ -34,6 +34,7 @@
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/SceneMgr.h"
 #include "game/shell/SimplePool.h"
+#include "game/shell/SpriteMgr.h"
 #include "game/shell/Tags.h"
 #include "game/shell/TransformUltil.h"
 #include "game/shell/UltilsFuntion.h"
@@ -61,6 +62,7 @@ Quaternion Outward(const Vector3& p) {
 void PlanetMgr::Awake() {
     instance = engine::Ref<PlanetMgr>(this);
     world()->time.targetFrameRate = 90;
+    if (SpriteMgr* sprites = SpriteMgr::Current()) sprites->DrawPlanetPictures();
 
     Transform* root = transform();
     trContainSurface = TransformUltil::FindTransformRecursive(root, "containSurface");

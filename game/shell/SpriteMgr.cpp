@@ -7,13 +7,15 @@
 
 namespace {
 
-// Grows `list` to `count` entries and draws the ones the template left empty.
+// Grows `list` to `count` entries and gives the ones the template left empty a picture,
+// drawn when a screen first shows it: the home screen shows none of them, and its first
+// frame should not wait for them.
 template <class Draw>
-void Fill(std::vector<engine::TextureRef>& list, int count, Draw&& draw) {
+void Fill(std::vector<engine::TextureRef>& list, int count, Draw draw) {
     if (static_cast<int>(list.size()) < count) list.resize(static_cast<size_t>(count));
     for (int i = 0; i < static_cast<int>(list.size()); ++i)
-        if (list[static_cast<size_t>(i)].path.empty() && !list[static_cast<size_t>(i)])
-            list[static_cast<size_t>(i)] = engine::TextureRef(PlanetLooks::ToTexture(draw(i)));
+        if (list[static_cast<size_t>(i)].empty())
+            list[static_cast<size_t>(i)] = engine::TextureRef::Lazy([draw, i] { return PlanetLooks::ToTexture(draw(i)); });
 }
 
 }  // namespace
@@ -23,11 +25,16 @@ void SpriteMgr::Awake() {
     current_ = engine::Ref<SpriteMgr>(this);
     const int s = std::clamp(pictureSize, 16, 1024);
     const int wide = s * 16 / 9;
-    Fill(spriteNebulas, countNebulas, [&](int i) { return PlanetLooks::NebulaPicture(i, wide, s); });
-    Fill(spritePlanets, countPlanets, [&](int i) { return PlanetLooks::PlanetPicture(static_cast<PlanetType>(i % 9), s); });
-    Fill(spriteWeapons, countWeapons, [&](int i) { return PlanetLooks::WeaponIcon(i, false, s / 2); });
-    Fill(spriteWeaponUVX, countWeaponUVX, [&](int i) { return PlanetLooks::WeaponIcon(i, true, s / 2); });
-    Fill(spriteCityUIs, countCities, [&](int i) { return PlanetLooks::CityPicture(i, wide, s); });
+    Fill(spriteNebulas, countNebulas, [wide, s](int i) { return PlanetLooks::NebulaPicture(i, wide, s); });
+    Fill(spritePlanets, countPlanets, [s](int i) { return PlanetLooks::PlanetPicture(static_cast<PlanetType>(i % 9), s); });
+    Fill(spriteWeapons, countWeapons, [s](int i) { return PlanetLooks::WeaponIcon(i, false, s / 2); });
+    Fill(spriteWeaponUVX, countWeaponUVX, [s](int i) { return PlanetLooks::WeaponIcon(i, true, s / 2); });
+    Fill(spriteCityUIs, countCities, [wide, s](int i) { return PlanetLooks::CityPicture(i, wide, s); });
+}
+
+void SpriteMgr::DrawPlanetPictures() const {
+    for (const auto* list : {&spritePlanets, &spriteWeapons, &spriteNebulas})
+        for (const engine::TextureRef& sprite : *list) sprite.Get();
 }
 
 void SpriteMgr::OnDestroy() {

@@ -1,9 +1,10 @@
 // The pictures the screens show, indexed by nebula, planet, planet weapon button, city
 // weapon button and city. Lives on the object made from "Manager/SpriteMgrPrefab" and
 // survives scene loads. Entries the template names (a PNG under content/ or a "texture:"
-// recipe) are used as given; the rest are drawn when the manager wakes from the same
-// generators that give the planets their looks, so every slot up to the counts below holds
-// a picture.
+// recipe) are used as given; the rest get a picture from the same generators that give the
+// planets their looks, so every slot up to the counts below holds one. Those are drawn the
+// first time they are used (or by DrawPlanetPictures), not when the manager wakes: the
+// home screen shows none of them.
 //
 //   { "type": "SpriteMgr", "countNebulas": 6, "pictureSize": 256 }
 //   image->sprite = SpriteMgr::Current()->spritePlanets[2];
@@ -32,6 +33,10 @@ public:
 
     void Awake() override;
     void OnDestroy() override;
+    // Draws the pictures the planet screens show (planets, planet weapons, nebulas) now
+    // rather than in the first frame that shows them: the planet scene calls it while it
+    // loads behind the loading overlay.
+    void DrawPlanetPictures() const;
 
     static SpriteMgr* Current();
 

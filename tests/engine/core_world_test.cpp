@@ -207,3 +207,43 @@ TEST(WorldTransform, ParentingKeepsWorldPoseAndFindsByPath) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Shape : Component {};
+struct Round : Shape {};
+struct Square : Shape {};
+struct Label : Component {};
+
+}  // namespace
+
+// Look-ups by type are remembered per object; every change to the component list (added or
+// destroyed) must show in the very next answer, for the exact
+// type and for its bases, and "none" must not stick once one is added.
+TEST(WorldLookup, ComponentsFoundByTypeFollowEveryChangeOfTheList) {
+    World world;
+    GameObject* obj = world.CreateGameObject("obj");
+    EXPECT_EQ(obj->GetComponent<Shape>(), nullptr);
+    EXPECT_EQ(obj->GetComponent<Label>(), nullptr);
+
+    auto* square = obj->AddComponent<Square>();
+    EXPECT_EQ(obj->GetComponent<Shape>(), square);
+    EXPECT_EQ(obj->GetComponent<Square>(), square);
+    EXPECT_EQ(obj->GetComponent<Round>(), nullptr);
+    EXPECT_EQ(obj->GetComponent<Label>(), nullptr);
+
+    auto* round = obj->AddComponent<Round>();
+    EXPECT_EQ(obj->GetComponent<Shape>(), square) << "the first one in the list answers";
+    EXPECT_EQ(obj->GetComponent<Round>(), round);
+
+    world.Destroy(square);  // gone at once, memory kept to the end of the frame
+    EXPECT_EQ(obj->GetComponent<Shape>(), round);
+    EXPECT_EQ(obj->GetComponent<Square>(), nullptr);
+    world.Step(1 / 60.0f);
+    EXPECT_EQ(obj->GetComponent<Shape>(), round);
+
+    auto* label = obj->AddComponent<Label>();
+    EXPECT_EQ(obj->GetComponent<Label>(), label);
+    world.Destroy(obj);
+    EXPECT_EQ(obj->GetComponent<Label>(), nullptr) << "a destroyed object's components are gone within the frame";
+}

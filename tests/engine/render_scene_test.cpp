@@ -14,6 +14,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Rotator.h"
 #include "engine/render/StaticBatchRenderer.h"
+#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -292,4 +293,26 @@ TEST(StaticBatchRenderer, DrawsItsPiecesAsOneMeshPerMaterialWhileCombined) {
     for (MeshRenderer* r : renderers) EXPECT_TRUE(r->enabled()) << "loose pieces draw themselves";
     batch->SetCombined(true);
     for (MeshRenderer* r : renderers) EXPECT_FALSE(r->enabled());
+}
+
+// A lazily drawn texture is made on first use, once, and every copy of the field (a
+// screen's image keeps its own copy of a sprite) sees the same texture.
+TEST(TextureRef, LazyTexturesAreDrawnOnFirstUseOnceForAllCopies) {
+    int draws = 0;
+    TextureRef lazy = TextureRef::Lazy([&draws] {
+        ++draws;
+        return std::make_shared<Texture>(4, 2, Color(1, 0, 0, 1));
+    });
+    EXPECT_FALSE(lazy.empty());
+    EXPECT_TRUE(TextureRef().empty());
+    TextureRef copy = lazy;
+    EXPECT_EQ(draws, 0);
+    EXPECT_TRUE(copy == lazy);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(lazy.Get(), copy.Get());
+    EXPECT_EQ(lazy.Get()->width(), 4);
+    EXPECT_EQ(draws, 1);
+    EXPECT_FALSE(lazy == TextureRef::Lazy([] { return std::shared_ptr<Texture>(); }));
+    EXPECT_FALSE(lazy == TextureRef());
 }

@@ -3,6 +3,8 @@
 // no control is under it. Scripted input clicks controls by name and path.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Button.h"
@@ -352,3 +354,56 @@ TEST(UIScriptParse, MalformedScriptsNameTheFileAndTheStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Moves its object's rect during Update, as game code animating a control would.
+struct MoveInUpdate : Component {
+    Vector2 to{0, 0};
+    void Update() override { GetComponent<RectTransform>()->anchoredPosition = to; }
+};
+
+}  // namespace
+
+// The Input phase reuses the layout drawn last frame; whatever changed since must still
+// show in the very next press: controls made, switched off or destroyed between frames, a
+// new screen size, and rects moved by game code during the frame before.
+TEST_F(UIInputTest, PressesSeeEveryChangeSinceTheLastFrameWithoutALayoutCall) {
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Vector2 press;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"made between frames", [this] { MakeButton("New", canvas, {600, 600}); }, {650, 650}, {"New"}},
+        {"switched off between frames", [this] { world.Find("A")->SetActive(false); }, {150, 150}, {}},
+        {"destroyed between frames", [this] { world.Destroy(world.Find("A")); }, {150, 150}, {}},
+        {"button disabled between frames",
+         [this] { world.Find("A")->GetComponent<Button>()->SetEnabled(false); }, {150, 150}, {}},
+        {"re-ordered between frames", [this] { world.Find("Under")->transform().SetAsLastSibling(); },
+         {450, 150}, {"Under"}},
+        {"screen resized between frames", [this] { Screen::SetSize(500, 1250); }, {75, 75}, {"A"}},
+        {"moved during the last frame",
+         [this] {
+             auto* mover = world.Find("A")->AddComponent<MoveInUpdate>();
+             mover->to = {100, 1000};
+             world.Step(1 / 60.0f);
+         },
+         {150, 1050}, {"A"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (Transform* child : std::vector<Transform*>(canvas->transform().children())) world.Destroy(child->gameObject());
+        Screen::SetSize(1000, 2500);
+        MakeButton("A", canvas, {100, 100});
+        MakeButton("Under", canvas, {400, 100});
+        MakeButton("Over", canvas, {400, 100});
+        for (int i = 0; i < 2; ++i) world.Step(1 / 60.0f);
+        clicks.clear();
+        c.change();
+        Press(c.press);
+        Release(c.press);
+        EXPECT_EQ(clicks, c.expected);
+    }
+}

@@ -12,6 +12,8 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelPlanetGenerator.h"
 #include "engine/voxel/VoxelRegistration.h"
@@ -131,6 +133,53 @@ TEST_F(VoxelBody, EmptiedChunksSwitchOffAndComeBackWithTheBody) {
     volume->Regenerate();
     EXPECT_GT(hull->activeChunkCount(), 8);
     EXPECT_TRUE(Down({0, 20, 0}));
+}
+
+// Small edits build their chunks on the calling thread, large ones where each chunk was
+// meshed; either way every shown chunk must draw and collide with exactly its new surface.
+TEST_F(VoxelBody, EveryChunkDrawsAndCollidesWithItsSurfaceAfterSmallAndLargeCarves) {
+    for (const float radius : {1.1f, 5.1f}) {
+        SCOPED_TRACE(radius);
+        volume->EditSphere({0, kPlanetRadius, 0}, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        volume->EditSphere({0, 0, 0}, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        int shown = 0;
+        volume->ForEachChunkMesh([&](ChunkCoord c, const ChunkMesh& m) {
+            GameObject* obj = hull->chunkObject(c);
+            ASSERT_TRUE(obj && obj->activeInHierarchy());
+            ++shown;
+            const std::shared_ptr<Mesh>& drawn = obj->GetComponent<MeshRenderer>()->mesh.Get();
+            ASSERT_TRUE(drawn);
+            EXPECT_TRUE(drawn->indices == m.indices && drawn->positions == m.positions && drawn->normals == m.normals);
+            EXPECT_TRUE(obj->GetComponent<MeshCollider>()->indices() == m.indices);
+            EXPECT_TRUE(obj->GetComponent<MeshCollider>()->vertices() == m.positions);
+        });
+        EXPECT_EQ(hull->activeChunkCount(), shown);
+        world.Step(1 / 60.0f);
+    }
+}
+
+// Regenerating restores only the damaged chunks; their colliders must get the undamaged
+// surface back too, with or without a reset in between.
+TEST_F(VoxelBody, RegenerationGivesTheCraterItsSurfaceAndColliderBack) {
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(reset ? "after a reset" : "without a reset");
+        const Vector3 from(0, 20, 0);
+        const auto before = Down(from);
+        ASSERT_TRUE(before);
+        volume->EditSphere(before->point, math::identity, 2.0f, 6, 15, VoxelEditMode::Set, 0);
+        ASSERT_GT(Down(from)->distance, before->distance + 1.5f);
+        if (reset) volume->ResetData();
+        volume->Regenerate();
+        const auto after = Down(from);
+        ASSERT_TRUE(after);
+        EXPECT_NEAR(after->distance, before->distance, 1e-4f);
+        volume->ForEachChunkMesh([&](ChunkCoord c, const ChunkMesh& m) {
+            GameObject* obj = hull->chunkObject(c);
+            ASSERT_TRUE(obj && obj->activeInHierarchy());
+            EXPECT_TRUE(obj->GetComponent<MeshCollider>()->indices() == m.indices);
+        });
+        world.Step(1 / 60.0f);
+    }
 }
 
 TEST_F(VoxelBody, DeactivatingTheGeneratorObjectTakesTheBodyOutOfPhysics) {

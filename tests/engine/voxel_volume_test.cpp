@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <tuple>
 
 #include "engine/core/World.h"
@@ -135,6 +136,75 @@ TEST(VoxelVolume, RegenerateRestoresTheSolidCountAndResetEmpties) {
 
     p.volume.Regenerate();
     EXPECT_EQ(p.volume.solidVoxelCount(), intact);
+}
+
+// Regenerating from the same generator restores only the damaged chunks; the body must
+// come back exactly as a freshly generated one, sample for sample and mesh for mesh.
+struct RestoreCase {
+    const char* name;
+    bool resetFirst;
+    std::vector<std::pair<Vector3, float>> carves;  // after the reset, if any
+};
+
+class VoxelRestore : public testing::TestWithParam<RestoreCase> {};
+
+TEST_P(VoxelRestore, RegenerateGivesBackTheFreshBodyAndHandsOverOnlyWhatChanged) {
+    const RestoreCase& c = GetParam();
+    Planet fresh, p;
+    std::set<size_t> touched;
+    const int n = p.volume.chunksPerAxis();
+    auto key = [n](ChunkCoord k) { return (static_cast<size_t>(k.z) * n + k.y) * n + k.x; };
+    p.volume.AddMeshListener([&](ChunkCoord k, const ChunkMesh&) { touched.insert(key(k)); });
+    if (c.resetFirst) p.volume.ResetData();
+    for (const auto& [at, r] : c.carves) p.volume.EditSphere(at, math::identity, r, 6, 15, VoxelEditMode::Set, 0);
+    ASSERT_NE(p.volume.solidVoxelCount(), fresh.volume.solidVoxelCount());
+
+    std::set<size_t> handed;
+    p.volume.AddMeshListener([&](ChunkCoord k, const ChunkMesh&) { handed.insert(key(k)); });
+    p.volume.Regenerate();
+    EXPECT_EQ(p.volume.solidVoxelCount(), fresh.volume.solidVoxelCount());
+    EXPECT_TRUE(p.volume.densities() == fresh.volume.densities());
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const ChunkMesh& a = p.volume.chunkMesh({x, y, z});
+                const ChunkMesh& b = fresh.volume.chunkMesh({x, y, z});
+                ASSERT_TRUE(a.positions == b.positions && a.normals == b.normals && a.indices == b.indices)
+                    << "chunk " << x << "," << y << "," << z;
+            }
+    for (size_t k : handed) EXPECT_TRUE(touched.count(k)) << "chunk " << k << " was handed over undamaged";
+    EXPECT_FALSE(handed.empty());
+
+    // A second regeneration finds nothing to restore.
+    handed.clear();
+    p.volume.Regenerate();
+    EXPECT_TRUE(handed.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, VoxelRestore,
+    testing::Values(RestoreCase{"Carves", false, {{{0, 9.5f, 0}, 1.1f}, {{3.2f, 0, 9.7f}, 2.8f}, {{0, 0, 0}, 5.1f}}},
+                    RestoreCase{"Reset", true, {}},
+                    RestoreCase{"ResetThenCarve", true, {{{0, 0, 0}, 2.0f}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A generator whose settings changed makes a new field: nothing of the old one is restored.
+TEST(VoxelVolume, ChangedGeneratorSettingsGenerateTheNewField) {
+    VoxelVolume v;
+    auto gen = std::make_shared<PlanetGenerator>();
+    v.SetGenerator(gen);
+    v.Regenerate();
+    const int64_t radiusTen = v.solidVoxelCount();
+    gen->radius = 8.0f;
+    v.Regenerate();
+    VoxelVolume expected;
+    auto eight = std::make_shared<PlanetGenerator>();
+    eight->radius = 8.0f;
+    expected.SetGenerator(eight);
+    expected.Regenerate();
+    EXPECT_LT(v.solidVoxelCount(), radiusTen);
+    EXPECT_EQ(v.solidVoxelCount(), expected.solidVoxelCount());
+    EXPECT_TRUE(v.densities() == expected.densities());
 }
 
 TEST(VoxelVolume, ChunkMeshesCloseWithoutCracksAroundACrater) {
