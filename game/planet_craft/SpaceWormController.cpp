@@ -29,6 +29,7 @@ Vector3 RandomDirection() { return math::SafeNormalize(engine::Random::insideUni
 }  // namespace
 
 void SpaceWormController::Awake() {
+    rig_ = transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject()->GetComponent<engine::BoneChainRig>() : nullptr;
     trContainBone = TransformUltil::FindTransformRecursive(transform(), "Armature");
     defPosBones.clear();
     defLocalRotations.clear();
@@ -55,9 +56,7 @@ void SpaceWormController::OnDisable() {
 }
 
 void SpaceWormController::StartMove() {
-    engine::BoneChainRig* rig =
-        transform()->childCount() > 0 ? transform()->GetChild(0)->gameObject()->GetComponent<engine::BoneChainRig>() : nullptr;
-    if (rig) rig->SetEnabled(false);
+    if (rig_) rig_->SetEnabled(false);
     const Vector3 p = transform()->position();
     auto& tweens = world()->Service<engine::TweenManager>();
     tweens.Kill(transform());
@@ -78,7 +77,7 @@ void SpaceWormController::StartMove() {
         for (int k = 0; k < trContainBone->childCount() && k < static_cast<int>(defPosBones.size()); ++k)
             trContainBone->GetChild(k)->SetLocalPositionAndRotation(defPosBones[static_cast<size_t>(k)] / (speedMove + 0.5f),
                                                                      defLocalRotations[static_cast<size_t>(k)]);
-    if (rig) rig->SetEnabled(true);
+    if (rig_) rig_->SetEnabled(true);
 
     tweens.Path(*transform(), waypoints, speedMove, engine::PathType::CatmullRom, 10)
         .SetEase(engine::Ease::Linear)
@@ -91,6 +90,9 @@ void SpaceWormController::StartMove() {
 
 void SpaceWormController::DigStep() {
     if (delayCheckDestroy <= 0) {
+        // The move has just carried the whole skeleton along with the root; lay the body back
+        // on the head's path before asking where its digging points are.
+        if (rig_ && rig_->isActiveAndEnabled()) rig_->Solve();
         PlanetMgr* planet = PlanetMgr::instance.Get();
         for (engine::Transform* point : pointDigs) {
             const Vector3 at = point->position();

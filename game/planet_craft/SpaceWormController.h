@@ -19,8 +19,9 @@
 #include "game/planet_strikes/BaseWeaponController.h"
 
 namespace engine {
+class BoneChainRig;
 class Transform;
-}
+}  // namespace engine
 
 namespace Orbivex {
 
@@ -47,6 +48,8 @@ public:
 private:
     // One update of the move: every 4th one, each digging point inside the core digs.
     void DigStep();
+
+    engine::BoneChainRig* rig_ = nullptr;  // on the first child
 };
 
 }  // namespace Orbivex

@@ -365,7 +365,7 @@ TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
     Play();
     engine::LogCapture log;
     const WeaponType later[] = {WeaponType::BigRocket, WeaponType::LaserShip1, WeaponType::SmallRocket,
-                                WeaponType::Bomb, WeaponType::Blackhole, WeaponType::SpaceWorm};
+                                WeaponType::Bomb, WeaponType::Blackhole, WeaponType::WarShip1};
     const size_t objects = world.objectCount();
     for (WeaponType w : later) {
         mgr->weaponSelected = w;
@@ -376,7 +376,7 @@ TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
         }
     }
     EXPECT_EQ(world.objectCount(), objects) << "nothing was made";
-    for (const char* path : {"Bigrocket", "Lasership1", "Smallrocket", "ElectricBomb", "BlackholePrefab", "SpaceWorm"})
+    for (const char* path : {"Bigrocket", "Lasership1", "Smallrocket", "ElectricBomb", "BlackholePrefab", "Warship1"})
         EXPECT_LE(log.Count(path), 1u) << path;
 }
 
