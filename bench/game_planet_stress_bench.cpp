@@ -1,5 +1,6 @@
 // The planet stress scenario played from the game's first scene, headless at the planet
-// mode's fixed 90 fps step: meteorites, showers and thunder at their fastest, the laser
+// mode's fixed 90 fps step: the space worm digging, twin dragons crawling and burning,
+// meteorites, showers and thunder at their fastest, the laser
 // swept round the planet, orbit drags and resets. Reports the simulation time per frame
 // of the play part (p50, p99, max) as fractions of the 8.3 ms budget the game sets itself
 // for one simulation frame.

@@ -17,7 +17,7 @@
 
 namespace {
 
-// One round of play: taps of the three tapped weapons, a laser sweep, an orbit drag.
+// One round of play: taps of the tapped weapons, a laser sweep, an orbit drag.
 constexpr double kTapSeconds = 4.0;
 constexpr double kLaserSeconds = 2.5;
 constexpr double kOrbitSeconds = 1.0;
@@ -28,7 +28,9 @@ constexpr double kSelectSeconds = 0.4;
 constexpr double kSettleSeconds = 0.6;
 constexpr float kPlanetRadius = 9.5f;
 
-constexpr WeaponType kTapped[] = {WeaponType::Thunder, WeaponType::Meteorite, WeaponType::MeteoriteShower};
+// The serpents first, so a worm digs and dragons crawl and burn whenever their intervals allow.
+constexpr WeaponType kTapped[] = {WeaponType::SpaceWorm, WeaponType::MachineDragon, WeaponType::Thunder,
+                                  WeaponType::Meteorite, WeaponType::MeteoriteShower};
 
 }  // namespace
 

@@ -585,6 +585,10 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
         EXPECT_TRUE(laserSeen) << "the held laser lit";
         EXPECT_TRUE(laserHidden) << "and went out when the sweep left the planet";
         EXPECT_GT(maxPitch - minPitch, 1.0f) << "the orbit drags turned the camera";
+        for (PrefabName serpent : {PrefabName::MachineDragon, PrefabName::SpaceWorm}) {
+            auto pool = SimplePool::FindPool(GameMgr::instance->prefabMgr->GetPrefab(serpent));
+            EXPECT_TRUE(pool && pool->nextId > 1) << "the serpents flew too: " << static_cast<int>(serpent);
+        }
         GameMgr::instance = nullptr;
     }
     SimplePool::Reset();
