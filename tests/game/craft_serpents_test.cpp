@@ -18,6 +18,8 @@
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Window.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/PlanetMgr.h"
@@ -56,6 +58,7 @@ protected:
         root->gameEvents = std::make_unique<GameEvents>(root);
         root->prefabMgr = std::make_unique<PrefabsMgr>(root);
         GameMgr::instance = root;
+        AttachRenderer();
         std::string error;
         ASSERT_TRUE(world.LoadSceneNow("Astrivex", &error)) << error;
         world.Step(kDt);
@@ -66,6 +69,8 @@ protected:
         GameMgr::instance = nullptr;
         SimplePool::Reset();
     }
+    // Headless unless a picture fixture draws the scene.
+    virtual void AttachRenderer() {}
     void Play() {
         mgr->EnterGameplay();
         StepSeconds(0.6f);  // the body comes back 0.5 s after the reset
@@ -384,6 +389,106 @@ TEST_F(Serpents, PlanetSwitchPoolsBothStopsTheBeamsAndTheDiggingAndTheyComeBackF
     EXPECT_EQ(Created(PrefabName::MachineDragon), 1) << "the pooled dragon came back";
     EXPECT_NE(dragon->wayPoints, oldPath);
     EXPECT_TRUE(dragon->rig()->enabled());
+}
+
+// --- pictures ---
+
+// The scene drawn offscreen at a small size: the dragon on its crawl over the surface, then
+// the worm half into the planet, both checked where their bones are and saved for a look.
+class SerpentsPicture : public Serpents {
+protected:
+    static constexpr int kW = 400, kH = 300;
+    // The window outlives every fixture's world: the renderer releases its GL objects in it.
+    static void SetUpTestSuite() {
+        Serpents::SetUpTestSuite();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        engine::WindowOptions o;
+        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
+        std::string error;
+        window = engine::Window::Open(o, &error);
+        ASSERT_TRUE(window) << error;
+    }
+    static void TearDownTestSuite() { window.reset(); }
+    void AttachRenderer() override {
+        ASSERT_TRUE(window);
+        engine::Screen::SetSize(kW, kH);
+        std::string error;
+        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+    }
+    void TearDown() override {
+        Serpents::TearDown();
+        engine::Screen::SetSize(1280, 720);
+    }
+    std::vector<uint8_t> Shoot(const std::string& name) {
+        world.Step(kDt);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+        EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/" + name));
+        window->Present();
+        return rgba;
+    }
+    // How many of the bones in `which` show on screen as something other than `before`.
+    int Showing(const std::vector<engine::Transform*>& bones, const std::vector<uint8_t>& now,
+                const std::vector<uint8_t>& before, int& onScreen) const {
+        int differ = 0;
+        onScreen = 0;
+        for (engine::Transform* b : bones) {
+            const Vector3 s = mgr->maincam->WorldToScreenPoint(b->position());
+            const int x = static_cast<int>(s.x), y = static_cast<int>(s.y);
+            if (s.z <= 0 || x < 2 || y < 2 || x >= kW - 2 || y >= kH - 2) continue;
+            ++onScreen;
+            int most = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const size_t i = (static_cast<size_t>(y + dy) * kW + static_cast<size_t>(x + dx)) * 4;
+                    int d = 0;
+                    for (int c = 0; c < 3; ++c) d += std::abs(int(now[i + c]) - int(before[i + c]));
+                    most = std::max(most, d);
+                }
+            differ += most > 45;
+        }
+        return differ;
+    }
+    static inline std::unique_ptr<engine::Window> window;
+};
+
+TEST_F(SerpentsPicture, DragonOverTheSurfaceAndWormHalfInsideThePlanet) {
+    Play();
+    const std::vector<uint8_t> fresh = Shoot("serpents_fresh.png");
+    const Vector3 facing = glm::normalize(mgr->maincam->transform()->position());
+
+    TwinDragonController* dragon = SpawnDragon();
+    dragon->StartMove(facing * 10.0f + Vector3(0, 2.5f, 0));
+    constexpr float kStep = 1.0f / 30.0f;
+    for (float t = 0; t < 20 && Height(dragon->transform()->position()) > 11.7f; t += kStep) world.Step(kStep);
+    for (int i = 0; i < 30; ++i) world.Step(kStep);  // a second along the first leg
+    const std::vector<uint8_t> withDragon = Shoot("serpents_dragon.png");
+    int onScreen = 0;
+    const int dragonShows = Showing(dragon->rig()->chain(), withDragon, fresh, onScreen);
+    EXPECT_GT(onScreen, 20) << "the dragon crawls on the side facing the camera";
+    EXPECT_GT(dragonShows, onScreen * 2 / 3) << "its segments are drawn over the planet";
+    for (engine::Transform* b : dragon->rig()->chain()) EXPECT_GT(Height(b->position()), 10.0f) << "above the ground";
+    SimplePool::Despawn(dragon->gameObject());
+
+    const int64_t solidBeforeWorm = Solid();
+    SpaceWormController* worm = SpawnWorm(mgr->trPointSpawnWeapon->position());
+    worm->StartMove();
+    auto* rig = worm->transform()->GetChild(0)->gameObject()->GetComponent<engine::BoneChainRig>();
+    ASSERT_NE(rig, nullptr);
+    for (float t = 0; t < 20 && Height(rig->chain()[0]->position()) > 6.0f; t += kDt) world.Step(kDt);
+    const std::vector<uint8_t> withWorm = Shoot("serpents_worm.png");
+    std::vector<engine::Transform*> outside;
+    int inside = 0;
+    for (engine::Transform* b : rig->chain()) {
+        if (Height(b->position()) > 10.6f) outside.push_back(b);
+        inside += Height(b->position()) < 9.5f;
+    }
+    EXPECT_GT(inside, 3) << "the head end is in the body";
+    ASSERT_GT(outside.size(), 5u) << "the tail end is still out";
+    const int wormShows = Showing(outside, withWorm, fresh, onScreen);
+    EXPECT_GT(wormShows, onScreen / 2) << "the part outside shows";
+    EXPECT_LT(Solid(), solidBeforeWorm) << "it is eating its tunnel";
 }
 
 }  // namespace
