@@ -31,6 +31,7 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/SimplePool.h"
+#include "support/OffscreenScene.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -167,17 +168,26 @@ TEST_F(Serpents, DragonBodyTrailsItsHeadsInAnEvenCurve) {
     Play();
     TwinDragonController* dragon = SpawnDragon();
     dragon->StartMove({0, 0, 10});
-    StepSeconds(13);  // down the dive and along the first legs: the body has unfolded
     engine::BoneChainRig* rig = dragon->rig();
     const auto& chain = rig->chain();
+    // Down the dive and along the first legs, while the body unfolds behind the heads.
+    std::vector<Vector3> headPath;
+    for (int i = 0, n = static_cast<int>(std::lround(13 / kDt)); i < n; ++i) {
+        world.Step(kDt);
+        headPath.push_back(chain[0]->position());
+    }
+    auto distanceToHeadPath = [&](const Vector3& p) {
+        float best = 1e9f;
+        for (size_t i = 1; i < headPath.size(); ++i) {
+            const Vector3 a = headPath[i - 1], d = headPath[i] - a;
+            const float t = glm::dot(d, d) > 0 ? std::clamp(glm::dot(p - a, d) / glm::dot(d, d), 0.0f, 1.0f) : 0.0f;
+            best = std::min(best, glm::distance(p, a + d * t));
+        }
+        return best;
+    };
     for (size_t k = 1; k < chain.size(); ++k) {
         EXPECT_NEAR(glm::distance(chain[k]->position(), chain[k - 1]->position()), rig->Gap(k), 0.01f) << "segment " << k;
-        if (k >= 2) {
-            // No kinks: neighbouring links turn by little.
-            const Vector3 a = glm::normalize(chain[k - 1]->position() - chain[k]->position());
-            const Vector3 b = glm::normalize(chain[k - 2]->position() - chain[k - 1]->position());
-            EXPECT_GT(glm::dot(a, b), 0.9f) << "segment " << k;
-        }
+        EXPECT_LT(distanceToHeadPath(chain[k]->position()), 0.01f) << "segment " << k << " is on the way the heads went";
     }
     EXPECT_GT(Height(chain.back()->position()), 10.2f) << "the tail stays above the ground";
 }
@@ -398,22 +408,15 @@ TEST_F(Serpents, PlanetSwitchPoolsBothStopsTheBeamsAndTheDiggingAndTheyComeBackF
 class SerpentsPicture : public Serpents {
 protected:
     static constexpr int kW = 400, kH = 300;
-    // The window outlives every fixture's world: the renderer releases its GL objects in it.
     static void SetUpTestSuite() {
         Serpents::SetUpTestSuite();
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowOptions o;
-        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
-        std::string error;
-        window = engine::Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
+        OpenOffscreenWindow(kW, kH, window);
     }
     static void TearDownTestSuite() { window.reset(); }
     void AttachRenderer() override {
         ASSERT_TRUE(window);
         engine::Screen::SetSize(kW, kH);
-        std::string error;
-        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+        DrawInto(world, *window);
     }
     void TearDown() override {
         Serpents::TearDown();
@@ -462,7 +465,10 @@ TEST_F(SerpentsPicture, DragonOverTheSurfaceAndWormHalfInsideThePlanet) {
     dragon->StartMove(facing * 10.0f + Vector3(0, 2.5f, 0));
     constexpr float kStep = 1.0f / 30.0f;
     for (float t = 0; t < 20 && Height(dragon->transform()->position()) > 11.7f; t += kStep) world.Step(kStep);
-    for (int i = 0; i < 30; ++i) world.Step(kStep);  // a second along the first leg
+    // Along the first leg with both head beams burning.
+    ASSERT_TRUE(dragon->m_animator->Play("TwinDragon_Attack_1", 0, 0));
+    for (int i = 0; i < 45; ++i) world.Step(kStep);
+    EXPECT_TRUE(dragon->laserHeadLeft->gameObject()->activeSelf() && dragon->laserHeadRight->gameObject()->activeSelf());
     const std::vector<uint8_t> withDragon = Shoot("serpents_dragon.png");
     int onScreen = 0;
     const int dragonShows = Showing(dragon->rig()->chain(), withDragon, fresh, onScreen);

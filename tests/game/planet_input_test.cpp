@@ -47,6 +47,7 @@
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 #include "game/ui/ScreenComponents.h"
+#include "support/OffscreenScene.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -600,21 +601,12 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
 class PlanetInputPicture : public PlanetInput {
 protected:
     static constexpr int kW = 640, kH = 360;
-    // The window outlives every fixture's world: the renderer releases its GL objects in it.
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowOptions o;
-        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
-        std::string error;
-        window = engine::Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
-    }
+    static void SetUpTestSuite() { OpenOffscreenWindow(kW, kH, window); }
     static void TearDownTestSuite() { window.reset(); }
     void SetUp() override {
         ASSERT_TRUE(window);
         engine::Screen::SetSize(kW, kH);
-        std::string error;
-        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+        DrawInto(world, *window);
         PlanetInput::SetUp();
         engine::Screen::SetSize(kW, kH);
     }

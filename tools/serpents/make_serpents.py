@@ -23,14 +23,8 @@ def r(v, nd=4):
 
 
 def mesh(name, recipe, material, position=None, rotation=None, scale=None):
-    o = {"name": name, "components": [{"type": "MeshRenderer", "mesh": recipe, "material": material}]}
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if scale is not None:
-        o["scale"] = r(scale)
-    return o
+    return node(name, position=position, rotation=rotation, scale=scale,
+                components=[{"type": "MeshRenderer", "mesh": recipe, "material": material}])
 
 
 def node(name, children=None, position=None, rotation=None, scale=None, components=None, active=None):
@@ -68,8 +62,9 @@ def beam(name, position, rotation, glow, core):
 
 # --- the twin dragon -------------------------------------------------------------------
 
-DRAGON_SEGMENTS = 36
-DRAGON_SPACING = 0.42
+DRAGON_SEGMENTS = 30
+DRAGON_SCALE = 1.6
+DRAGON_SPACING = 0.42 * DRAGON_SCALE
 METAL = "Materials/Craft/DragonMetal"
 PLATE = "Materials/Craft/DragonPlate"
 GLOW = "Materials/Craft/DragonGlow"
@@ -101,7 +96,7 @@ def dragon_segment(k):
     size = 1.0 - 0.62 * t
     parts = [
         mesh("plate", "mesh:box?x=0.62&y=0.34&z=0.36", METAL),
-        mesh("joint", "mesh:sphere?radius=0.2&segments=12", GLOW, position=[0, 0, -0.2], scale=[1.2, 0.9, 0.6]),
+        mesh("joint", "mesh:sphere?radius=0.2&segments=12", GLOW, position=[0, -0.02, -0.2], scale=[1.1, 0.7, 0.5]),
         mesh("spike", "mesh:cone?radius=0.1&height=0.34&segments=8", PLATE, position=[0, 0.3, -0.04],
              rotation=[-35, 0, 0]),
     ]
@@ -161,7 +156,7 @@ def dragon():
             {"type": "Animator", "layers": [
                 {"name": "Base Layer", "default": "TwinDragon_Idle", "states": [idle_state(), attack_state()]}]},
         ],
-        "children": [node("Model", components=[
+        "children": [node("Model", scale=[DRAGON_SCALE] * 3, components=[
             {"type": "BoneChainRig", "leader": "containHead", "bones": "Body", "spacing": DRAGON_SPACING,
              "forwardAxis": [0, 0, 1]}], children=[head, body])],
     }
