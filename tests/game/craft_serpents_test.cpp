@@ -463,8 +463,9 @@ TEST_F(SerpentsPicture, DragonOverTheSurfaceAndWormHalfInsideThePlanet) {
 
     TwinDragonController* dragon = SpawnDragon();
     dragon->StartMove(facing * 10.0f + Vector3(0, 2.5f, 0));
+    // Coarse frames down the dive (the rig and the path do not mind), finer ones after.
+    for (float t = 0; t < 20 && Height(dragon->transform()->position()) > 11.7f; t += 1.0f / 15) world.Step(1.0f / 15);
     constexpr float kStep = 1.0f / 30.0f;
-    for (float t = 0; t < 20 && Height(dragon->transform()->position()) > 11.7f; t += kStep) world.Step(kStep);
     // Along the first leg with both head beams burning.
     ASSERT_TRUE(dragon->m_animator->Play("TwinDragon_Attack_1", 0, 0));
     for (int i = 0; i < 45; ++i) world.Step(kStep);
@@ -482,7 +483,8 @@ TEST_F(SerpentsPicture, DragonOverTheSurfaceAndWormHalfInsideThePlanet) {
     worm->StartMove();
     auto* rig = worm->transform()->GetChild(0)->gameObject()->GetComponent<engine::BoneChainRig>();
     ASSERT_NE(rig, nullptr);
-    for (float t = 0; t < 20 && Height(rig->chain()[0]->position()) > 6.0f; t += kDt) world.Step(kDt);
+    // Frames short enough that four updates never carry a digging point past its reach.
+    for (float t = 0; t < 20 && Height(rig->chain()[0]->position()) > 6.0f; t += 1.0f / 45) world.Step(1.0f / 45);
     const std::vector<uint8_t> withWorm = Shoot("serpents_worm.png");
     std::vector<engine::Transform*> outside;
     int inside = 0;
