@@ -11,7 +11,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     AppOptions& o = result.options;
     CLI::App app{"Ruinbox: pick a planet or a city and a weapon, tap, and watch it fall apart."};
-    app.set_version_flag("--version", "Ruinbox 0.1");
+    app.set_version_flag("--version", "Ruinbox " RUINBOX_VERSION);
 
     std::string size;
     std::string stress;
@@ -36,7 +36,9 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     stressOpt->needs(secondsOpt);
     secondsOpt->needs(stressOpt);
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
-    app.add_option("--content", o.contentDir, "Content folder (default: the one the game was built with)")
+    app.add_option("--content", o.contentDir,
+                   "Content folder (default: RUINBOX_CONTENT, else the installed one beside the executable, "
+                   "else the source tree's)")
         ->check(CLI::ExistingDirectory);
 
     try {

@@ -1,5 +1,9 @@
 #include "app/Registration.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
@@ -7,8 +11,26 @@
 
 namespace ruinbox {
 
+namespace {
+
+// An explicit --data-dir must be a folder we can use: made when missing, refused (naming it)
+// when it is a file or cannot be made, before anything is stored there.
+bool PrepareDataFolder(const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (std::filesystem::is_directory(folder)) return true;
+    if (std::filesystem::exists(folder))
+        engine::Log::Error("--data-dir '{}' is not a folder", folder.string());
+    else
+        engine::Log::Error("--data-dir '{}' cannot be created: {}", folder.string(), ec ? ec.message() : "unknown error");
+    return false;
+}
+
+}  // namespace
+
 bool ConfigureGame(engine::World&, const AppOptions& options) {
     RegisterGameComponents();
+    if (!options.dataDir.empty() && !PrepareDataFolder(options.dataDir)) return false;
     engine::PlayerPrefs::SetDataDirectory(options.dataDir.empty() ? engine::PlayerPrefs::DefaultDataDirectory()
                                                                   : std::filesystem::path(options.dataDir));
     return true;

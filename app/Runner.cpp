@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_keycode.h>
 #if __has_include(<imgui.h>)
 #include <imgui.h>
@@ -22,6 +23,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
+#include "engine/platform/ContentLocation.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/DebugOverlay.h"
 #include "engine/render/Renderer.h"
@@ -33,10 +36,9 @@
 namespace ruinbox {
 namespace {
 
-std::string ContentDir(const AppOptions& o) {
-    if (!o.contentDir.empty()) return o.contentDir;
-    if (const char* env = std::getenv("RUINBOX_CONTENT"); env && *env) return env;
-    return RUINBOX_CONTENT_DIR;
+engine::ContentFound FindGameContent(const AppOptions& o) {
+    const char* env = std::getenv("RUINBOX_CONTENT");
+    return engine::FindContent({o.contentDir, env ? env : "", RUINBOX_CONTENT_BESIDE_EXE, RUINBOX_CONTENT_DIR, {}});
 }
 
 bool WriteReport(const std::string& path, engine::World& world, const FrameStats& stats) {
@@ -66,14 +68,27 @@ void ShowPoolCounts([[maybe_unused]] engine::World& world) {
 #endif
 }
 
+// One name for the desktop: the window class the .desktop file matches and the audio
+// client shown in the sound settings. Environment variables of the same names still win.
+void NameTheApplication() {
+    SDL_SetHint(SDL_HINT_APP_NAME, "Ruinbox");
+    SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ruinbox");
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "ruinbox");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "ruinbox");
+}
+
 }  // namespace
 
 int Run(const AppOptions& o) {
-    engine::Resources::SetContentRoot(ContentDir(o));
+    NameTheApplication();
+    const engine::ContentFound content = FindGameContent(o);
+    engine::Resources::SetContentRoot(content.folder);
     if (!engine::Layers::Load()) {
-        engine::Log::Error("content folder '{}' has no usable Settings/layers.json", ContentDir(o));
+        engine::Log::Error("content folder '{}' ({}) has no usable Settings/layers.json", content.folder.string(),
+                           content.how);
         return 2;
     }
+    engine::Log::Info("content: {} ({})", content.folder.string(), content.how);
     if (!o.stress.empty() && o.stress != "planet") {
         engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
         return 2;
@@ -101,9 +116,10 @@ int Run(const AppOptions& o) {
         std::string error;
         window = engine::Window::Open(wo, &error);
         if (!window) {
-            engine::Log::Error("cannot open a window: {}", error);
+            engine::Log::Error("cannot open a window: {}; run with --offscreen or --headless to play without one", error);
             return 1;
         }
+        window->screenshotFolder = engine::PlayerPrefs::DataDirectory() / "screenshots";
         if (!world.Service<engine::Renderer>().AttachWindow(*window, &error)) {
             engine::Log::Error("cannot start the renderer: {}", error);
             return 1;

@@ -4,17 +4,17 @@
 
 namespace engine {
 
-void MainThreadQueue::Post(Callback callback) {
+void MainThreadQueue::Post(CallbackOwner owner, Callback callback) {
     if (!callback) return;
     std::lock_guard lock(mutex_);
-    posted_.push_back(std::move(callback));
+    posted_.push_back(Owned{std::move(owner), std::move(callback)});
 }
 
-void MainThreadQueue::PostDelayed(double seconds, Callback callback) {
+void MainThreadQueue::PostDelayed(CallbackOwner owner, double seconds, Callback callback) {
     if (!callback) return;
     std::lock_guard lock(mutex_);
     // Measured from the real time of the frame being run (or the last one drained).
-    timers_.push_back(Timer{lastNow_ + std::max(0.0, seconds), order_++, std::move(callback)});
+    timers_.push_back(Timer{lastNow_ + std::max(0.0, seconds), order_++, Owned{std::move(owner), std::move(callback)}});
 }
 
 void MainThreadQueue::Drain(double now) {
@@ -29,10 +29,12 @@ void MainThreadQueue::Drain(double now) {
         timers_.erase(split, timers_.end());
         std::sort(due.begin(), due.end(),
                   [](const Timer& a, const Timer& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
-        for (Timer& t : due) running_.push_back(std::move(t.callback));
+        for (Timer& t : due) running_.push_back(std::move(t.work));
     }
-    // Callbacks run without the lock: they may post more (those run next frame).
-    for (Callback& c : running_) c();
+    // Callbacks run without the lock: they may post more (those run next frame). The owner
+    // is asked just before each one runs, since an earlier callback may have destroyed it.
+    for (Owned& w : running_)
+        if (w.owner.Alive()) w.callback();
     running_.clear();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Template.h"
 
 namespace engine {
@@ -17,6 +18,7 @@ World*& CurrentWorld() {
 }  // namespace
 
 World::World() {
+    MainThread::Adopt();
     behaviours_.reserve(1024);
     pendingStart_.reserve(256);
     MakeCurrent();
@@ -69,6 +71,7 @@ void World::RemoveRoot(GameObject* obj) {
 }
 
 GameObject* World::CreateGameObject(std::string name, Transform* parent) {
+    ENGINE_MAIN_THREAD_ONLY("World::CreateGameObject");
     GameObject* obj = CreateRaw(std::move(name));
     if (parent) {
         obj->transform_.parent_ = parent;
@@ -127,6 +130,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
 }
 
 GameObject* World::Instantiate(const Template& tmpl, Transform* parent) {
+    ENGINE_MAIN_THREAD_ONLY("World::Instantiate");
     GameObject* obj = CloneTree(tmpl.root(), parent);
     obj->RefreshActive();
     return obj;
@@ -141,6 +145,7 @@ GameObject* World::Instantiate(const Template& tmpl, const Vector3& position, co
 }
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
+    ENGINE_MAIN_THREAD_ONLY("World::Instantiate");
     GameObject* obj = CloneTree(original, parent);
     if (!parent) obj->transform_.SetPositionAndRotation(original.transform().position(), original.transform().rotation());
     obj->RefreshActive();
@@ -160,6 +165,7 @@ void World::Retire(Component* c) {
 }
 
 void World::Destroy(Component* c) {
+    ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!c || c->destroyed_ || !c->gameObject_) return;
     GameObject* obj = c->gameObject_;
     if (c->enableCalled_) {
@@ -176,6 +182,7 @@ void World::Destroy(Component* c) {
 }
 
 void World::Destroy(GameObject* obj) {
+    ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!obj || obj->destroyed_ || obj->world_ != this) return;
     // Disable the whole subtree first so every OnDisable sees a consistent world.
     obj->destroyed_ = true;

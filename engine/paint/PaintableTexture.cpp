@@ -10,6 +10,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -496,6 +497,7 @@ PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape
 }
 
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
+    ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Paint");
     if (qx_.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
         !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
         return 0;
@@ -585,6 +587,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
 }
 
 void PaintableTexture::Clear() {
+    ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Clear");
     if (touchedSinceClear_.empty() || !texture_) return;
     const PaintRect& r = touchedSinceClear_;
     std::vector<uint8_t>& pixels = px();

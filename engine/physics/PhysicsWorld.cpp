@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
@@ -44,8 +45,9 @@ bool LayerIn(const ColliderRec* rec, LayerMask mask) {
     return rec && (mask & Layers::MaskOf(rec->collider->gameObject()->layer)) != 0;
 }
 
-// Unity-style drag (v *= 1 / (1 + drag dt) each step) as Bullet's damping, which scales
-// velocity by (1 - damping)^dt.
+// Our drag slows a body by the factor 1 / (1 + drag dt) each step: at drag 0 nothing, and the
+// larger the drag the closer each step brings the velocity to rest. Bullet's damping instead
+// scales velocity by (1 - damping)^dt, so we pick the damping that gives the same factor.
 float DragToDamping(float drag, float dt) {
     if (!(drag > 0) || !(dt > 0)) return 0;
     return std::clamp(1.0f - std::pow(1.0f + drag * dt, -1.0f / dt), 0.0f, 1.0f);
@@ -713,6 +715,7 @@ void PhysicsWorld::Prepare() { impl_->Flush(); }
 // ---------------------------------------------------------------- registration
 
 void PhysicsWorld::Add(Rigidbody& rb) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Add");
     Impl& m = *impl_;
     if (rb.rec_) return;
     auto* b = new BodyRec;
@@ -736,6 +739,7 @@ void PhysicsWorld::Add(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Remove(Rigidbody& rb) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Remove");
     Impl& m = *impl_;
     BodyRec* b = rb.rec_;
     if (!b) return;
@@ -763,6 +767,7 @@ void PhysicsWorld::Remove(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Add(Collider& c) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Add");
     Impl& m = *impl_;
     if (c.rec_) return;
     auto* rec = new ColliderRec;
@@ -789,6 +794,7 @@ void PhysicsWorld::Add(Collider& c) {
 }
 
 void PhysicsWorld::Remove(Collider& c) {
+    ENGINE_MAIN_THREAD_ONLY("PhysicsWorld::Remove");
     Impl& m = *impl_;
     ColliderRec* rec = c.rec_;
     if (!rec) return;

@@ -53,6 +53,7 @@ HttpResponse HttpClient::GetBlocking(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!request.trustedCertificates.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, request.trustedCertificates.c_str());
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -94,10 +95,10 @@ HttpClient::~HttpClient() {
     thread_.join();
 }
 
-void HttpClient::Get(HttpRequest request, Callback done) {
+void HttpClient::Get(HttpRequest request, CallbackOwner owner, Callback done) {
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({std::move(request), std::move(done)});
+        jobs_.push_back({std::move(request), std::move(owner), std::move(done)});
     }
     wake_.notify_one();
 }
@@ -113,7 +114,9 @@ void HttpClient::Worker() {
             jobs_.pop_front();
         }
         HttpResponse response = GetBlocking(job.request);
-        if (job.done) mainThread_.Post([done = std::move(job.done), response = std::move(response)] { done(response); });
+        if (job.done)
+            mainThread_.Post(std::move(job.owner),
+                             [done = std::move(job.done), response = std::move(response)] { done(response); });
     }
 }
 

@@ -3,7 +3,7 @@
 // every request has a timeout and a body-size limit, so a slow or hostile server can
 // neither hang the game nor fill its memory.
 //
-//   client.Get({url, 5.0, 256 * 1024}, [](const HttpResponse& r) { if (r.ok) Use(r.body); });
+//   client.Get({url, 5.0, 256 * 1024}, this, [this](const HttpResponse& r) { if (r.ok) Use(r.body); });
 #pragma once
 
 #include <condition_variable>
@@ -13,15 +13,25 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
+
+#include "engine/core/CallbackOwner.h"
 
 namespace engine {
 
 class MainThreadQueue;
 
 struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string address, double timeout = 10, size_t maxBody = 1 << 20)
+        : url(std::move(address)), timeoutSeconds(timeout), maxBodyBytes(maxBody) {}
+
     std::string url;
     double timeoutSeconds = 10;
     size_t maxBodyBytes = 1 << 20;
+    // A PEM file of the certificates HTTPS answers must chain to, for a server with its own
+    // authority; empty: the system's store. Verification is never switched off.
+    std::string trustedCertificates;
 };
 
 struct HttpResponse {
@@ -40,8 +50,9 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Queues a GET; `done` runs on the main thread when the frame drains the queue.
-    void Get(HttpRequest request, Callback done);
+    // Queues a GET; `done` runs on the main thread when the frame drains the queue, unless
+    // `owner` is gone by then.
+    void Get(HttpRequest request, CallbackOwner owner, Callback done);
     // Runs a GET on the calling thread (the worker uses it; handy in tools).
     static HttpResponse GetBlocking(const HttpRequest& request);
 
@@ -49,6 +60,7 @@ private:
     void Worker();
     struct Job {
         HttpRequest request;
+        CallbackOwner owner = CallbackOwner::Nobody();
         Callback done;
     };
     MainThreadQueue& mainThread_;

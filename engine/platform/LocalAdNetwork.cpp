@@ -42,9 +42,7 @@ double LocalAdNetwork::Now() const { return world_.time.unscaledTime; }
 
 template <class F>
 void LocalAdNetwork::Later(double seconds, F f) {
-    world_.mainThread().PostDelayed(seconds, [alive = std::weak_ptr<char>(alive_), f = std::move(f)]() mutable {
-        if (!alive.expired()) f();
-    });
+    world_.mainThread().PostDelayed(lifetime_, seconds, [f = std::move(f)]() mutable { f(); });
 }
 
 bool LocalAdNetwork::DrawFill() const {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/CallbackOwner.h"
 #include "engine/platform/AdService.h"
 
 namespace engine {
@@ -122,7 +123,7 @@ private:
 
     World& world_;
     Options options_;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::shared_ptr<CallbackOwner::Token> lifetime_ = std::make_shared<CallbackOwner::Token>();
     bool initialized_ = false;
     bool initializing_ = false;
     int initializeCalls_ = 0;

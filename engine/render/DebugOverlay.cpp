@@ -1,12 +1,15 @@
 #include "engine/render/DebugOverlay.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cmath>
 
+#include <SDL.h>
+
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
-#include "engine/render/Texture.h"
 
 #if RUINBOX_HAVE_IMGUI
+#include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 #endif
 
@@ -16,6 +19,7 @@ DebugOverlay::DebugOverlay(World& world) : WorldService(world) { world.Subscribe
 
 DebugOverlay::~DebugOverlay() {
     world().Unsubscribe(this);
+    ReleaseGpu();
 #if RUINBOX_HAVE_IMGUI
     if (context_) ImGui::DestroyContext(static_cast<ImGuiContext*>(context_));
 #endif
@@ -51,31 +55,48 @@ float DebugOverlay::fps() const {
     return sum > 0 ? 1000.0f * n / sum : 0;
 }
 
-void* DebugOverlay::BuildDrawData(int width, int height, float dt) {
+void DebugOverlay::ReleaseGpu() {
 #if RUINBOX_HAVE_IMGUI
-    if (!visible) return nullptr;
+    if (!glContext_) return;
+    ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+    // Deleting names in another context would delete someone else's objects; if ours is
+    // gone its objects went with it.
+    if (SDL_GL_GetCurrentContext() == glContext_) ImGui_ImplOpenGL3_Shutdown();
+    glContext_ = nullptr;
+#endif
+}
+
+void DebugOverlay::Draw(int width, int height, float dt) {
+#if RUINBOX_HAVE_IMGUI
+    if (!visible) return;
     if (!context_) {
         context_ = ImGui::CreateContext();
         ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
         ImGuiIO& io = ImGui::GetIO();
         io.IniFilename = nullptr;
         io.LogFilename = nullptr;
-        unsigned char* pixels = nullptr;
-        int w = 0, h = 0;
-        io.Fonts->GetTexDataAsRGBA32(&pixels, &w, &h);
-        fontTexture_ = std::make_shared<Texture>(w, h);
-        std::memcpy(fontTexture_->pixels().data(), pixels, static_cast<size_t>(w) * h * 4);
-        fontTexture_->filter = TextureFilter::Linear;
-        fontTexture_->wrap = TextureWrap::Clamp;
-        fontTexture_->name = "imgui font";
-        io.Fonts->SetTexID(static_cast<ImTextureID>(fontTexture_.get()));
         ImGui::StyleColorsDark();
         ImGui::GetStyle().WindowRounding = 6;
     }
     ImGui::SetCurrentContext(static_cast<ImGuiContext*>(context_));
+    void* current = SDL_GL_GetCurrentContext();
+    if (glContext_ && glContext_ != current) ReleaseGpu();
+    if (!glContext_) {
+        if (!current || !ImGui_ImplOpenGL3_Init("#version 330 core")) {
+            Log::WarnOnce("debug-overlay-gl", "debug overlay: the ImGui OpenGL 3 backend cannot start; hidden");
+            visible = false;
+            return;
+        }
+        glContext_ = current;
+    }
+    ImGui_ImplOpenGL3_NewFrame();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
+    io.DisplayFramebufferScale = ImVec2(1, 1);
     io.DeltaTime = dt > 0 ? dt : 1.0f / 60.0f;
+    // Readable on a phone-sized picture too: whole steps keep the pixel font crisp.
+    const float scale = std::max(1.0f, std::round(std::min(width, height) / 720.0f));
+    io.FontGlobalScale = scale;
     const Input& in = world().input;
     io.MousePos = ImVec2(in.pointerPosition.x, height - in.pointerPosition.y);
     io.MouseDown[0] = in.pointerHeld;
@@ -88,16 +109,15 @@ void* DebugOverlay::BuildDrawData(int width, int height, float dt) {
     float maxMs = 1;
     for (float t : times) maxMs = std::max(maxMs, t);
     ImGui::PlotLines("##frames", times.data(), static_cast<int>(times.size()), 0, "frame ms", 0.0f, std::max(33.3f, maxMs),
-                     ImVec2(260, 60));
+                     ImVec2(260 * scale, 60 * scale));
     ImGui::Text("objects: %zu", world().objectCount());
     ImGui::Text("time: %.1f s  scale %.2f", world().time.time, world().time.timeScale);
     if (extra) extra();
     ImGui::End();
     ImGui::Render();
-    return ImGui::GetDrawData();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 #else
     (void)width, (void)height, (void)dt;
-    return nullptr;
 #endif
 }
 

@@ -15,9 +15,6 @@
 #include "engine/render/Shaders.h"
 #include "engine/render/Texture.h"
 
-#if RUINBOX_HAVE_IMGUI
-#include <imgui.h>
-#endif
 
 namespace engine {
 
@@ -80,7 +77,7 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
         return nullptr;
     }
     for (const auto* s : {&shaders::kComposite, &shaders::kBright, &shaders::kDownsample, &shaders::kUpsample,
-                          &shaders::kOverlay, &shaders::kImGui})
+                          &shaders::kOverlay})
         if (!gl->Build(s->name, s->vertex, s->fragment)) {
             if (error) *error = std::string("built-in shader '") + s->name + "' does not compile";
             return nullptr;
@@ -98,20 +95,6 @@ std::unique_ptr<GlBackend> GlBackend::Create(std::string* error) {
         glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
         offset += sizes[i] * sizeof(float);
     }
-    glGenVertexArrays(1, &gl->imguiVao_);
-    glGenBuffers(1, &gl->imguiVbo_);
-    glGenBuffers(1, &gl->imguiEbo_);
-#if RUINBOX_HAVE_IMGUI
-    glBindVertexArray(gl->imguiVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, gl->imguiVbo_);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl->imguiEbo_);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert), reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
-#endif
     glBindVertexArray(0);
     return gl;
 }
@@ -131,9 +114,6 @@ GlBackend::~GlBackend() {
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &overlayVao_);
     glDeleteBuffers(1, &overlayVbo_);
-    glDeleteVertexArrays(1, &imguiVao_);
-    glDeleteBuffers(1, &imguiVbo_);
-    glDeleteBuffers(1, &imguiEbo_);
 }
 
 GlBackend::Program* GlBackend::Build(const char* name, const char* vs, const char* fs) {
@@ -516,42 +496,9 @@ void GlBackend::DrawOverlay(const Overlay2D& overlay) {
     glDisable(GL_BLEND);
 }
 
-void GlBackend::DrawImGui(void* data, Texture* fontTexture) {
-#if RUINBOX_HAVE_IMGUI
-    auto* dd = static_cast<ImDrawData*>(data);
-    if (!dd || dd->CmdListsCount == 0) return;
-    Program* p = programs_["ImGui"].get();
+void GlBackend::BindFinalTarget() {
     glBindFramebuffer(GL_FRAMEBUFFER, final_.fbo);
     glViewport(0, 0, final_.width, final_.height);
-    glUseProgram(p->id);
-    glUniform2f(p->Loc("u_screen"), static_cast<float>(final_.width), static_cast<float>(final_.height));
-    glUniform1i(p->Loc("u_tex"), 0);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glEnable(GL_SCISSOR_TEST);
-    glBindVertexArray(imguiVao_);
-    for (int n = 0; n < dd->CmdListsCount; ++n) {
-        const ImDrawList* list = dd->CmdLists[n];
-        glBindBuffer(GL_ARRAY_BUFFER, imguiVbo_);
-        glBufferData(GL_ARRAY_BUFFER, list->VtxBuffer.Size * sizeof(ImDrawVert), list->VtxBuffer.Data, GL_STREAM_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, imguiEbo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, list->IdxBuffer.Size * sizeof(ImDrawIdx), list->IdxBuffer.Data, GL_STREAM_DRAW);
-        for (const ImDrawCmd& cmd : list->CmdBuffer) {
-            if (cmd.UserCallback) continue;
-            const ImVec4 c = cmd.ClipRect;
-            glScissor(static_cast<int>(c.x), static_cast<int>(final_.height - c.w), static_cast<int>(c.z - c.x),
-                      static_cast<int>(c.w - c.y));
-            Bind(cmd.TextureId ? static_cast<Texture*>(cmd.TextureId) : fontTexture, 0);
-            glDrawElementsBaseVertex(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
-                                     sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                                     reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)), static_cast<GLint>(cmd.VtxOffset));
-        }
-    }
-    glDisable(GL_SCISSOR_TEST);
-    glDisable(GL_BLEND);
-#else
-    (void)data, (void)fontTexture;
-#endif
 }
 
 void GlBackend::Finish() {

@@ -1,6 +1,6 @@
 // The OpenGL 3.3 side of the Renderer: GPU mirrors of meshes and textures, shader
-// programs, the HDR and post-processing targets, the overlay and ImGui passes. Internal to
-// engine/render; everything else talks to Renderer.
+// programs, the HDR and post-processing targets, the overlay pass and the finished picture
+// the debug overlay draws over. Internal to engine/render; everything else talks to Renderer.
 #pragma once
 
 #include <cstdint>
@@ -40,7 +40,8 @@ public:
     void DrawCamera(const Camera& camera, std::vector<DrawItem>& items, RenderStats& stats);
     void EndScene(const PostSettings& post);
     void DrawOverlay(const Overlay2D& overlay);
-    void DrawImGui(void* drawData, Texture* fontTexture);
+    // Binds the finished picture's framebuffer for drawing over it (the debug overlay).
+    void BindFinalTarget();
     // Copies the finished frame to the window's framebuffer.
     void Finish();
     bool ReadFinal(std::vector<uint8_t>& rgba, int& w, int& h);
@@ -69,7 +70,6 @@ private:
     std::vector<Target> bloom_;
     uint32_t emptyVao_ = 0;
     uint32_t overlayVao_ = 0, overlayVbo_ = 0;
-    uint32_t imguiVao_ = 0, imguiVbo_ = 0, imguiEbo_ = 0;
     Frame frame_;
 };
 

@@ -25,6 +25,7 @@ Renderer::~Renderer() {
         window_->frameReader = nullptr;
         window_->MakeCurrent();
     }
+    if (auto* debug = world().FindService<DebugOverlay>()) debug->ReleaseGpu();
     gl_.reset();
 }
 
@@ -101,9 +102,10 @@ void Renderer::RenderFrame() {
     }
     gl_->EndScene(post);
     if (auto* overlay = world().FindService<Overlay2D>()) gl_->DrawOverlay(*overlay);
-    if (auto* debug = world().FindService<DebugOverlay>())
-        if (void* data = debug->BuildDrawData(frame.windowWidth, frame.windowHeight, world().time.unscaledDeltaTime))
-            gl_->DrawImGui(data, debug->fontTexture().get());
+    if (auto* debug = world().FindService<DebugOverlay>(); debug && debug->visible) {
+        gl_->BindFinalTarget();
+        debug->Draw(frame.windowWidth, frame.windowHeight, world().time.unscaledDeltaTime);
+    }
     gl_->Finish();
     stats_.cpuMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

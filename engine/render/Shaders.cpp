@@ -287,28 +287,6 @@ void main() {
 }
 )";
 
-const char* kImGuiVertex = R"(#version 330 core
-layout(location = 0) in vec2 a_position;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform vec2 u_screen;
-out vec2 v_uv;
-out vec4 v_color;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    gl_Position = vec4(a_position.x / u_screen.x * 2.0 - 1.0, 1.0 - a_position.y / u_screen.y * 2.0, 0.0, 1.0);
-}
-)";
-
-const char* kImGuiFragment = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-uniform sampler2D u_tex;
-out vec4 o_color;
-void main() { o_color = v_color * texture(u_tex, v_uv); }
-)";
-
 const Source kStandard{"Standard", kMeshVertex, kStandardFragment};
 const Source kUnlit{"Unlit", kMeshVertex, kUnlitFragment};
 const Source kParticle{"Particle", kMeshVertex, kParticleFragment};
@@ -320,7 +298,6 @@ const Source kBright{"Bright", kFullscreenVertex, kBrightFragment};
 const Source kDownsample{"Downsample", kFullscreenVertex, kDownsampleFragment};
 const Source kUpsample{"Upsample", kFullscreenVertex, kUpsampleFragment};
 const Source kOverlay{"Overlay", kOverlayVertex, kOverlayFragment};
-const Source kImGui{"ImGui", kImGuiVertex, kImGuiFragment};
 
 const Source* Find(const char* name) {
     for (const Source* s : {&kStandard, &kUnlit, &kParticle, &kSky})

@@ -12,6 +12,6 @@ struct Source {
 // "Standard", "Unlit", "Particle", "Sky"; null for another name.
 const Source* Find(const char* name);
 
-extern const Source kComposite, kBright, kDownsample, kUpsample, kOverlay, kImGui;
+extern const Source kComposite, kBright, kDownsample, kUpsample, kOverlay;
 
 }  // namespace engine::shaders

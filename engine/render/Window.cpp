@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <stb_image_write.h>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Screenshots.h"
 
 namespace engine {
 
@@ -19,6 +20,13 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
         return nullptr;
     };
     if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start video");
+    // With no display SDL falls back to drivers that show nothing; a window asked for there
+    // would run on unseen, so say so instead.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!o.offscreen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        if (error) *error = std::string("there is no display to show it on (video driver '") + driver + "')";
+        return nullptr;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -147,10 +155,17 @@ bool Window::PollEvents(Input& input) {
 void Window::Present() {
     if (screenshotRequested_) {
         screenshotRequested_ = false;
-        const std::time_t now = std::time(nullptr);
-        char name[64];
-        std::strftime(name, sizeof name, "ruinbox-%Y%m%d-%H%M%S.png", std::localtime(&now));
-        if (SaveScreenshot(name)) Log::Info("screenshot saved to {}", name);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        MakeCurrent();
+        std::string error;
+        const bool read = ReadPixels(rgba, w, h);
+        const auto path = read ? SaveNewScreenshot(screenshotFolder, rgba, w, h, std::time(nullptr), &error)
+                               : std::filesystem::path();
+        if (!path.empty())
+            Log::Info("screenshot saved to {}", path.string());
+        else
+            Log::Error("screenshot not saved: {}", read ? error : "the frame cannot be read");
     }
     if (window_) SDL_GL_SwapWindow(window_);
 }
@@ -170,17 +185,8 @@ bool Window::SaveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;
     int w = 0, h = 0;
     MakeCurrent();
-    if (!ReadPixels(rgba, w, h) || w <= 0 || h <= 0) {
-        Log::Error("screenshot '{}': the frame cannot be read", path);
-        return false;
-    }
-    for (size_t i = 3; i < rgba.size(); i += 4) rgba[i] = 255;
-    stbi_flip_vertically_on_write(1);
-    if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
-        Log::Error("screenshot '{}' cannot be written", path);
-        return false;
-    }
-    return true;
+    if (!ReadPixels(rgba, w, h)) rgba.clear();
+    return WritePng(path, rgba, w, h);
 }
 
 }  // namespace engine

@@ -1,8 +1,9 @@
 // The game's window (SDL2) with its OpenGL 3.3 core context. It turns SDL events into
 // engine::Input (pointer in pixels, origin bottom-left; mouse or touch with the finger
 // count), keeps engine::Screen's size current, toggles full screen on F11 and saves a
-// screenshot on F12; other keys go to onKey (F3 overlay, Esc back...). With
-// `offscreen` (and SDL_VIDEODRIVER=offscreen) the context is real but nothing is shown.
+// screenshot into `screenshotFolder` on F12 (never over an older one); other keys go to
+// onKey (F3 overlay, Esc back...). With `offscreen` (and SDL_VIDEODRIVER=offscreen) the
+// context is real but nothing is shown; without it, Open fails when there is no display.
 //
 //   auto window = Window::Open(options, &error);
 //   world.Service<Renderer>().AttachWindow(*window);
@@ -10,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,6 +53,8 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h);
 
     std::function<void(int sdlKey)> onKey;
+    // Where F12 saves (made when missing); empty: the working folder.
+    std::filesystem::path screenshotFolder;
     // The renderer supplies the finished frame for screenshots (its own buffer survives
     // Present; the window's back buffer does not).
     std::function<bool(std::vector<uint8_t>& rgba, int& w, int& h)> frameReader;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
 #include "engine/voxel/ChunkMesher.h"
 
@@ -96,6 +97,7 @@ float VoxelVolume::LocalScale() const {
 
 VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quaternion& rotation, float radius,
                                         int /*subdivisionDepth*/, float value, VoxelEditMode mode, int dimension) {
+    ENGINE_MAIN_THREAD_ONLY("VoxelVolume::EditSphere");
     VoxelEditResult result;
     if (dimension != 0) {
         Log::WarnOnce("voxel-dimension", "voxel volume: no dimension {}, edit ignored", dimension);
@@ -260,6 +262,7 @@ void VoxelVolume::RemeshAll() {
 }
 
 void VoxelVolume::ResetData() {
+    ENGINE_MAIN_THREAD_ONLY("VoxelVolume::ResetData");
     std::fill(density_.begin(), density_.end(), kEmpty);
     paint_.clear();
     solidCount_ = 0;
@@ -291,6 +294,7 @@ void VoxelVolume::Awake() {
 }
 
 void VoxelVolume::Generate(const VoxelGenerator& generator) {
+    ENGINE_MAIN_THREAD_ONLY("VoxelVolume::Generate");
     tbb::parallel_for(tbb::blocked_range<int>(0, samples_), [&](const tbb::blocked_range<int>& r) {
         for (int z = r.begin(); z < r.end(); ++z)
             for (int y = 0; y < samples_; ++y)

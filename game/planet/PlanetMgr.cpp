@@ -188,6 +188,7 @@ void PlanetMgr::ResetPlanet(int _index) {
     tweenAlphaSurface.Kill();
     tweenSliceRange.Kill();
     ClearShell(_index);
+    laserBurn_.Clear();
     if (targetVoxelGenerator) targetVoxelGenerator->ResetData();
     if (_index >= 0 && _index < static_cast<int>(initialSliceDefaultValue.size()))
         SetSliceRange(_index, initialSliceDefaultValue[static_cast<size_t>(_index)]);
@@ -276,8 +277,15 @@ void PlanetMgr::LaserDestroy() {
     if (other && other->CompareTag(Tags::Shield)) {
         if (auto* weapon = other->GetComponentInParent<Orbivex::BaseWeaponController>()) weapon->TakeDamage(GameConfig::Damage_Laser);
     } else {
-        ForceDestroyAtPos(hit->point + engine::Random::insideUnitSphere() * 0.19f, 1.1f, 1, engine::VoxelEditMode::Set,
-                          PaintType::PaintShape, 1.2f, 1);
+        // The burn scorches where the beam meets the body, but carves no deeper along the
+        // beam than a held burn may have reached by now.
+        constexpr float bite = 1.1f;
+        const Vector3 at = hit->point + engine::Random::insideUnitSphere() * 0.19f;
+        const Vector3 carve = laserBurn_.Limit(t.position(), math::SafeNormalize(t.forward()), at, bite,
+                                               static_cast<float>(world()->time.deltaTime), world()->time.time);
+        SetPainter(PaintType::PaintShape, 1.2f, 1);
+        SphereEdit(carve, bite, engine::VoxelEditMode::Set);
+        Paint(PaintType::PaintShape, at, at);
     }
     SpawnPrefab(PrefabName::BaseEffectExplosion, hit->point, Outward(hit->point));
 }
@@ -349,13 +357,16 @@ void PlanetMgr::PressWeapon(const engine::Input& input) {
     const bool pointerFree = UltilsFuntion::isClickOverUI(input);
     if (maincam) {
         const Vector3 origin = maincam->transform()->position();
-        const auto hit =
-            engine::Physics::Raycast(origin, PointerWorldPoint(input) - origin, 350, LayermaskMgr::maskCorePlanet());
-        if (!hit) {
+        const Vector3 dir = PointerWorldPoint(input) - origin;
+        const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCorePlanet());
+        // A press into a hole the player burnt is still a press on the planet.
+        Vector3 point{0.0f};
+        const bool onPlanet = hit ? (point = hit->point, true) : PointOverDisc(origin, math::SafeNormalize(dir), point);
+        if (!onPlanet) {
             isRotatePlanet = true;
         } else {
             const int w = static_cast<int>(weaponSelected);
-            if (pointerFree && w >= 0 && w < static_cast<int>(last_mark_spawns.size())) UseWeapon(weaponSelected, hit->point);
+            if (pointerFree && w >= 0 && w < static_cast<int>(last_mark_spawns.size())) UseWeapon(weaponSelected, point);
             isRotatePlanet = false;
         }
     } else {
@@ -384,16 +395,36 @@ void PlanetMgr::DragOrbit(const engine::Input& input) {
 void PlanetMgr::HoldLaser(const engine::Input& input) {
     if (!maincam || !laserWeapon || !trContainCam) return;
     const Vector3 origin = maincam->transform()->position();
-    const Vector3 dir = (PointerWorldPoint(input) - origin) + 3.5f * math::SafeNormalize(trContainCam->up());
+    Vector3 dir = PointerWorldPoint(input) - origin;
+    // On a touch screen the burn sits above the finger, which would hide it; a mouse pointer
+    // hides nothing, so there the beam burns right under it.
+    if (input.isTouchDevice) dir += 3.5f * math::SafeNormalize(trContainCam->up());
     const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCoreShieldMix());
-    if (!hit) {
+    Vector3 end{0.0f};
+    if (hit) {
+        end = hit->point;
+    } else if (!PointOverDisc(origin, math::SafeNormalize(dir), end)) {
         if (laserWeapon->activeSelf()) laserWeapon->SetActive(false);
         return;
     }
     if (!laserWeapon->activeSelf()) laserWeapon->SetActive(true);
-    targetMousePos = hit->point;
-    if (auto* laser = laserWeapon->GetComponent<Orbivex::LaserController>()) laser->SetLaserToPos(hit->point, 0);
+    targetMousePos = end;
+    if (auto* laser = laserWeapon->GetComponent<Orbivex::LaserController>()) laser->SetLaserToPos(end, 0);
     LaserDestroy();
+}
+
+bool PlanetMgr::PointOverDisc(const Vector3& origin, const Vector3& dir, Vector3& inside) const {
+    if (!targetVoxelGenerator) return false;
+    // Through a hole the ray can miss the body while the finger is still over the planet:
+    // the beam then runs into the hole, to where its line passes nearest the centre.
+    float radius = targetVoxelGenerator->halfExtent();
+    if (auto planet = std::dynamic_pointer_cast<const engine::PlanetGenerator>(targetVoxelGenerator->generator()))
+        radius = planet->radius;
+    const Vector3 centre = targetVoxelGenerator->transform()->position();
+    const float along = glm::dot(centre - origin, dir);
+    if (along <= 0) return false;
+    inside = origin + dir * along;
+    return glm::length(inside - centre) <= radius;
 }
 
 void PlanetMgr::ReleaseWeapon() {
@@ -402,17 +433,47 @@ void PlanetMgr::ReleaseWeapon() {
     isUsingWeapon = false;
 }
 
-bool PlanetMgr::PassLaunchGate(WeaponType weapon) {
+bool PlanetMgr::LaunchGateOpen(WeaponType weapon) const {
     const float* interval = GameConfig::IntervalSpawnWeaponOrbivex.find(weapon);
     if (!interval) return false;
-    float& last = last_mark_spawns[static_cast<size_t>(weapon)];
-    const double now = world()->time.time;
-    if (!(now - static_cast<double>(last) > static_cast<double>(*interval) + kLaunchSlack)) return false;
-    last = static_cast<float>(now);
-    return true;
+    const float last = last_mark_spawns[static_cast<size_t>(weapon)];
+    return world()->time.time - static_cast<double>(last) > static_cast<double>(*interval) + kLaunchSlack;
 }
 
 Vector3 PlanetMgr::SpawnPoint() const { return trPointSpawnWeapon ? trPointSpawnWeapon->position() : Vector3(0.0f); }
+
+bool PlanetMgr::CanLaunch(WeaponType weapon) {
+    PrefabsMgr& prefabs = Prefabs();
+    auto any = [](const std::vector<PrefabInfo*>& list) {
+        return std::any_of(list.begin(), list.end(), [](PrefabInfo* info) { return info && info->ObjectPrefab(); });
+    };
+    switch (weapon) {
+        case WeaponType::Laser: return laserWeapon != nullptr;
+        case WeaponType::Thunder: return true;  // the strike itself carves; nothing has to be spawned
+        case WeaponType::Meteorite: return any(prefabs.listAsteroid);
+        case WeaponType::MeteoriteShower: return any(prefabs.listSmallMeteorites);
+        default: break;
+    }
+    const auto name = LaunchTemplate(weapon);
+    return name && prefabs.GetPrefab(*name);
+}
+
+std::optional<PrefabName> PlanetMgr::LaunchTemplate(WeaponType weapon) {
+    switch (weapon) {
+        case WeaponType::BigRocket: return PrefabName::BigRocket;
+        case WeaponType::LaserShip1: return PrefabName::LaserShip1;
+        case WeaponType::SmallRocket: return PrefabName::SmallRocket;
+        case WeaponType::LaserShip2: return PrefabName::LaserShip2;
+        case WeaponType::ShipShield: return PrefabName::ShipShield;
+        case WeaponType::WarShip1: return PrefabName::Warship1;
+        case WeaponType::Bomb: return PrefabName::ElectricBomb;
+        case WeaponType::MachineDragon: return PrefabName::MachineDragon;
+        case WeaponType::Blackhole: return PrefabName::BlackHole;
+        case WeaponType::SuperLaserShip: return PrefabName::LaserShipDestroyPlanet;
+        case WeaponType::SpaceWorm: return PrefabName::SpaceWorm;
+        default: return std::nullopt;
+    }
+}
 
 void PlanetMgr::UseWeapon(WeaponType weapon, const Vector3& hit) {
     if (weapon == WeaponType::None) return;
@@ -420,68 +481,79 @@ void PlanetMgr::UseWeapon(WeaponType weapon, const Vector3& hit) {
         if (laserWeapon) laserWeapon->transform().SetPosition(SpawnPoint());
         return;
     }
-    if (!PassLaunchGate(weapon)) return;
+    if (!LaunchGateOpen(weapon)) return;
+    const float now = static_cast<float>(world()->time.time);
+    // Only a launch that put something in the scene takes the launch mark and starts the
+    // cool-down: a weapon whose template is missing, or whose spawn failed, stays ready.
+    if (!Launch(weapon, hit)) return;
+    last_mark_spawns[static_cast<size_t>(weapon)] = now;
+    StartCountdown(weapon);
+}
 
+bool PlanetMgr::Launch(WeaponType weapon, const Vector3& hit) {
     const Vector3 spawn = SpawnPoint();
     const WeaponLaunch atHit{hit, hit, Vector3(0.0f)};
     switch (weapon) {
         case WeaponType::BigRocket: {
             const Quaternion facing = math::LookRotation(math::SafeNormalize(hit - spawn));
-            if (engine::GameObject* rocket = SpawnWeapon(PrefabName::BigRocket, spawn, atHit, facing)) {
-                if (auto* body = rocket->GetComponent<engine::Rigidbody>()) {
-                    body->SetVelocity(Vector3(0.0f));
-                    body->SetAngularVelocity(Vector3(0.0f));
-                    body->SetVelocity(rocket->transform().forward() * 7.5f);
-                }
+            engine::GameObject* rocket = SpawnWeapon(PrefabName::BigRocket, spawn, atHit, facing);
+            if (!rocket) return false;
+            if (auto* body = rocket->GetComponent<engine::Rigidbody>()) {
+                body->SetVelocity(Vector3(0.0f));
+                body->SetAngularVelocity(Vector3(0.0f));
+                body->SetVelocity(rocket->transform().forward() * 7.5f);
             }
-            break;
+            return true;
         }
         case WeaponType::LaserShip1: {
             const Vector3 at = math::SafeNormalize(hit) * 35.0f;
-            SpawnWeapon(PrefabName::LaserShip1, at, atHit, math::LookRotation(math::SafeNormalize(-at)));
-            break;
+            return SpawnWeapon(PrefabName::LaserShip1, at, atHit, math::LookRotation(math::SafeNormalize(-at))) != nullptr;
         }
         case WeaponType::Meteorite: {
-            if (engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomAsteroid(), spawn + DiscOffset(1), math::identity))
-                if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetVelocity(hit);
-            break;
+            engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomAsteroid(), spawn + DiscOffset(1), math::identity);
+            if (!obj) return false;
+            if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetVelocity(hit);
+            return true;
         }
         case WeaponType::SmallRocket: {
             // Each rocket draws a new bound, so the salvo has 4 to 6 rockets, 5 the likeliest.
+            bool any = false;
             for (int count = 0; count < engine::Random::Range(4, 7); ++count) {
                 const Vector3 d = DiscOffset(0.35f);
-                SpawnWeapon(PrefabName::SmallRocket, spawn + d, {hit, hit + BallOffset(1), d});
+                any = SpawnWeapon(PrefabName::SmallRocket, spawn + d, {hit, hit + BallOffset(1), d}) || any;
             }
-            break;
+            return any;
         }
-        case WeaponType::LaserShip2: SpawnWeapon(PrefabName::LaserShip2, spawn + DiscOffset(1), atHit); break;
-        case WeaponType::ShipShield: SpawnWeapon(PrefabName::ShipShield, spawn + DiscOffset(1), atHit); break;
-        case WeaponType::WarShip1: SpawnWeapon(PrefabName::Warship1, spawn + DiscOffset(1), atHit); break;
-        case WeaponType::Bomb: SpawnWeapon(PrefabName::ElectricBomb, spawn + BallOffset(1), atHit); break;
-        case WeaponType::MachineDragon: SpawnWeapon(PrefabName::MachineDragon, spawn + DiscOffset(1), atHit); break;
-        case WeaponType::Blackhole: SpawnPrefab(PrefabName::BlackHole, hit + 0.5f * math::SafeNormalize(hit), math::identity); break;
+        case WeaponType::LaserShip2: return SpawnWeapon(PrefabName::LaserShip2, spawn + DiscOffset(1), atHit) != nullptr;
+        case WeaponType::ShipShield: return SpawnWeapon(PrefabName::ShipShield, spawn + DiscOffset(1), atHit) != nullptr;
+        case WeaponType::WarShip1: return SpawnWeapon(PrefabName::Warship1, spawn + DiscOffset(1), atHit) != nullptr;
+        case WeaponType::Bomb: return SpawnWeapon(PrefabName::ElectricBomb, spawn + BallOffset(1), atHit) != nullptr;
+        case WeaponType::MachineDragon: return SpawnWeapon(PrefabName::MachineDragon, spawn + DiscOffset(1), atHit) != nullptr;
+        case WeaponType::Blackhole:
+            return SpawnPrefab(PrefabName::BlackHole, hit + 0.5f * math::SafeNormalize(hit), math::identity) != nullptr;
         case WeaponType::MeteoriteShower: {
+            bool any = false;
             const int n = engine::Random::Range(4, 8);
             for (int i = 0; i < n; ++i) {
-                if (engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomSmallMeteorite(), spawn + DiscOffset(2), math::identity))
-                    if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetRandomVelocity(hit + BallOffset(3));
+                engine::GameObject* obj = SimplePool::Spawn(Prefabs().GetRandomSmallMeteorite(), spawn + DiscOffset(2), math::identity);
+                if (!obj) continue;
+                any = true;
+                if (auto* a = obj->GetComponent<Orbivex::AsteroidController>()) a->SetRandomVelocity(hit + BallOffset(3));
             }
-            break;
+            return any;
         }
         case WeaponType::Thunder: {
             const Vector3 camUp = maincam ? math::SafeNormalize(maincam->transform()->up()) : math::up;
             Orbivex::ActiveLightningInTime(thunderWeapon, 0.2f, spawn - 9.0f * camUp, hit);
             SpawnPrefab(PrefabName::EffectThunderExplosion, hit, math::identity);
             ForceDestroyAtPos(hit, 1.1f, 3, engine::VoxelEditMode::Set, PaintType::PaintShape, 1.2f, 1);
-            break;
+            return true;
         }
         case WeaponType::SuperLaserShip:
-            SpawnWeapon(PrefabName::LaserShipDestroyPlanet, spawn + DiscOffset(1), atHit);
-            break;
-        case WeaponType::SpaceWorm: SpawnWeapon(PrefabName::SpaceWorm, spawn + DiscOffset(3), atHit); break;
-        default: break;
+            return SpawnWeapon(PrefabName::LaserShipDestroyPlanet, spawn + DiscOffset(1), atHit) != nullptr;
+        case WeaponType::SpaceWorm: return SpawnWeapon(PrefabName::SpaceWorm, spawn + DiscOffset(3), atHit) != nullptr;
+        default: return false;
     }
-    StartCountdown(weaponSelected);
 }
 
 engine::GameObject* PlanetMgr::SpawnWeapon(PrefabName name, const Vector3& pos, const WeaponLaunch& launch,

@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -29,6 +30,7 @@
 #include "engine/tween/AnimationCurve.h"
 #include "engine/tween/Tween.h"
 #include "engine/voxel/VoxelVolume.h"
+#include "game/planet/LaserBurnDepth.h"
 #include "game/planet/PaintType.h"
 #include "game/shell/PlanetType.h"
 #include "game/shell/PrefabName.h"
@@ -127,6 +129,11 @@ public:
     // without a starter stays where it was spawned, with one log line.
     static void SetWeaponStarter(PrefabName name, WeaponStarter starter);
 
+    // Whether a press on the planet with `weapon` can put anything in the scene: its
+    // templates load (the laser is the scene's own beam; thunder carves without a spawn).
+    // The weapon bar shows the others as not available.
+    bool CanLaunch(WeaponType weapon);
+
     // Routines.
     engine::Routine ieDestroyAtPos(engine::Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
                                    PaintType paintType, float radiusSurface, float hardness);
@@ -144,11 +151,20 @@ private:
     void DragOrbit(const engine::Input& input);
     void HoldLaser(const engine::Input& input);
     void ReleaseWeapon();
+    // Whether the ray from `origin` along the unit vector `dir` crosses the planet's disc
+    // (the body's generated radius round its centre); `inside` is then where the ray passes
+    // nearest the centre.
+    bool PointOverDisc(const engine::Vector3& origin, const engine::Vector3& dir, engine::Vector3& inside) const;
     // The world point under the pointer at depth 20 in front of the camera.
     engine::Vector3 PointerWorldPoint(const engine::Input& input) const;
     // The launch table: what a press on the planet at `hit` does with `weapon`.
     void UseWeapon(WeaponType weapon, const engine::Vector3& hit);
-    bool PassLaunchGate(WeaponType weapon);
+    bool LaunchGateOpen(WeaponType weapon) const;
+    // Spawns and starts the weapon; false when nothing could be put in the scene.
+    bool Launch(WeaponType weapon, const engine::Vector3& hit);
+    // The template a weapon launches by name; none for the laser, thunder and the rocks
+    // (rocks come from the registry's random pickers).
+    static std::optional<PrefabName> LaunchTemplate(WeaponType weapon);
     engine::Vector3 SpawnPoint() const;
     engine::GameObject* SpawnWeapon(PrefabName name, const engine::Vector3& pos, const WeaponLaunch& launch,
                                     const engine::Quaternion& rot = engine::math::identity);
@@ -158,6 +174,8 @@ private:
     void KillSlideTweens();
     std::vector<engine::Tween> slideTweens_;
     static std::map<PrefabName, WeaponStarter>& Starters();
+
+    LaserBurnDepth laserBurn_;
 
     void SetPainter(PaintType paintType, float radiusSurface, float hardness);
     void Paint(PaintType paintType, const engine::Vector3& at, const engine::Vector3& facing);

@@ -1,5 +1,9 @@
 // The planet mode's part of the run report (ruinbox --report): which planet is shown, which
-// state the mode is in, the selected weapon and how much of the planet has been destroyed.
+// state the mode is in, the selected weapon, how much of the planet has been destroyed, the
+// weapons that cannot launch ("unavailable", WeaponType values), each weapon's last launch
+// time ("launchMarks", by WeaponType value), the weapon buttons' cool-down fills
+// ("cooldowns", by button) and the held laser ("laser": "on", its "end" point and that
+// point's distance from the planet's centre, "endRadius").
 //
 //   nlohmann::json report;
 //   WritePlanetReport(world, report);   // report["planet"] = {"current": 0, "state": "gameplay", ...}

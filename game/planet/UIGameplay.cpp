@@ -10,6 +10,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -24,6 +25,7 @@
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/SpriteMgr.h"
 #include "game/shell/TransformUltil.h"
+#include "game/ui/ControlAvailability.h"
 #include "game/ui/PopupChangeWeapon.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/UIMgr.h"
@@ -147,6 +149,7 @@ void UIGameplay::GetAllComponents() {
         SetPartActive(item, "active", false);
         SetPartActive(item, "go_ads", weapon.isUnlockByAds);
     }
+    MakeWeaponHint(w);
     for (int i = 0; i < skies; ++i) {
         engine::GameObject* item = EnsureItem(w, rectContentBackground, i, "UI/bt_backgroundPrefab");
         if (!item) break;
@@ -190,6 +193,7 @@ void UIGameplay::OnEnable() {
     if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Banner, G, nullptr);
     ShowLoading();
     ResetWeaponSelected();
+    ShowWeaponAvailability();
     if (PlanetMgr* planets = PlanetMgr::instance.Get()) OnClickPlanet(static_cast<int>(planets->currentPlanet), false);
     if (GameDataMgr* data = Catalogue())
         for (int i = 0; i < static_cast<int>(data->dataPlanets.size()); ++i)
@@ -228,6 +232,7 @@ void UIGameplay::ResetWeaponSelected() {
             overlay->fillAmount = 0;
         }
     }
+    ShowWeaponHint(true);
 }
 
 void UIGameplay::OnClickWeapon(int _index) {
@@ -235,6 +240,8 @@ void UIGameplay::OnClickWeapon(int _index) {
     GameDataMgr* data = Catalogue();
     const DataWeapon* weapon = data ? Entry(data->dataWeapons, _index) : nullptr;
     if (!weapon || !WeaponItem(_index)) return;
+    // A weapon that cannot launch is neither chosen nor worth a video.
+    if (!ControlAvailability::IsAvailable(WeaponItem(_index))) return;
     if (weapon->isUnlockByAds) {
         engine::Ref<UIGameplay> self(this);
         ShowRewardedOrNotice(
@@ -275,6 +282,45 @@ void UIGameplay::SelectWeapon(int _index) {
     engine::GameObject* item = WeaponItem(_index);
     SetPartActive(item, "active", true);
     if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorActive;
+    ShowWeaponHint(false);
+}
+
+void UIGameplay::ShowWeaponAvailability() {
+    PlanetMgr* planets = PlanetMgr::instance.Get();
+    GameDataMgr* data = Catalogue();
+    const int count = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
+    for (int i = 0; i < count; ++i) {
+        engine::GameObject* item = WeaponItem(i);
+        // Decided by what the weapon needs to launch, so a weapon comes alive once its
+        // templates are in the content.
+        const bool available = !planets || planets->CanLaunch(static_cast<WeaponType>(i + 1));
+        ControlAvailability::Set(item, available);
+        const DataWeapon* weapon = data ? Entry(data->dataWeapons, i) : nullptr;
+        SetPartActive(item, "go_ads", available && weapon && weapon->isUnlockByAds);
+    }
+}
+
+void UIGameplay::MakeWeaponHint(engine::World& world) {
+    if (go_hint_weapon) return;
+    const engine::Template* t = engine::Template::Load("UI/HintPickWeapon");
+    if (!t) return;
+    // It sits on the weapon bar's frame, so it follows the bar wherever the screen puts it.
+    engine::Transform* frame = transform();
+    if (trContainWeapon && trContainWeapon->transform()->parent() && trContainWeapon->transform()->parent()->parent())
+        frame = trContainWeapon->transform()->parent()->parent();
+    go_hint_weapon = world.Instantiate(*t, frame);
+}
+
+void UIGameplay::ShowWeaponHint(bool show) {
+    if (!go_hint_weapon) return;
+    auto* group = go_hint_weapon->GetComponent<engine::CanvasGroup>();
+    auto& tweens = world()->Service<engine::TweenManager>();
+    if (group) tweens.Kill(group);
+    go_hint_weapon->SetActive(show);
+    if (!show || !group) return;
+    // A slow breath draws the eye without flashing at the player.
+    group->alpha = 1;
+    tweens.To(&group->alpha, 0.55f, 0.9f).SetTarget(group).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
 }
 
 bool UIGameplay::IsInterReady() {

@@ -11,9 +11,11 @@
 //       screen->StartCountdownOverlayWeapon(WeaponType::Blackhole);   // full, empty in 5.5 s
 //
 // Weapons, planets and skies marked in the catalogue as unlocked by a rewarded video ask
-// for one first and then stay unlocked for the run. Switching planet, changing sky and
-// resetting are the breaks where an interstitial may show; changing weapon while one is
-// ready asks for confirmation first (PopupChangeWeapon).
+// for one first and then stay unlocked for the run. A weapon that cannot launch (its
+// templates are not in the content) is greyed out and offers no video. Switching planet,
+// changing sky and resetting are the breaks where an interstitial may show; changing
+// weapon while one is ready asks for confirmation first (PopupChangeWeapon). While no
+// weapon is chosen, a "Pick a weapon" hint sits over the bar.
 #pragma once
 
 #include <functional>
@@ -26,6 +28,7 @@
 namespace engine {
 class Text;
 class Transform;
+class World;
 }  // namespace engine
 
 class UIGameplay : public BaseUI {
@@ -71,6 +74,9 @@ public:
     float spacing_item_bg = 165;
     float spacing_item_planet = 180;
     float spacing_item_weapon = 220;
+    // "Pick a weapon" over the weapon bar while no weapon is chosen: a tap on the planet
+    // does nothing until one is.
+    engine::GameObject* go_hint_weapon = nullptr;
 
     // Item i of the weapon bar, the planet list and the sky list, or null.
     engine::GameObject* WeaponItem(int i) const;
@@ -79,6 +85,10 @@ public:
 
 private:
     void SelectWeapon(int _index);
+    // Greys the weapons that cannot launch (no video offered for them) and brings back the rest.
+    void ShowWeaponAvailability();
+    void MakeWeaponHint(engine::World& world);
+    void ShowWeaponHint(bool show);
     void SwitchToPlanet(int _index);
     void ShowLoading();
     static void ShowInterstitialNow();

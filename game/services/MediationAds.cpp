@@ -17,11 +17,12 @@ using engine::Log;
 
 namespace {
 
-// The service may outlive the adapter (it belongs to the world): its handlers check first.
+// The service may outlive the adapter (it belongs to the world): its handlers run only while
+// the adapter's lifetime token does, by the same rule as the main-thread queue's.
 template <class F>
-auto Guarded(const std::shared_ptr<char>& alive, F f) {
-    return [alive = std::weak_ptr<char>(alive), f = std::move(f)](const auto&... args) {
-        if (!alive.expired()) f(args...);
+auto Guarded(const std::shared_ptr<engine::CallbackOwner::Token>& lifetime, F f) {
+    return [owner = engine::CallbackOwner(lifetime), f = std::move(f)](const auto&... args) {
+        if (owner.Alive()) f(args...);
     };
 }
 
@@ -58,9 +59,7 @@ double MediationAds::GameTime() const {
 void MediationAds::After(double seconds, std::function<void()> f) {
     engine::World* world = gameMgr ? gameMgr->world() : nullptr;
     if (!world) return;
-    world->mainThread().PostDelayed(seconds, [alive = std::weak_ptr<char>(alive_), f = std::move(f)] {
-        if (!alive.expired()) f();
-    });
+    world->mainThread().PostDelayed(lifetime_, seconds, std::move(f));
 }
 
 double MediationAds::RetryDelay(int attempt) { return std::pow(2.0, std::min(6, attempt)); }
@@ -68,37 +67,36 @@ double MediationAds::RetryDelay(int attempt) { return std::pow(2.0, std::min(6, 
 void MediationAds::Init(AdditionAdsType) {
     if (initStarted_) return;
     initStarted_ = true;
-    service_.Initialize(account_.sdkKey, [this, alive = std::weak_ptr<char>(alive_)] {
-        if (alive.expired()) return;
+    service_.Initialize(account_.sdkKey, Guarded(lifetime_, [this] {
         Log::Info("Ad service initialized");
         InitializeInterstitialAds();
         InitializeRewardedAds();
         InitializeBannerAds();
-    });
+    }));
 }
 
 // --- interstitials ---
 
 void MediationAds::InitializeInterstitialAds() {
     engine::FullscreenAdEvents e;
-    e.loaded = Guarded(alive_, [this](const std::string&) {
+    e.loaded = Guarded(lifetime_, [this](const std::string&) {
         Log::Info("Interstitial loaded");
         interstitialRetryAttempt = 0;
     });
-    e.loadFailed = Guarded(alive_, [this](const std::string&, int errorCode) {
+    e.loadFailed = Guarded(lifetime_, [this](const std::string&, int errorCode) {
         ++interstitialRetryAttempt;
         Log::Info("Interstitial failed to load with error code: {}", errorCode);
         After(RetryDelay(interstitialRetryAttempt), [this] { LoadInterstitial(); });
     });
-    e.displayFailed = Guarded(alive_, [this](const std::string&, int errorCode) {
+    e.displayFailed = Guarded(lifetime_, [this](const std::string&, int errorCode) {
         Log::Info("Interstitial failed to display with error code: {}", errorCode);
         LoadInterstitial();
     });
-    e.hidden = Guarded(alive_, [this](const std::string&) {
+    e.hidden = Guarded(lifetime_, [this](const std::string&) {
         Log::Info("Interstitial dismissed");
         LoadInterstitial();
     });
-    e.revenuePaid = Guarded(alive_, [](const std::string&, double) { Log::Info("Interstitial revenue paid"); });
+    e.revenuePaid = Guarded(lifetime_, [](const std::string&, double) { Log::Info("Interstitial revenue paid"); });
     service_.SetInterstitialEvents(std::move(e));
     LoadInterstitial();
 }
@@ -130,31 +128,31 @@ void MediationAds::RequestInterstitial(AdditionAdsType) {
 
 void MediationAds::InitializeRewardedAds() {
     engine::FullscreenAdEvents e;
-    e.loaded = Guarded(alive_, [this](const std::string&) {
+    e.loaded = Guarded(lifetime_, [this](const std::string&) {
         Log::Info("Rewarded ad loaded");
         rewardedRetryAttempt = 0;
     });
-    e.loadFailed = Guarded(alive_, [this](const std::string&, int errorCode) {
+    e.loadFailed = Guarded(lifetime_, [this](const std::string&, int errorCode) {
         ++rewardedRetryAttempt;
         Log::Info("Rewarded ad failed to load with error code: {}", errorCode);
         After(RetryDelay(rewardedRetryAttempt), [this] { LoadRewardedAd(); });
     });
-    e.displayFailed = Guarded(alive_, [this](const std::string&, int errorCode) {
+    e.displayFailed = Guarded(lifetime_, [this](const std::string&, int errorCode) {
         Log::Info("Rewarded ad failed to display with error code: {}", errorCode);
         LoadRewardedAd();
     });
-    e.hidden = Guarded(alive_, [this](const std::string&) {
+    e.hidden = Guarded(lifetime_, [this](const std::string&) {
         Log::Info("Rewarded ad dismissed");
         LoadRewardedAd();
     });
-    e.rewarded = Guarded(alive_, [this](const std::string&, const engine::AdReward&) {
+    e.rewarded = Guarded(lifetime_, [this](const std::string&, const engine::AdReward&) {
         Log::Info("Rewarded ad received reward");
         if (callbackRewardvideoDone) {
             Action unlock = callbackRewardvideoDone;
             unlock();
         }
     });
-    e.revenuePaid = Guarded(alive_, [](const std::string&, double) { Log::Info("Rewarded ad revenue paid"); });
+    e.revenuePaid = Guarded(lifetime_, [](const std::string&, double) { Log::Info("Rewarded ad revenue paid"); });
     service_.SetRewardedEvents(std::move(e));
     LoadRewardedAd();
 }
@@ -177,11 +175,11 @@ void MediationAds::RequestRewardvideo(AdditionAdsType) {
 
 void MediationAds::InitializeBannerAds() {
     engine::BannerAdEvents e;
-    e.loaded = Guarded(alive_, [this](const std::string&) {
+    e.loaded = Guarded(lifetime_, [this](const std::string&) {
         Log::Info("Banner ad loaded");
         isBannerLoaded = true;
     });
-    e.loadFailed = Guarded(alive_, [](const std::string&, int errorCode) {
+    e.loadFailed = Guarded(lifetime_, [](const std::string&, int errorCode) {
         // No retry here: the service refreshes banners itself.
         Log::Info("Banner ad failed to load with error code: {}", errorCode);
     });

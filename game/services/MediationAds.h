@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/CallbackOwner.h"
 #include "game/services/BaseAds.h"
 
 class GameMgr;
@@ -83,5 +84,5 @@ private:
     Account account_;
     ConfigSource config_;
     bool initStarted_ = false;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
+    std::shared_ptr<engine::CallbackOwner::Token> lifetime_ = std::make_shared<engine::CallbackOwner::Token>();
 };

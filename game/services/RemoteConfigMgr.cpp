@@ -82,9 +82,10 @@ void RemoteConfigMgr::Update(Platform platform, const std::string& path) {
         engine::Log::Warn("No download service; {} not updated", path);
         return;
     }
-    serverMgr_->DownloadFromURL(base + path, [this, alive = std::weak_ptr<char>(alive_), platform, path](
-                                                 HttpRequestCallback result, const std::string& text) {
-        if (!alive.expired()) Apply(platform, path, result, text);
+    // Answers arrive from a routine of the game root, which owns this manager: they never
+    // outlive it.
+    serverMgr_->DownloadFromURL(base + path, [this, platform, path](HttpRequestCallback result, const std::string& text) {
+        Apply(platform, path, result, text);
     });
 }
 

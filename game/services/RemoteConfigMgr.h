@@ -45,5 +45,4 @@ private:
     void Apply(Platform platform, const std::string& path, HttpRequestCallback result, const std::string& text);
 
     ServerMgr* serverMgr_ = nullptr;
-    std::shared_ptr<char> alive_ = std::make_shared<char>();
 };

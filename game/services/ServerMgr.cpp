@@ -53,7 +53,7 @@ void ServerMgr::DownloadFromURL(const std::string& url, Callback callback) {
     auto transfer = std::make_shared<Transfer>();
     transfer->url = url;
     // The answer lands in the transfer, which outlives the routine if the root goes first.
-    http_->Get({url, timeoutSeconds, maxBodyBytes}, [transfer](const engine::HttpResponse& r) {
+    http_->Get({url, timeoutSeconds, maxBodyBytes}, gameMgr, [transfer](const engine::HttpResponse& r) {
         transfer->response = r;
         transfer->done = true;
     });

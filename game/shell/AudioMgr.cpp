@@ -67,7 +67,7 @@ void AudioMgr::PlaySound(std::string_view soundName, bool ignoreDuplicate) {
     if (gameMgr && gameMgr->world())
         gameMgr->DelayAction(length, despawn);
     else if (engine::World* world = engine::World::Current())
-        world->mainThread().PostDelayed(length, despawn);
+        world->mainThread().PostDelayed(handle, length, despawn);
 }
 
 void AudioMgr::StopSound(std::string_view soundName) {

@@ -7,7 +7,7 @@
 //   audioMgr.PlaySound(AudioConfig::Sound_buttonTick, false);      // a pooled copy that overlaps
 //   audioMgr.SoundOn(false);                                       // "SoundVolume" to -90 dB
 //
-// The switches are written by PrefsMgr; at start-up the mixer keeps the levels of its file.
+// The switches are written by PrefsMgr; at start-up GameMgr applies the stored ones.
 #pragma once
 
 #include <map>

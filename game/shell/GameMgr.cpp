@@ -65,6 +65,10 @@ void GameMgr::StartUp() {
     audioMgr = std::make_unique<AudioMgr>(this);
     prefabMgr = std::make_unique<PrefabsMgr>(this);
     prefsMgr = std::make_unique<PrefsMgr>(this);
+    // The mixer's file holds the levels of a fresh install; a player who switched a channel
+    // off must not hear it at the next start, so the stored switches decide from here on.
+    audioMgr->SoundOn(prefsMgr->SoundOn());
+    audioMgr->MusicOn(prefsMgr->MusicOn());
     sceneMgr = std::make_unique<SceneMgr>(this);
     gameEvents = std::make_unique<GameEvents>(this);
     xmlMgr = std::make_unique<XMLMgr>(this);
@@ -143,7 +147,7 @@ void GameMgr::Setresolution(float percentDefResolution) {
 void GameMgr::DelayAction(float timedelay, std::function<void()> callback) {
     if (!callback) return;
     engine::World* w = world() ? world() : engine::World::Current();
-    if (w) w->mainThread().PostDelayed(timedelay, std::move(callback));
+    if (w) w->mainThread().PostDelayed(this, timedelay, std::move(callback));
 }
 
 engine::RoutineHandle GameMgr::DelayActionUseCoroutine(float timedelay, std::function<void()> callback) {

@@ -4,8 +4,10 @@
 #include <string>
 #include <variant>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/World.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "game/shell/AudioMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/PoolMember.h"
 #include "game/shell/SimplePool.h"
@@ -43,6 +45,14 @@ void WriteGameReport(engine::World& world, nlohmann::json& report) {
         std::visit([&prefs, &key](const auto& v) { prefs[key] = v; }, value);
     report["prefs"] = std::move(prefs);
     report["pools"] = PoolReport(world);
+
+    // The levels the player hears, as the mixer has them now.
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->audioMgr && gm->audioMgr->mainMixed) {
+        nlohmann::json audio = nlohmann::json::object();
+        for (const std::string& parameter : {gm->audioMgr->IDMixer_music, gm->audioMgr->IDMixer_sound})
+            if (float dB = 0; gm->audioMgr->mainMixed->GetFloat(parameter, dB)) audio[parameter] = dB;
+        report["audio"] = std::move(audio);
+    }
 }
 
 nlohmann::json PoolReport(engine::World& world) {

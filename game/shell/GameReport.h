@@ -1,11 +1,12 @@
 // The game's part of the run report (ruinbox --report): which screens and popups are shown,
-// what the stored preferences hold and how each object pool stands.
+// what the stored preferences hold, how each object pool stands and the mixer's levels.
 //
 //   nlohmann::json report;
-//   WriteGameReport(world, report);   // report["screens"], report["prefs"], report["pools"]
+//   WriteGameReport(world, report);   // report["screens"], report["prefs"], report["pools"], report["audio"]
 //
 // "pools" is keyed by template path: {"created", "active", "inactive"}, where created counts
-// every instance the pool made, including those a scene load destroyed since.
+// every instance the pool made, including those a scene load destroyed since. "audio" holds
+// the mixer's exposed levels in dB: {"MusicVolume": 0, "SoundVolume": -90}.
 #pragma once
 
 #include <nlohmann/json.hpp>

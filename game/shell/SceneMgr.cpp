@@ -36,6 +36,9 @@ void SceneMgr::LoadSceneHome() {
     if (PopupMgr* popups = gameMgr->popupMgr.get()) {
         popups->ActiveCanvasHome();
         popups->DeactiveCanvasGameplay();
+        // A mode switch only darkens the home canvas, so the home screen shown before is still
+        // live: give it back first, so the show reuses it instead of stacking another on it.
+        popups->HidePopUp(PopupName::UIHome);
         popups->ShowPopup(PopupName::UIHome, CanvasType::CanvasMainHome);
         popups->HidePopUp(PopupName::UIGameplayAstrivex);
         popups->HidePopUp(PopupName::UIGameplayCityDestroy);

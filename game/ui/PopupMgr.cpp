@@ -99,14 +99,21 @@ void PopupMgr::PlaceOnCanvas(engine::GameObject* obj, CanvasType canvasType) con
     }
 }
 
-engine::GameObject* PopupMgr::ShowPopup(PopupName popupname, CanvasType canvasType) {
+const engine::Template* PopupMgr::LoadTemplate(PopupName popupname) {
     auto it = uiPrefabs->find(popupname);
     if (it == uiPrefabs->end()) return nullptr;
     UIInfo& info = it->second;
     // A missing template is logged once by the loader; every later show quietly yields nothing.
     if (!info.uiPrefab) info.uiPrefab = engine::Template::Load(info.uiResoucePath);
-    if (!info.uiPrefab) return nullptr;
-    engine::GameObject* obj = SimplePool::Spawn(info.uiPrefab, {0, 0, 0}, engine::Quaternion(1, 0, 0, 0));
+    return info.uiPrefab;
+}
+
+bool PopupMgr::CanShow(PopupName popupname) { return LoadTemplate(popupname) != nullptr; }
+
+engine::GameObject* PopupMgr::ShowPopup(PopupName popupname, CanvasType canvasType) {
+    const engine::Template* prefab = LoadTemplate(popupname);
+    if (!prefab) return nullptr;
+    engine::GameObject* obj = SimplePool::Spawn(prefab, {0, 0, 0}, engine::Quaternion(1, 0, 0, 0));
     if (!obj) return nullptr;
     PlaceOnCanvas(obj, canvasType);
     return obj;
@@ -161,9 +168,9 @@ void PopupMgr::ShowPopupText(const std::string& content, CanvasType canvasType) 
     engine::World* world = obj->world();
     if (!world) return;
     engine::Ref<engine::GameObject> ref(obj);
-    world->mainThread().PostDelayed(GameConfig::TIME_HIDE_POPUP_TEXT, [ref, showing] {
+    world->mainThread().PostDelayed(obj, GameConfig::TIME_HIDE_POPUP_TEXT, [ref, showing] {
         engine::GameObject* g = ref.Get();
-        if (!g || !g->activeSelf()) return;
+        if (!g->activeSelf()) return;
         if (auto* p = g->GetComponent<PopupText>(); p && p->showCount != showing) return;
         SimplePool::Despawn(g);
     });

@@ -39,6 +39,8 @@ public:
     // The screen, pooled and laid out to fill the canvas; null when its template is missing.
     engine::GameObject* ShowPopup(PopupName popupname, CanvasType canvasType);
     void HidePopUp(PopupName popupname);
+    // Whether the screen's template can be loaded (it is loaded and kept if so).
+    bool CanShow(PopupName popupname);
     bool CheckPopupActive(PopupName popupname) const;
 
     void ActiveCanvasHome();
@@ -71,6 +73,8 @@ public:
     std::unique_ptr<std::map<PopupName, UIInfo>> uiPrefabs;
 
 private:
+    // The screen's template, loaded on first use; null when it cannot be loaded.
+    const engine::Template* LoadTemplate(PopupName popupname);
     void PlaceOnCanvas(engine::GameObject* obj, CanvasType canvasType) const;
     engine::Ref<engine::GameObject> trCanvasLoading;
 };

@@ -3,7 +3,14 @@
 #include "engine/ui/Button.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/SceneMgr.h"
+#include "game/ui/ControlAvailability.h"
 #include "game/ui/PopupMgr.h"
+
+void UIHome::OnEnable() {
+    BaseUI::OnEnable();
+    GameMgr* gm = GameMgr::instance.Get();
+    if (gm && gm->popupMgr) ControlAvailability::Set(FindChild("bt_city_destroy"), gm->popupMgr->CanShow(PopupName::PopupChooseCity));
+}
 
 void UIHome::SetUIEvents() {
     BaseUI::SetUIEvents();
@@ -15,8 +22,9 @@ void UIHome::SetUIEvents() {
         b->onClick.AddListener([this] {
             GameMgr* gm = GameMgr::instance.Get();
             if (!gm || !gm->popupMgr) return;
-            gm->popupMgr->ShowPopup(PopupName::PopupChooseCity, CanvasType::CanvasMainHome);
-            DespawnSelf();
+            // The home screen goes back to the pool only once the city select screen stands in
+            // its place: without one it is the only way on, and the player keeps it.
+            if (gm->popupMgr->ShowPopup(PopupName::PopupChooseCity, CanvasType::CanvasMainHome)) DespawnSelf();
         });
     if (engine::Button* b = FindButton("bt_setting"))
         b->onClick.AddListener([] {

@@ -3,7 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
 #include "engine/core/Template.h"
@@ -48,13 +53,49 @@ TEST(WorldQueue, DelayedCallbacksUseRealTimeAndRunInOrder) {
     World world;
     world.time.timeScale = 0;
     std::vector<int> order;
-    world.mainThread().PostDelayed(0.5, [&] { order.push_back(2); });
-    world.mainThread().PostDelayed(0.2, [&] { order.push_back(1); });
-    std::thread([&] { world.mainThread().Post([&] { order.push_back(0); }); }).join();
+    world.mainThread().PostDelayed(engine::CallbackOwner::Nobody(), 0.5, [&] { order.push_back(2); });
+    world.mainThread().PostDelayed(engine::CallbackOwner::Nobody(), 0.2, [&] { order.push_back(1); });
+    std::thread([&] { world.mainThread().Post(engine::CallbackOwner::Nobody(), [&] { order.push_back(0); }); }).join();
     world.Step(0.1f);
     EXPECT_EQ(order, (std::vector<int>{0}));
     for (int i = 0; i < 5; ++i) world.Step(0.1f);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
+}
+
+// A callback whose owner is gone when it falls due is dropped: a destroyed object, a released
+// token, or an owner destroyed by an earlier callback of the same drain.
+TEST(WorldQueue, CallbacksOfAGoneOwnerAreDropped) {
+    World world;
+    GameObject* kept = world.CreateGameObject("kept");
+    GameObject* doomed = world.CreateGameObject("doomed");
+    GameObject* destroyedFirst = world.CreateGameObject("destroyedFirst");
+    auto token = std::make_shared<engine::CallbackOwner::Token>();
+    auto releasedToken = std::make_shared<engine::CallbackOwner::Token>();
+    std::vector<std::string> ran;
+    auto& q = world.mainThread();
+    q.Post(kept, [&] { ran.push_back("kept"); });
+    q.Post(doomed, [&] { ran.push_back("doomed"); });
+    q.PostDelayed(token, 0.05, [&] { ran.push_back("token"); });
+    q.PostDelayed(releasedToken, 0.05, [&] { ran.push_back("releasedToken"); });
+    q.Post(engine::CallbackOwner::Nobody(), [&, destroyedFirst] { world.Destroy(destroyedFirst); ran.push_back("destroyer"); });
+    q.Post(destroyedFirst, [&] { ran.push_back("destroyedFirst"); });
+    world.Destroy(doomed);
+    releasedToken.reset();
+    for (int i = 0; i < 3; ++i) world.Step(0.05f);
+    EXPECT_EQ(ran, (std::vector<std::string>{"kept", "destroyer", "token"}));
+}
+
+// Unlocked engine state may only be touched from the thread that runs the frame: a call from
+// a worker stops the program naming the call (debug builds check at the engine's entry points).
+TEST(WorldMainThread, CallsFromAnotherThreadStopNamingTheCall) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    World world;
+    EXPECT_TRUE(MainThread::IsCurrent());
+    bool onWorker = true;
+    std::thread([&] { onWorker = MainThread::IsCurrent(); }).join();
+    EXPECT_FALSE(onWorker);
+    EXPECT_DEATH(std::thread([] { MainThread::Require("VoxelVolume::EditSphere"); }).join(),
+                 "VoxelVolume::EditSphere called off the main thread");
 }
 
 TEST(WorldRandom, RangesAndSeeding) {

@@ -1,6 +1,8 @@
 // Downloads against a real HTTP server on loopback: answers, failures and limits.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/MainThreadQueue.h"
 #include "engine/platform/HttpClient.h"
 #include "engine/platform/Reachability.h"
@@ -54,6 +56,44 @@ TEST(HttpClient, AnswersFailuresAndLimits) {
     }
 }
 
+TEST(HttpClient, HttpsRefusesACertificateItDoesNotTrustUntilTrusted) {
+    const std::filesystem::path dir = std::filesystem::path(RUINBOX_TEST_OUT) / "https-trust";
+    std::filesystem::create_directories(dir);
+    const SelfSignedCertificate certificate(dir / "loopback.pem");
+    const SelfSignedCertificate stranger(dir / "stranger.pem");  // another server's certificate
+    LoopbackHttpServer server(certificate);
+    server.Set("/cfg.json", {200, R"({"inter_delay": 20})", 0});
+    const std::string url = server.Url("/cfg.json");
+    ASSERT_EQ(url.rfind("https://", 0), 0u);
+
+    struct Case {
+        const char* name;
+        std::string trust;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"the system's store does not know it", "", false},
+        {"trusting another certificate does not help", stranger.pemFile().string(), false},
+        {"trusted once its certificate is given", certificate.pemFile().string(), true},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request{url, 2, 1024};
+        request.trustedCertificates = c.trust;
+        const HttpResponse r = HttpClient::GetBlocking(request);
+        EXPECT_EQ(r.ok, c.ok) << c.name << ": " << r.error;
+        if (c.ok) {
+            EXPECT_EQ(r.status, 200) << c.name;
+            EXPECT_EQ(r.body, R"({"inter_delay": 20})") << c.name;
+        } else {
+            EXPECT_EQ(r.status, 0) << c.name << ": no answer is read from a server that is not trusted";
+            EXPECT_TRUE(r.body.empty()) << c.name;
+            EXPECT_NE(r.error.find("certificate"), std::string::npos) << c.name << ": " << r.error;
+        }
+    }
+    // Only the trusted request got as far as asking.
+    EXPECT_EQ(server.requests(), 1);
+}
+
 TEST(HttpClient, ResultsArriveOnTheMainThreadQueue) {
     LoopbackHttpServer server;
     server.Set("/cfg", {200, "hello", 0});
@@ -62,7 +102,7 @@ TEST(HttpClient, ResultsArriveOnTheMainThreadQueue) {
     std::string got;
     const auto caller = std::this_thread::get_id();
     std::thread::id ranOn;
-    client.Get({server.Url("/cfg"), 2, 1024}, [&](const HttpResponse& r) {
+    client.Get({server.Url("/cfg"), 2, 1024}, engine::CallbackOwner::Nobody(), [&](const HttpResponse& r) {
         got = r.body;
         ranOn = std::this_thread::get_id();
     });

@@ -2,8 +2,14 @@
 // textured sphere on the procedural sky; checked by pixels and saved for a look.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+#include <stb_image.h>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -14,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Screenshots.h"
 #include "engine/render/Window.h"
 #include "support/OffscreenScene.h"
 
@@ -129,6 +136,102 @@ TEST_F(OffscreenScene, DebugOverlayShowsOnlyWhenToggled) {
             if (std::abs(on.Mean(x, y, 0) - off.Mean(x, y, 0)) > 20) ++changed;
     EXPECT_GT(changed, 50);
     EXPECT_GT(debug.fps(), 0);
+}
+
+TEST_F(OffscreenScene, DebugOverlayComesBackAfterItsGpuObjectsWereReleased) {
+    auto& debug = world.Service<DebugOverlay>();
+    if (!debug.available()) GTEST_SKIP() << "built without Dear ImGui";
+    const Picture off = Shoot("render_debug_release_off.png");
+    debug.Toggle();
+    Shoot("render_debug_release_on.png");
+    debug.ReleaseGpu();  // as when the renderer lets its context go
+    const Picture again = Shoot("render_debug_release_again.png");
+    int changed = 0;
+    for (int y = again.h - 120; y < again.h - 10; y += 4)
+        for (int x = 10; x < 200; x += 4)
+            if (std::abs(again.Mean(x, y, 0) - off.Mean(x, y, 0)) > 20) ++changed;
+    EXPECT_GT(changed, 50) << "the overlay draws again with fresh GL objects";
+    EXPECT_TRUE(debug.visible);
+}
+
+TEST_F(OffscreenScene, F12SavesEachPressAsANewPictureInTheScreenshotFolder) {
+    const std::filesystem::path folder = std::filesystem::path(RUINBOX_TEST_OUT) / "f12" / "screenshots";
+    std::filesystem::remove_all(folder.parent_path());
+    window->screenshotFolder = folder;  // made on the first press
+    std::vector<uint8_t> frame;
+    int fw = 0, fh = 0;
+    for (int press = 0; press < 3; ++press) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F12;
+        ASSERT_EQ(SDL_PushEvent(&key), 1) << SDL_GetError();
+        ASSERT_TRUE(window->PollEvents(world.input));
+        world.Step(1 / 60.0f);
+        ASSERT_TRUE(window->ReadPixels(frame, fw, fh));
+        window->Present();
+    }
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    ASSERT_EQ(names.size(), 3u) << "three presses, three files";
+    stbi_set_flip_vertically_on_load(0);  // texture loading may have left it on; read the file as stored
+    static const std::regex pattern(R"(ruinbox-\d{8}-\d{6}(-\d+)?\.png)");
+    for (const std::string& name : names) {
+        EXPECT_TRUE(std::regex_match(name, pattern)) << name;
+        int w = 0, h = 0, n = 0;
+        uint8_t* png = stbi_load((folder / name).c_str(), &w, &h, &n, 4);
+        ASSERT_TRUE(png) << name;
+        ASSERT_EQ(w, fw);
+        ASSERT_EQ(h, fh);
+        // The file's rows run from the top; the frame's from the bottom. Same scene, same pixels.
+        if (name == *names.rbegin()) {
+            for (int y : {5, h / 2, h - 5})
+                for (int x : {5, w / 2, w - 5})
+                    for (int c = 0; c < 3; ++c)
+                        EXPECT_EQ(png[(static_cast<size_t>(y) * w + x) * 4 + c], frame[(static_cast<size_t>(h - 1 - y) * w + x) * 4 + c])
+                            << name << " at " << x << "," << y;
+        }
+        stbi_image_free(png);
+    }
+}
+
+TEST(Screenshots, NewPicturesNeverReplaceOldOnes) {
+    const std::filesystem::path root = std::filesystem::path(RUINBOX_TEST_OUT) / "screenshots-names";
+    std::filesystem::remove_all(root);
+    const std::vector<uint8_t> pixels(4 * 4 * 4, 128);
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900, moment.tm_mon = 11, moment.tm_mday = 24, moment.tm_hour = 22, moment.tm_min = 30;
+    moment.tm_isdst = -1;
+    const std::time_t when = std::mktime(&moment);
+
+    // Someone's picture already holds the first name of that second.
+    std::filesystem::create_directories(root / "shots");
+    std::ofstream(root / "shots" / "ruinbox-20261224-223000.png") << "keep me";
+    struct Case {
+        std::filesystem::path folder;
+        std::string expectedName;  // empty: refused
+    };
+    const Case cases[] = {
+        {root / "shots", "ruinbox-20261224-223000-2.png"},
+        {root / "shots", "ruinbox-20261224-223000-3.png"},
+        {root / "made" / "on" / "demand", "ruinbox-20261224-223000.png"},
+        {root / "shots" / "ruinbox-20261224-223000.png", ""},  // a file where the folder should be
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const auto path = SaveNewScreenshot(c.folder, pixels, 4, 4, when, &error);
+        if (c.expectedName.empty()) {
+            EXPECT_TRUE(path.empty()) << c.folder;
+            EXPECT_NE(error.find(c.folder.string()), std::string::npos) << error;
+            continue;
+        }
+        EXPECT_EQ(path, c.folder / c.expectedName) << error;
+        int w = 0, h = 0, n = 0;
+        EXPECT_TRUE(stbi_info(path.c_str(), &w, &h, &n)) << path;
+    }
+    std::ifstream kept(root / "shots" / "ruinbox-20261224-223000.png");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+    std::string error;
+    EXPECT_TRUE(SaveNewScreenshot(root, {}, 4, 4, when, &error).empty()) << "an empty frame writes nothing";
 }
 
 }  // namespace

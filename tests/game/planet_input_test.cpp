@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/AnimRegistration.h"
 #include "engine/audio/AudioRegistration.h"
@@ -342,6 +343,121 @@ TEST_F(PlanetInput, HeldLaserHidesOffThePlanetAndReturnsWithoutANewPress) {
     Release(OnPlanet());
 }
 
+// Where the beam's ray (camera through the pointer, lifted for a touch) meets the body now,
+// as a distance from the planet's centre; 0 when it misses.
+float BeamRadius(PlanetMgr& mgr, Vector2 pointer, bool touch) {
+    const Vector3 origin = mgr.maincam->transform()->position();
+    Vector3 dir = mgr.maincam->ScreenToWorldPoint({pointer.x, pointer.y, 20}) - origin;
+    if (touch) dir += 3.5f * glm::normalize(mgr.trContainCam->up());
+    const auto hit = engine::Physics::Raycast(origin, dir, 350, LayermaskMgr::maskCorePlanet());
+    return hit ? glm::length(hit->point) : 0.0f;
+}
+
+TEST_F(PlanetInput, AStillLaserBurnsDeeperAtAWatchablePaceAndNeverGoesDark) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    struct Case {
+        const char* what;
+        Vector2 nudge;
+        bool touch;
+    };
+    const Case cases[] = {{"mouse on the middle", {0, 0}, false},
+                          {"finger on the middle", {0, -60}, true},
+                          {"mouse off the middle, a slanting beam", {90, 70}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        StepSeconds(1.0f);
+        const Vector2 at = OnPlanet(c.nudge);
+        const float surface = BeamRadius(*mgr, at, c.touch);
+        ASSERT_GT(surface, 9.0f);
+        world.input.isTouchDevice = c.touch;
+        Press(at);
+        float early = 0;
+        int dark = 0;
+        const int frames = static_cast<int>(std::lround(2.0f / kDt));
+        for (int f = 1; f < frames; ++f) {
+            world.Step(kDt);
+            dark += !mgr->laserWeapon->activeSelf();
+            if (f == 15) early = BeamRadius(*mgr, at, c.touch);
+        }
+        EXPECT_EQ(dark, 0) << "frames the beam went dark while held on the planet";
+        const float late = BeamRadius(*mgr, at, c.touch);
+        EXPECT_GE(late, 5.0f) << "two seconds of burn reach no further than about half way to the core";
+        EXPECT_GT(surface - early, 0.5f) << "the first bite is taken at once";
+        EXPECT_LT(surface - early, 2.5f) << "a quarter of a second does not bore deep";
+        EXPECT_GT(early - late, 1.5f) << "the hole deepens while the beam stays";
+        Release(at);
+        world.input = engine::Input{};
+        EXPECT_FALSE(mgr->laserWeapon->activeSelf());
+    }
+}
+
+TEST_F(PlanetInput, AMovingLaserPloughsAFurrowAlongItsPath) {
+    Play();
+    StepSeconds(0.5f);
+    mgr->weaponSelected = WeaponType::Laser;
+    // 240 pixels in 0.4 s across the planet's middle, as a quick sweep of a finger.
+    const Vector2 from = OnPlanet({-120, 0}), to = OnPlanet({120, 0});
+    std::vector<float> before;
+    for (int i = 1; i <= 4; ++i) before.push_back(BeamRadius(*mgr, from + (to - from) * (static_cast<float>(i) / 5), false));
+    Press(from);
+    const int frames = static_cast<int>(std::lround(0.4f / kDt));
+    for (int f = 1; f <= frames; ++f) Drag(from + (to - from) * (static_cast<float>(f) / frames));
+    Release(to);
+    for (int i = 1; i <= 4; ++i) {
+        const float after = BeamRadius(*mgr, from + (to - from) * (static_cast<float>(i) / 5), false);
+        EXPECT_GT(before[static_cast<size_t>(i - 1)] - after, 0.5f) << "point " << i << " of the path is carved";
+    }
+}
+
+TEST_F(PlanetInput, TheBeamStaysOnOverTheDiscWhereItsRayPassesThroughAHole) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    const Vector2 at = OnPlanet({30, 20});
+    // A tunnel along the beam's line, right through the body.
+    const Vector3 origin = mgr->maincam->transform()->position();
+    const Vector3 dir = glm::normalize(mgr->maincam->ScreenToWorldPoint({at.x, at.y, 20}) - origin);
+    const float toCentre = glm::dot(-origin, dir);
+    for (float t = toCentre - 12; t <= toCentre + 12; t += 0.8f)
+        mgr->ForceDestroyAtPos(origin + dir * t, 1.6f, 1, engine::VoxelEditMode::Set, PaintType::PaintShape, 1.2f, 1);
+    ASSERT_EQ(BeamRadius(*mgr, at, false), 0.0f) << "the ray passes through";
+
+    Press(at);
+    for (int f = 0; f < 30; ++f) {
+        EXPECT_TRUE(mgr->laserWeapon->activeSelf()) << "frame " << f << ": the finger is over the planet";
+        world.Step(kDt);
+    }
+    EXPECT_LT(glm::length(mgr->targetMousePos), 2.0f) << "the beam runs into the hole, to the middle";
+    Drag(OffPlanet());
+    EXPECT_FALSE(mgr->laserWeapon->activeSelf()) << "beside the planet it is dark";
+    Release(OffPlanet());
+}
+
+TEST_F(PlanetInput, AMouseAimsTheBeamUnderThePointerAFingerAimsAboveIt) {
+    Play();
+    mgr->weaponSelected = WeaponType::Laser;
+    struct Case {
+        bool touch;
+        float minAbove, maxAbove;  // screen pixels from the pointer up to the beam's end
+    };
+    for (const Case& c : {Case{false, -4, 4}, Case{true, 80, 250}}) {
+        SCOPED_TRACE(c.touch ? "finger" : "mouse");
+        mgr->ResetPlanet(static_cast<int>(mgr->currentPlanet));
+        StepSeconds(1.0f);
+        world.input.isTouchDevice = c.touch;
+        const Vector2 at = OnPlanet({-40, -80});
+        Press(at);
+        ASSERT_TRUE(mgr->laserWeapon->activeSelf());
+        const Vector3 end = mgr->maincam->WorldToScreenPoint(mgr->targetMousePos);
+        EXPECT_NEAR(end.x, at.x, 4.0f);
+        EXPECT_GE(end.y - at.y, c.minAbove);
+        EXPECT_LE(end.y - at.y, c.maxAbove);
+        Release(at);
+        world.input = engine::Input{};
+    }
+}
+
 TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
     Play();
     StepSeconds(1.0f);  // game time past the interval: the launch times start at 0
@@ -362,23 +478,55 @@ TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
     EXPECT_LE(Created(rocks), 3);
 }
 
-TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
+TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingStayReadyAndSayItOnce) {
     Play();
+    // Each weapon's templates pointed at paths the content does not have.
+    struct Case {
+        WeaponType weapon;
+        std::vector<PrefabName> templates;
+    };
+    const Case cases[] = {
+        {WeaponType::BigRocket, {PrefabName::BigRocket}},
+        {WeaponType::LaserShip1, {PrefabName::LaserShip1}},
+        {WeaponType::SmallRocket, {PrefabName::SmallRocket}},
+        {WeaponType::Bomb, {PrefabName::ElectricBomb}},
+        {WeaponType::Blackhole, {PrefabName::BlackHole}},
+        {WeaponType::SpaceWorm, {PrefabName::SpaceWorm}},
+        {WeaponType::Meteorite, {PrefabName::Asteroid1, PrefabName::Asteroid2, PrefabName::Asteroid3}},
+        {WeaponType::MeteoriteShower,
+         {PrefabName::SmallMeteorite1, PrefabName::SmallMeteorite2, PrefabName::SmallMeteorite3}},
+    };
+    auto& prefabs = root->prefabMgr->dictPrefabs;
+    const auto missing = [](PrefabName n) { return "Tests/Missing/Weapon" + std::to_string(static_cast<int>(n)); };
+    for (const Case& c : cases)
+        for (PrefabName n : c.templates) prefabs[n] = PrefabInfo(missing(n));
     engine::LogCapture log;
-    const WeaponType later[] = {WeaponType::BigRocket, WeaponType::LaserShip1, WeaponType::SmallRocket,
-                                WeaponType::Bomb, WeaponType::Blackhole, WeaponType::WarShip1};
     const size_t objects = world.objectCount();
-    for (WeaponType w : later) {
-        mgr->weaponSelected = w;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.weapon));
+        EXPECT_FALSE(mgr->CanLaunch(c.weapon));
+        mgr->weaponSelected = c.weapon;
         for (int i = 0; i < 2; ++i) {
             StepSeconds(7.0f);  // past the longest interval
             Tap(OnPlanet());
-            EXPECT_GT(mgr->last_mark_spawns[static_cast<size_t>(w)], 0.0f) << "the launch counts";
+            EXPECT_EQ(mgr->last_mark_spawns[static_cast<size_t>(c.weapon)], 0.0f) << "a launch of nothing takes no mark";
         }
     }
     EXPECT_EQ(world.objectCount(), objects) << "nothing was made";
-    for (const char* path : {"Bigrocket", "Lasership1", "Smallrocket", "ElectricBomb", "BlackholePrefab", "Warship1"})
-        EXPECT_LE(log.Count(path), 1u) << path;
+    for (const Case& c : cases)
+        for (PrefabName n : c.templates) EXPECT_LE(log.Count("'" + missing(n) + "'"), 1u) << missing(n);
+
+    // The same weapon with its templates back launches at once and takes the mark.
+    prefabs[PrefabName::Asteroid1] = PrefabInfo("Weapons/Asteroid1");
+    EXPECT_TRUE(mgr->CanLaunch(WeaponType::Meteorite)) << "one rock of three is enough";
+    mgr->weaponSelected = WeaponType::Meteorite;
+    double launched = -1;
+    for (int tap = 0; tap < 12 && launched < 0; ++tap) {  // the picker may draw a missing rock first
+        Tap(OnPlanet({static_cast<float>(tap) * 4, 0}));
+        if (mgr->last_mark_spawns[static_cast<size_t>(WeaponType::Meteorite)] > 0) launched = world.time.time;
+    }
+    EXPECT_GT(launched, 0) << "a rock flew";
+    EXPECT_EQ(ActiveRocks(), 1);
 }
 
 // --- the select screen's carousel ---
@@ -675,7 +823,9 @@ TEST_F(PlanetInputPicture, SwipeAndLaserShowInTheFrameOfTheFinger) {
     mgr->weaponSelected = WeaponType::Laser;
     world.Step(kDt);
     const std::vector<uint8_t> before = Shot("planet_laser_before.png");
-    // The beam aims a little above the finger, so the finger sits on the lower half.
+    // On a touch screen the beam aims a little above the finger, so the finger sits on the
+    // lower half.
+    world.input.isTouchDevice = true;
     Press(OnPlanet({20, -45}));
     StepSeconds(0.1f);
     ASSERT_TRUE(mgr->laserWeapon->activeSelf());

@@ -27,10 +27,12 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/Reachability.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -47,11 +49,13 @@
 #include "game/shell/GameDataMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/GeneralVariables.h"
+#include "game/shell/PrefabsMgr.h"
 #include "game/shell/PrefsMgr.h"
 #include "game/shell/SceneMgr.h"
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
+#include "game/ui/ControlAvailability.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/ScreenComponents.h"
 #include "game/ui/UIMgr.h"
@@ -95,6 +99,7 @@ protected:
         gm->adsMgr = std::make_unique<AdsMgr>(gm, [this] { return &gm->remoteConfigMgr->GetConfigPlatform(); });
         gm->adsMgr->InitAds(AdsNetwork::Mediation);
         popups().ObjectLoading->SetActive(false);
+        gm->prefabMgr = std::make_unique<PrefabsMgr>(gm);
         if (withPlanet) {
             ASSERT_TRUE(world->LoadSceneNow("Astrivex", &error)) << error;
         } else {
@@ -118,6 +123,12 @@ protected:
         gm->generalVariables->markTimeLastShowInter = static_cast<float>(world->time.time) - 31;
     }
     bool PopupShown(PopupName name) { return popups().CheckPopupActive(name); }
+    // Points a weapon's template at a template the content has (a stand-in), or at one it
+    // does not have, so a test decides which weapons can launch whatever content lands.
+    void Launchable(PrefabName name, bool can) {
+        gm->prefabMgr->dictPrefabs[name] =
+            PrefabInfo(can ? "Tests/Rocket" : "Tests/Missing/Weapon" + std::to_string(static_cast<int>(name)));
+    }
 
     LocalAdNetwork* network = nullptr;
     PlanetMgr* planets = nullptr;
@@ -144,6 +155,7 @@ TEST_F(PlanetScreens, WeaponSelectionFollowsTheInterstitialRule) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open();
+        Launchable(PrefabName::SmallRocket, true);
         UIGameplay* screen = ShowGameplay();
         ASSERT_NE(screen, nullptr);
         SetInterReady(false);
@@ -186,7 +198,10 @@ TEST_F(PlanetScreens, WeaponBarHoldsFifteenButtonsInTwoRowsOf1760Units) {
         GameObject* item = screen->WeaponItem(i);
         EXPECT_EQ(Child(item, "txt_name")->GetComponent<engine::Text>()->text, weapons[static_cast<size_t>(i)].name);
         EXPECT_TRUE(Child(item, "img_weapon")->GetComponent<engine::Image>()->sprite.Get()) << i;
-        EXPECT_EQ(Child(item, "go_ads")->activeSelf(), weapons[static_cast<size_t>(i)].isUnlockByAds) << i;
+        // A weapon that cannot launch offers no video.
+        EXPECT_EQ(Child(item, "go_ads")->activeSelf(),
+                  weapons[static_cast<size_t>(i)].isUnlockByAds && planets->CanLaunch(static_cast<WeaponType>(i + 1)))
+            << i;
         // Row-major: 8 columns on the top row, 7 below, 220 units apart.
         const int row = i / 8, col = i % 8;
         EXPECT_NEAR(rectOf(i).center().x - rectOf(0).center().x, col * scale, 0.5f) << i;
@@ -238,6 +253,103 @@ TEST_F(PlanetScreens, CooldownOverlayIsFullAtLaunchAndEmptyExactlyAtTheInterval)
     EXPECT_FLOAT_EQ(Child(screen->WeaponItem(0), "img_overlay")->GetComponent<engine::Image>()->fillAmount, 0);
 }
 
+TEST_F(PlanetScreens, WeaponsThatCannotLaunchAreGreyedTakeNoTapAndOfferNoVideo) {
+    struct Case {
+        const char* what;
+        int item;
+        PrefabName name;
+        bool can;
+        bool locked;  // unlocked by a rewarded video in the catalogue
+    };
+    const Case cases[] = {
+        {"free weapon, templates there", 1, PrefabName::BigRocket, true, false},
+        {"free weapon, no templates", 1, PrefabName::BigRocket, false, false},
+        {"locked weapon, templates there", 10, PrefabName::BlackHole, true, true},
+        {"locked weapon, no templates", 10, PrefabName::BlackHole, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(false, 1);
+        SetInterReady(false);
+        Launchable(c.name, c.can);
+        UIGameplay* screen = ShowGameplay();
+        ASSERT_NE(screen, nullptr);
+        ASSERT_EQ(gm->gameDataMgr->dataWeapons[static_cast<size_t>(c.item)].isUnlockByAds, c.locked);
+        GameObject* item = screen->WeaponItem(c.item);
+        auto* button = item->GetComponent<engine::Button>();
+        EXPECT_EQ(button->interactable, c.can);
+        auto* group = item->GetComponent<engine::CanvasGroup>();
+        EXPECT_FLOAT_EQ(group ? group->alpha : 1.0f, c.can ? 1.0f : ControlAvailability::kUnavailableAlpha) << "greyed";
+        EXPECT_EQ(Child(item, "go_ads")->activeSelf(), c.can && c.locked) << "a video badge only where it leads somewhere";
+
+        button->Click();
+        EXPECT_EQ(network->overlay().showing, c.can && c.locked) << "a video only for a weapon that can launch";
+        EXPECT_FALSE(PopupShown(PopupName::PopupVideoNotAvailable));
+        EXPECT_EQ(screen->current_index_weapon, c.can && !c.locked ? c.item : -1);
+        EXPECT_EQ(Shown(screen->gameObject(), "go_hint_weapon"), !(c.can && !c.locked)) << "the hint waits for a choice";
+        if (network->overlay().showing) network->Close();
+        Frames(2);
+    }
+    // Templates that land later bring the button back the next time the screen shows.
+    Launchable(PrefabName::BigRocket, true);
+    popups().HidePopUp(PopupName::UIGameplayAstrivex);
+    UIGameplay* screen = ShowGameplay();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(ControlAvailability::IsAvailable(screen->WeaponItem(1)));
+    EXPECT_TRUE(screen->WeaponItem(1)->GetComponent<engine::Button>()->interactable);
+}
+
+TEST_F(PlanetScreens, ATapThatLaunchesNothingStartsNoCooldownAndTheHintShowsUntilAWeaponIsPicked) {
+    Open(true);
+    UIGameplay* screen = ShowGameplay();
+    ASSERT_NE(screen, nullptr);
+    planets->EnterGameplay();
+    Seconds(1.0);  // the body is back, the launch intervals have passed
+    GameObject* hint = Child(screen->gameObject(), "go_hint_weapon");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->activeInHierarchy()) << "no weapon yet: the player is told to pick one";
+    EXPECT_EQ(Child(hint, "txt_hint")->GetComponent<engine::Text>()->text, "Pick a weapon");
+
+    const engine::Vector3 c = planets->maincam->WorldToScreenPoint({0, 0, 0});
+    const engine::Vector2 onPlanet{c.x, c.y};
+    auto tap = [&] {
+        world->input.Press(onPlanet);
+        Frames(1);
+        world->input.Release(onPlanet);
+        Frames(1);
+    };
+    auto overlay = [&](int item) { return Child(screen->WeaponItem(item), "img_overlay")->GetComponent<engine::Image>()->fillAmount; };
+    struct Case {
+        const char* what;
+        WeaponType weapon;
+        bool spawns;
+    };
+    const Case cases[] = {{"a launch that spawns nothing", WeaponType::BigRocket, false},
+                          {"a launch that spawns", WeaponType::BigRocket, true},
+                          {"thunder, which needs no spawn", WeaponType::Thunder, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        if (k.weapon == WeaponType::BigRocket) Launchable(PrefabName::BigRocket, k.spawns);
+        const int item = static_cast<int>(k.weapon) - 1;
+        screen->ResetWeaponSelected();
+        screen->OnClickWeapon(item);
+        // The button may be greyed (its templates were missing when the screen showed): the
+        // input loop is handed the weapon all the same, as if its templates had just gone.
+        planets->weaponSelected = k.weapon;
+        EXPECT_EQ(hint->activeInHierarchy(), screen->current_index_weapon != item) << "the hint goes with a choice";
+        Seconds(2.0);
+        tap();
+        const float mark = planets->last_mark_spawns[static_cast<size_t>(k.weapon)];
+        EXPECT_EQ(mark > 0, k.spawns) << "the launch mark";
+        EXPECT_EQ(overlay(item) > 0.5f, k.spawns) << "the cool-down";
+    }
+    // A reset clears the choice: the hint is back.
+    Click(screen->gameObject(), "bt_reset");
+    Frames(1);
+    EXPECT_EQ(planets->weaponSelected, WeaponType::None);
+    EXPECT_TRUE(hint->activeInHierarchy());
+}
+
 // ------------------------------------------------------------------ video unlocks
 
 TEST_F(PlanetScreens, LockedEntriesUnlockOnlyAfterAWatchedRewardedVideo) {
@@ -265,6 +377,7 @@ TEST_F(PlanetScreens, LockedEntriesUnlockOnlyAfterAWatchedRewardedVideo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Open(false, c.videoReady ? 1 : 0);
+        Launchable(PrefabName::BlackHole, true);
         SetInterReady(false);
         auto& data = *gm->gameDataMgr;
         ASSERT_TRUE(data.dataWeapons[weapon].isUnlockByAds);
@@ -324,7 +437,7 @@ TEST_F(PlanetScreens, LockedEntriesUnlockOnlyAfterAWatchedRewardedVideo) {
             // Later visits need no video.
             network->SetOptions([&] { auto o = network->options(); o.fillRate = 0; return o; }());
             if (c.kind == Kind::Weapon) {
-                gameplay->OnClickWeapon(0);
+                gameplay->OnClickWeapon(3);
                 gameplay->OnClickWeapon(weapon);
                 EXPECT_EQ(gameplay->current_index_weapon, weapon);
             } else {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/AnimRegistration.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioRegistration.h"
 #include "engine/core/Log.h"
 #include "engine/fx/FxComponents.h"
@@ -366,6 +367,50 @@ TEST_F(ShellStartup, AGameTimeDelayResumesWithTheGameAndCanBeStopped) {
     gm->DelayActionUseCoroutine(0.1f, nullptr);
     Frames(10);
 }
+
+// What the player stored in an earlier run, and the levels the mixer must then have.
+struct StoredSwitches {
+    const char* name;
+    int soundOn, musicOn;  // -1: never stored
+    float soundDb, musicDb;
+};
+
+class ShellStoredSwitches : public ShellStartup, public testing::WithParamInterface<StoredSwitches> {};
+
+TEST_P(ShellStoredSwitches, AreAppliedToTheMixerAtStartUpAndShowInTheReport) {
+    const StoredSwitches c = GetParam();
+    if (c.soundOn >= 0) PlayerPrefs::SetInt("SoundOn", c.soundOn);
+    if (c.musicOn >= 0) PlayerPrefs::SetInt("MusicOn", c.musicOn);
+    NewRun();
+    // The mixer is shared across runs of one process: leave it at a level no switch gives.
+    auto mixer = engine::AudioMixer::Load("MainMixed");
+    ASSERT_TRUE(mixer);
+    mixer->SetFloat("SoundVolume", -20);
+    mixer->SetFloat("MusicVolume", -20);
+
+    GameMgr* gm = Boot();
+    ASSERT_NE(gm, nullptr);
+    float sound = 1, music = 1;
+    ASSERT_TRUE(gm->audioMgr->mainMixed->GetFloat("SoundVolume", sound));
+    ASSERT_TRUE(gm->audioMgr->mainMixed->GetFloat("MusicVolume", music));
+    EXPECT_EQ(sound, c.soundDb);
+    EXPECT_EQ(music, c.musicDb);
+    EXPECT_EQ(gm->prefsMgr->SoundOn(), c.soundDb == 0.0f) << "the settings popup shows what the mixer does";
+    EXPECT_EQ(PlayerPrefs::HasKey("SoundOn"), c.soundOn >= 0) << "applying a switch stores nothing";
+
+    nlohmann::json report;
+    WriteGameReport(*world, report);
+    ASSERT_TRUE(report.contains("audio")) << report.dump();
+    EXPECT_EQ(report["audio"]["SoundVolume"], c.soundDb) << report["audio"].dump();
+    EXPECT_EQ(report["audio"]["MusicVolume"], c.musicDb) << report["audio"].dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stored, ShellStoredSwitches,
+    testing::Values(StoredSwitches{"FreshInstall", -1, -1, 0, 0}, StoredSwitches{"SoundOff", 0, -1, -90, 0},
+                    StoredSwitches{"MusicOff", -1, 0, 0, -90}, StoredSwitches{"BothOff", 0, 0, -90, -90},
+                    StoredSwitches{"BothOnAgain", 1, 1, 0, 0}, StoredSwitches{"OnlyExactlyOneIsOn", 2, 2, -90, -90}),
+    [](const testing::TestParamInfo<StoredSwitches>& i) { return std::string(i.param.name); });
 
 TEST_F(ShellStartup, TheReportListsShownScreensStoredPrefsAndPools) {
     GameMgr* gm = Boot();

@@ -40,6 +40,7 @@
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
+#include "game/ui/ControlAvailability.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/PopupSetting.h"
 #include "game/ui/ScreenComponents.h"
@@ -268,6 +269,69 @@ TEST_F(Screens, HomeScreenOpensSettingsAboveItself) {
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->transform().parent(), popups().GetCanvas(CanvasType::CanvasPopupGeneral));
     EXPECT_FALSE(Child(settings, "bt_home")->activeSelf()) << "no way home from home";
+}
+
+// Live instances of a screen: handed out by its pool and not given back.
+int LiveInstances(PopupMgr& popups, PopupName name) {
+    const engine::Template* t = (*popups.uiPrefabs)[name].uiPrefab;
+    auto pool = t ? SimplePool::FindPool(t) : nullptr;
+    if (!pool) return 0;
+    int inactive = 0;
+    for (const auto& ref : pool->inactive) inactive += ref ? 1 : 0;
+    return pool->nextId - 1 - inactive;
+}
+
+TEST_F(Screens, EveryReturnHomeShowsTheOneHomeScreenAgain) {
+    Open();
+    gm->sceneMgr->LoadSceneHome();
+    Frames(1);
+    engine::GameObject* home = popups().GetLastActiveobj(PopupName::UIHome);
+    ASSERT_NE(home, nullptr);
+    for (int trip = 1; trip <= 5; ++trip) {
+        // What a mode switch does to the home screen: its canvas goes dark, the screen stays.
+        popups().ActiveCanvasGameplay();
+        popups().DeactiveCanvasHome();
+        Frames(2);
+        gm->sceneMgr->LoadSceneHome();
+        Frames(2);
+        EXPECT_EQ(LiveInstances(popups(), PopupName::UIHome), 1) << "trip " << trip;
+        EXPECT_EQ(popups().GetLastActiveobj(PopupName::UIHome), home) << "trip " << trip;
+        EXPECT_TRUE(home->activeInHierarchy()) << "trip " << trip;
+    }
+}
+
+TEST_F(Screens, TheCityButtonGivesTheHomeScreenBackOnlyForACityScreenShown) {
+    struct Case {
+        const char* what;
+        const char* cityTemplate;  // what the city select screen's entry points at
+        bool available;
+    };
+    // A stand-in for the city select screen: any screen template the content has.
+    const Case cases[] = {{"no city select screen", "UI/UIChooseCityMissing", false},
+                          {"a city select screen", "UI/PopupText", true}};
+    Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UIInfo& city = (*popups().uiPrefabs)[PopupName::PopupChooseCity];
+        city = UIInfo{nullptr, c.cityTemplate};
+        popups().HidePopUp(PopupName::UIHome);
+        engine::GameObject* home = popups().ShowPopup(PopupName::UIHome, CanvasType::CanvasMainHome);
+        ASSERT_NE(home, nullptr);
+        Frames(1);
+        engine::GameObject* button = Child(home, "bt_city_destroy");
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(ControlAvailability::IsAvailable(button), c.available);
+        EXPECT_EQ(button->GetComponent<engine::Button>()->interactable, c.available);
+
+        Click(home, "bt_city_destroy");
+        Frames(1);
+        EXPECT_EQ(home->activeSelf(), !c.available) << "the home screen stays unless the city screen took its place";
+        EXPECT_EQ(popups().CheckPopupActive(PopupName::PopupChooseCity), c.available);
+        EXPECT_EQ(popups().CheckPopupActive(PopupName::UIHome) || popups().CheckPopupActive(PopupName::PopupChooseCity),
+                  true)
+            << "never an empty screen";
+        popups().HidePopUp(PopupName::PopupChooseCity);
+    }
 }
 
 // ------------------------------------------------------------------ pictures

@@ -1,11 +1,13 @@
 // The planet mode driven through the real executable like a player: from the home screen
 // into the planet mode, a swipe on the select screen, play, pick the meteorite from the
 // weapon bar, tap the planet twice, and read what the player would see in the run report;
-// then the same offscreen, with a screenshot of the damaged planet.
+// then the same offscreen, with a screenshot of the damaged planet. A weapon that cannot
+// launch leaves no cool-down behind; a still laser shines for two seconds without piercing.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,8 @@
 #include <nlohmann/json.hpp>
 
 #include <stb/stb_image.h>
+
+#include "support/ScriptedRun.h"
 
 namespace fs = std::filesystem;
 
@@ -132,6 +136,64 @@ TEST(PlanetScenario, OffscreenPictureShowsTheCraters) {
     std::error_code ec;
     fs::remove_all(r.dir, ec);
 }
+
+// Into play, then the heavy missile (button 1) tapped onto the planet, then the laser
+// (button 0) held still on the planet's middle for two seconds with a report every half second.
+void PlayHeavyMissileThenHoldTheLaser(ScriptedRun& run, const std::string& size, int cx, int cy) {
+    const std::string at = "[" + std::to_string(cx) + ", " + std::to_string(cy) + "]";
+    std::string script = R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"}, {"wait": 1.5},
+        {"report": ")" + run.Path("start.json") + R"("}, {"click": "containWeapons/1"}, {"wait": 0.3},
+        {"tap": )" + at + R"(}, {"wait": 0.3}, {"report": ")" + run.Path("missile.json") + R"("},
+        {"click": "containWeapons/0"}, {"wait": 0.3}, {"press": )" + at + "}";
+    for (int i = 1; i <= 4; ++i) script += R"(, {"wait": 0.5}, {"report": ")" + run.Path("hold" + std::to_string(i) + ".json") + R"("})";
+    script += R"(, {"release": )" + at + "} ]";
+    run.Start("--headless", size, script);
+}
+
+class PlanetPlayScenario : public testing::TestWithParam<const char*> {};
+
+TEST_P(PlanetPlayScenario, AWeaponThatCannotLaunchLeavesNoCooldownAndAStillLaserShinesWithoutPiercing) {
+    const std::string size = GetParam();
+    const int w = std::stoi(size.substr(0, size.find('x'))), h = std::stoi(size.substr(size.find('x') + 1));
+    ScriptedRun run;
+    ASSERT_FALSE(run.dir.empty());
+    PlayHeavyMissileThenHoldTheLaser(run, size, w / 2, size == "1080x2340" ? 1200 : h / 2);
+    ASSERT_EQ(run.rc, 0) << run.log;
+
+    const nlohmann::json start = run.Read("start.json")["planet"], missile = run.Read("missile.json")["planet"];
+    ASSERT_TRUE(start.is_object() && missile.is_object()) << run.log;
+    EXPECT_EQ(start.value("state", ""), "gameplay");
+    EXPECT_EQ(start.value("weaponSelected", -1), 0) << "play starts with no weapon";
+    const auto& unavailable = start["unavailable"];
+    const bool cannot = std::find(unavailable.begin(), unavailable.end(), 2) != unavailable.end();
+    // Greyed: the tap chose nothing and the tap on the planet launched nothing. Otherwise
+    // the missile flew and its cool-down runs.
+    EXPECT_EQ(missile.value("weaponSelected", -1), cannot ? 0 : 2) << missile.dump();
+    EXPECT_EQ(missile["launchMarks"][2].get<float>() > 0, !cannot) << missile.dump();
+    EXPECT_EQ(missile["cooldowns"][1].get<float>() > 0, !cannot) << missile.dump();
+    for (const auto& fill : missile["cooldowns"])
+        if (cannot) EXPECT_EQ(fill.get<float>(), 0.0f) << "no cool-down anywhere: " << missile.dump();
+
+    double solid = missile.value("solidVoxels", 0.0);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE("after " + std::to_string(i * 0.5) + " s of holding");
+        const nlohmann::json held = run.Read("hold" + std::to_string(i) + ".json")["planet"];
+        ASSERT_TRUE(held.is_object()) << run.log;
+        EXPECT_EQ(held.value("weaponSelected", -1), 1);
+        EXPECT_TRUE(held["laser"].value("on", false)) << held["laser"].dump();
+        EXPECT_LT(held.value("solidVoxels", 0.0), solid) << "the burn goes on";
+        solid = held.value("solidVoxels", 0.0);
+        EXPECT_GE(held["laser"].value("endRadius", 0.0f), 5.0f) << "no deeper than half way to the core";
+        EXPECT_LT(held["laser"].value("endRadius", 99.0f), 10.0f) << "but into the planet";
+    }
+    const nlohmann::json end = run.Read("report.json")["planet"];
+    EXPECT_FALSE(end["laser"].value("on", true)) << "release puts it out";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, PlanetPlayScenario, testing::Values("1080x2340", "1280x720"),
+                         [](const testing::TestParamInfo<const char*>& i) {
+                             return std::string(i.param) == "1080x2340" ? std::string("phone") : std::string("window");
+                         });
 
 }  // namespace
 

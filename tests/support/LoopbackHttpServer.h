@@ -1,20 +1,24 @@
-// A small real HTTP/1.1 server on 127.0.0.1 for tests: routes answer with a status, a body
-// and an optional delay before answering. It serves one connection at a time on its own
-// thread and stops when destroyed.
+// A small real HTTP/1.1 server on 127.0.0.1 for tests (cpp-httplib): routes answer with a
+// status, a body and an optional delay before answering. The HTTPS form serves with a
+// certificate the test made (SelfSignedCertificate), so a client can be shown refusing it
+// until it is trusted. It runs on its own threads and stops when destroyed.
+//
+//   LoopbackHttpServer web;                 // or LoopbackHttpServer web(certificate);
+//   web.Set("/cfg.json", {200, "{}", 0});
+//   HttpClient::GetBlocking({web.Url("/cfg.json"), 2, 1024});
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "support/SelfSignedCertificate.h"
 
 class LoopbackHttpServer {
 public:
@@ -24,77 +28,51 @@ public:
         double delaySeconds = 0;
     };
 
-    LoopbackHttpServer() {
-        fd_ = socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        addr.sin_port = 0;
-        bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        listen(fd_, 16);
-        socklen_t len = sizeof addr;
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { Serve(); });
+    LoopbackHttpServer() : server_(std::make_unique<httplib::Server>()), scheme_("http") { Start(); }
+    explicit LoopbackHttpServer(const SelfSignedCertificate& certificate)
+        : server_(std::make_unique<httplib::SSLServer>(certificate.certificate(), certificate.key())), scheme_("https") {
+        Start();
     }
     ~LoopbackHttpServer() {
         stop_ = true;
-        thread_.join();
-        close(fd_);
+        server_->stop();
+        if (thread_.joinable()) thread_.join();
     }
+    LoopbackHttpServer(const LoopbackHttpServer&) = delete;
+    LoopbackHttpServer& operator=(const LoopbackHttpServer&) = delete;
 
     void Set(const std::string& path, Route route) {
         std::lock_guard lock(mutex_);
         routes_[path] = std::move(route);
     }
-    std::string Url(const std::string& path = "") const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string Url(const std::string& path = "") const {
+        return scheme_ + "://127.0.0.1:" + std::to_string(port_) + path;
+    }
     int requests() const { return requests_; }
 
 private:
-    void Serve() {
-        while (!stop_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 50) <= 0) continue;
-            const int c = accept(fd_, nullptr, nullptr);
-            if (c < 0) continue;
-            Handle(c);
-            close(c);
-        }
+    void Start() {
+        server_->set_keep_alive_max_count(1);
+        server_->Get(".*", [this](const httplib::Request& req, httplib::Response& res) { Answer(req, res); });
+        port_ = server_->bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_->listen_after_bind(); });
+        while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    void Handle(int c) {
-        std::string req;
-        char buf[2048];
-        while (req.find("\r\n\r\n") == std::string::npos) {
-            pollfd p{c, POLLIN, 0};
-            if (poll(&p, 1, 1000) <= 0) return;
-            const ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) return;
-            req.append(buf, static_cast<size_t>(n));
-        }
+    void Answer(const httplib::Request& req, httplib::Response& res) {
         ++requests_;
-        const size_t a = req.find(' '), b = req.find(' ', a + 1);
-        const std::string path = req.substr(a + 1, b - a - 1);
         Route route{404, "not found", 0};
         {
             std::lock_guard lock(mutex_);
-            if (auto it = routes_.find(path); it != routes_.end()) route = it->second;
+            if (auto it = routes_.find(req.path); it != routes_.end()) route = it->second;
         }
         const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(route.delaySeconds);
         while (!stop_ && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const std::string head = "HTTP/1.1 " + std::to_string(route.status) + " X\r\nContent-Length: " +
-                                 std::to_string(route.body.size()) + "\r\nConnection: close\r\n\r\n";
-        const std::string out = head + route.body;
-        size_t sent = 0;
-        while (sent < out.size()) {
-            const ssize_t n = send(c, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) return;
-            sent += static_cast<size_t>(n);
-        }
+        res.status = route.status;
+        res.set_content(route.body, "application/octet-stream");
     }
 
-    int fd_ = -1;
+    std::unique_ptr<httplib::Server> server_;
+    std::string scheme_;
     int port_ = 0;
     std::atomic<bool> stop_{false};
     std::atomic<int> requests_{0};
