@@ -35,6 +35,7 @@ double Percentile(std::vector<double> s, double p) {
 
 void BM_PlanetStress(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
+    if (state.range(1) <= 0) return state.SkipWithError("the reset interval must be positive");
     engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
     engine::Layers::Load();
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -56,6 +57,7 @@ void BM_PlanetStress(benchmark::State& state) {
             return;
         }
         PlanetStress stress(world);
+        stress.resetEvery = static_cast<double>(state.range(1));
         using Clock = std::chrono::steady_clock;
         while (!stress.Done(seconds)) {
             stress.BeforeFrame();
@@ -81,7 +83,9 @@ void BM_PlanetStress(benchmark::State& state) {
     state.counters["p50_of_budget"] = Percentile(playMs, 50) / kBudgetMs;
     state.counters["p99_of_budget"] = Percentile(playMs, 99) / kBudgetMs;
 }
-BENCHMARK(BM_PlanetStress)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Seconds of play, seconds between resets. The long run lets every twin dragon live to its
+// attacks (the first comes 9 to 15 s after its launch) and the worms finish their routes.
+BENCHMARK(BM_PlanetStress)->Args({20, 15})->Args({45, 60})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
