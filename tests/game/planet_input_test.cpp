@@ -49,6 +49,7 @@
 #include "game/shell/SimplePool.h"
 #include "game/ui/ScreenComponents.h"
 #include "support/OffscreenScene.h"
+#include "support/PlanetRoot.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -89,12 +90,7 @@ protected:
         SimplePool::Reset();
         engine::Random::InitState(7);
         world.MakeCurrent();
-        engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
-        world.DontDestroyOnLoad(rootObject);
-        root = rootObject->AddComponent<GameMgr>();
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        GameMgr::instance = root;
+        root = MakePlanetRoot(world);
 
         std::string error;
         ASSERT_TRUE(world.LoadSceneNow("Astrivex", &error)) << error;
