@@ -1,5 +1,6 @@
 // The planet stress scenario played from the game's first scene, headless at the planet
-// mode's fixed 90 fps step: meteorites, showers and thunder at their fastest, the laser
+// mode's fixed 90 fps step: the space worm digging, twin dragons crawling and burning,
+// meteorites, showers and thunder at their fastest, the laser
 // swept round the planet, orbit drags and resets. Reports the simulation time per frame
 // of the play part (p50, p99, max) as fractions of the 8.3 ms budget the game sets itself
 // for one simulation frame, and against the targets for a run: max within that budget,
@@ -37,6 +38,7 @@ double Percentile(std::vector<double> s, double p) {
 
 void BM_PlanetStress(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
+    if (state.range(1) <= 0) return state.SkipWithError("the reset interval must be positive");
     engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
     engine::Layers::Load();
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
@@ -58,6 +60,7 @@ void BM_PlanetStress(benchmark::State& state) {
             return;
         }
         PlanetStress stress(world);
+        stress.resetEvery = static_cast<double>(state.range(1));
         using Clock = std::chrono::steady_clock;
         while (!stress.Done(seconds)) {
             stress.BeforeFrame();
@@ -86,7 +89,9 @@ void BM_PlanetStress(benchmark::State& state) {
     state.counters["p99_of_target"] = Percentile(playMs, 99) / kTargetP99Ms;
     state.counters["p50_of_target"] = Percentile(playMs, 50) / kTargetP50Ms;
 }
-BENCHMARK(BM_PlanetStress)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Seconds of play, seconds between resets. The long run lets every twin dragon live to its
+// attacks (the first comes 9 to 15 s after its launch) and the worms finish their routes.
+BENCHMARK(BM_PlanetStress)->Args({20, 15})->Args({45, 60})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

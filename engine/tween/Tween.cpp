@@ -89,6 +89,11 @@ Tween& Tween::SetLookAt(float lookAhead, const Vector3& forwardAxis, const Vecto
     return *this;
 }
 
+Tween& Tween::SetLookUpFollowsObject(bool follows) {
+    if (TweenData* t = Data()) t->lookUpFollows = follows;
+    return *this;
+}
+
 Tween& Tween::OnUpdate(std::function<void()> callback) {
     if (TweenData* t = Data()) t->onUpdate = std::move(callback);
     return *this;

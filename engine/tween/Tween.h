@@ -65,6 +65,10 @@ public:
     // path ahead of the object (0 = along the tangent); `forwardAxis` is the object's local
     // axis to point that way, `up` the world direction to keep up.
     Tween& SetLookAt(float lookAhead, const Vector3& forwardAxis = math::forward, const Vector3& up = math::up);
+    // Path tweens that look along the path: instead of a fixed world up, keep the object's
+    // own up, turned only as far as each bend needs, so a creature crawling round a sphere
+    // keeps its back to the sky and never flips over a pole.
+    Tween& SetLookUpFollowsObject(bool follows = true);
     Tween& OnUpdate(std::function<void()> callback);
     Tween& OnComplete(std::function<void()> callback);
     // Value tweens without a target can be given one, so killing that target ends them.

@@ -49,6 +49,7 @@ struct TweenData {
     bool unscaled = false;
     bool snapping = false;
     bool lookAt = false;
+    bool lookUpFollows = false;
     RotateMode rotateMode = RotateMode::Fast;
     float lookAhead = 0;
     engine::Vector3 lookAxis = math::forward;

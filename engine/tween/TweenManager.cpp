@@ -67,7 +67,7 @@ void TweenData::Reset() {
     loops = 1;
     loopType = LoopType::Restart;
     ease = Ease::OutQuad;
-    useCurve = speedBased = relative = unscaled = snapping = lookAt = false;
+    useCurve = speedBased = relative = unscaled = snapping = lookAt = lookUpFollows = false;
     rotateMode = RotateMode::Fast;
     lookAhead = 0;
     lookAxis = math::forward;
@@ -499,8 +499,10 @@ void TweenManager::Apply(TweenData& t, float fraction, int loop) {
                 local ? tr->SetLocalPosition(p) : tr->SetPosition(p);
                 break;
             }
-            const Quaternion q = glm::normalize(math::LookRotation(dir, t.lookUp) *
-                                                glm::inverse(math::LookRotation(t.lookAxis, math::up)));
+            const Quaternion axisFrame = math::LookRotation(t.lookAxis, math::up);
+            // A rolling object keeps its own up, turned with each bend of the path.
+            const Vector3 up = t.lookUpFollows ? (local ? tr->localRotation() : tr->rotation()) * (axisFrame * math::up) : t.lookUp;
+            const Quaternion q = glm::normalize(math::LookRotation(dir, up) * glm::inverse(axisFrame));
             local ? tr->SetLocalPositionAndRotation(p, q) : tr->SetPositionAndRotation(p, q);
             break;
         }

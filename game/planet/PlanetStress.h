@@ -1,9 +1,9 @@
 // The planet mode's heavy scenario (ruinbox --headless --stress planet --seconds S): from the
 // game's first scene it goes home, enters the planet mode and starts playing, then drives the
-// world's pointer like a frantic player: meteorites, meteorite showers and thunder tapped onto
-// the planet as fast as their launch intervals allow, the laser held and swept round the
-// planet (off its edge and back), the camera orbited by drags beside the planet, and the
-// planet reset or switched every so often.
+// world's pointer like a frantic player: the space worm, the twin dragon, meteorites, meteorite
+// showers and thunder tapped onto the planet as fast as their launch intervals allow, the laser
+// held and swept round the planet (off its edge and back), the camera orbited by drags beside
+// the planet, and the planet reset or switched every so often.
 //
 //   PlanetStress stress(world);
 //   while (!stress.Done(seconds)) {

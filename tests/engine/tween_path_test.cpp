@@ -142,6 +142,37 @@ TEST_F(PathTween, LooksAlongThePathWithTheChosenAxis) {
     }
 }
 
+TEST_F(PathTween, RollingLookKeepsTheObjectsBackAwayFromTheSphereItCirclesOverThePoles) {
+    // Once round a sphere of radius 10 through both poles; the craft starts belly down.
+    std::vector<Vector3> waypoints;
+    for (int i = 1; i <= 16; ++i) {
+        const float a = static_cast<float>(i) * 2 * 3.14159265f / 16;
+        waypoints.emplace_back(10 * std::cos(a), 10 * std::sin(a), 0);
+    }
+    struct Case {
+        const char* name;
+        Vector3 axis;
+    };
+    const Case cases[] = {{"nose on +z", math::forward}, {"nose on -x", -math::right}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* go = world.CreateGameObject("serpent");
+        // Nose along the first bend (+y), back to the sky (+x): the frame the look axis needs.
+        const Quaternion start = math::LookRotation({0, 1, 0}, {1, 0, 0}) * glm::inverse(math::LookRotation(c.axis, math::up));
+        go->transform().SetPositionAndRotation({10, 0, 0}, start);
+        Tween t = tweens.Path(go->transform(), waypoints, 8).SetEase(Ease::Linear).SetLookAt(0, c.axis).SetLookUpFollowsObject();
+        float worst = 1;
+        for (int i = 0; i < static_cast<int>(std::lround(7.5f / kDt)); ++i) {
+            world.Step(kDt);
+            const Transform& tr = go->transform();
+            const Quaternion frame = tr.rotation() * math::LookRotation(c.axis, math::up);
+            worst = std::min(worst, glm::dot(frame * math::up, glm::normalize(tr.position())));
+        }
+        EXPECT_GT(worst, 0.97f) << "its back stays to the sky past both poles";
+        t.Kill();
+    }
+}
+
 TEST_F(PathTween, LocalPathFollowsItsParentAndIncrementalPathsGoOn) {
     GameObject* parent = world.CreateGameObject("holder");
     parent->transform().SetPosition({100, 0, 0});

@@ -51,6 +51,8 @@
 #include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
 #include "game/ui/ScreenComponents.h"
+#include "support/OffscreenScene.h"
+#include "support/PlanetRoot.h"
 
 using engine::Vector2;
 using engine::Vector3;
@@ -91,12 +93,7 @@ protected:
         SimplePool::Reset();
         engine::Random::InitState(7);
         world.MakeCurrent();
-        engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
-        world.DontDestroyOnLoad(rootObject);
-        root = rootObject->AddComponent<GameMgr>();
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        GameMgr::instance = root;
+        root = MakePlanetRoot(world);
 
         std::string error;
         ASSERT_TRUE(world.LoadSceneNow("Astrivex", &error)) << error;
@@ -809,6 +806,10 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
         EXPECT_TRUE(laserSeen) << "the held laser lit";
         EXPECT_TRUE(laserHidden) << "and went out when the sweep left the planet";
         EXPECT_GT(maxPitch - minPitch, 1.0f) << "the orbit drags turned the camera";
+        for (PrefabName serpent : {PrefabName::MachineDragon, PrefabName::SpaceWorm}) {
+            auto pool = SimplePool::FindPool(GameMgr::instance->prefabMgr->GetPrefab(serpent));
+            EXPECT_TRUE(pool && pool->nextId > 1) << "the serpents flew too: " << static_cast<int>(serpent);
+        }
         GameMgr::instance = nullptr;
     }
     SimplePool::Reset();
@@ -820,21 +821,12 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
 class PlanetInputPicture : public PlanetInput {
 protected:
     static constexpr int kW = 640, kH = 360;
-    // The window outlives every fixture's world: the renderer releases its GL objects in it.
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        engine::WindowOptions o;
-        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
-        std::string error;
-        window = engine::Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
-    }
+    static void SetUpTestSuite() { OpenOffscreenWindow(kW, kH, window); }
     static void TearDownTestSuite() { window.reset(); }
     void SetUp() override {
         ASSERT_TRUE(window);
         engine::Screen::SetSize(kW, kH);
-        std::string error;
-        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
+        DrawInto(world, *window);
         PlanetInput::SetUp();
         engine::Screen::SetSize(kW, kH);
     }

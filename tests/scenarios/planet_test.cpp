@@ -258,3 +258,40 @@ TEST(PlanetScenario, RocketsBombAndBlackHoleEachCarveAndScorchThroughTheirPools)
 }
 
 }  // namespace
+
+// Both serpents as a new player gets them: each is locked behind a video, so its button
+// plays the ad first; closed after its countdown, the button picks the weapon, and a tap on
+// the planet launches it. Reports before and after their flights.
+TEST(PlanetScenario, TwinDragonAndVoidWormUnlockedByAVideoFlyAndEatIntoThePlanet) {
+    std::string tmpl = (fs::temp_directory_path() / "ruinbox-serpents-scn-XXXXXX").string();
+    ASSERT_TRUE(mkdtemp(tmpl.data()));
+    const fs::path dir = tmpl;
+    auto pick = [](int button) {
+        const std::string b = "\"containWeapons/" + std::to_string(button) + "\"";
+        return R"({"click": )" + b + R"(}, {"wait": 6}, {"click": "bt_close_ad"}, {"wait": 0.5}, {"click": )" + b +
+               R"(}, {"wait": 0.3}, )";
+    };
+    std::ofstream(dir / "script.json") << R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"},
+        {"wait": 1.5}, )" << pick(9) << R"({"report": ")" << (dir / "before.json").string() << R"("}, {"tap": [640, 400]},
+        {"wait": 1}, )" << pick(14) << R"({"tap": [640, 360]}, {"wait": 14} ])";
+    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --size 1280x720 --seed 5 --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "script.json").string() + " --report " +
+                            (dir / "after.json").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream logFile(dir / "log.txt");
+    const std::string log(std::istreambuf_iterator<char>(logFile), {});
+    ASSERT_EQ(rc, 0) << log;
+    const nlohmann::json before = ReadJson(dir / "before.json"), after = ReadJson(dir / "after.json");
+    ASSERT_TRUE(before.contains("planet") && after.contains("planet")) << log;
+    EXPECT_EQ(before["planet"].value("weaponSelected", -1), 10) << "the twin dragon, picked after its video";
+    EXPECT_EQ(after["planet"].value("weaponSelected", -1), 15) << "then the void worm";
+    EXPECT_LT(after["planet"].value("solidVoxels", 0.0), before["planet"].value("solidVoxels", 0.0))
+        << "their flights ate into the body: " << after["planet"].dump();
+    const nlohmann::json pools = after.value("pools", nlohmann::json::object());
+    for (const char* path : {"Weapons/Cyber Twin Dragon", "Weapons/SpaceWorm"}) {
+        ASSERT_TRUE(pools.contains(path)) << path << ": " << pools.dump();
+        EXPECT_EQ(pools[path].value("created", 0), 1) << path;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
