@@ -227,8 +227,9 @@ TEST(PlanetScenario, RocketsBombAndBlackHoleEachCarveAndScorchThroughTheirPools)
     for (const Weapon& w : weapons) {
         script << R"(, {"click": "containWeapons/)" << w.button << R"("}, {"wait": 0.4})";
         if (std::string(w.name) == "blackhole") script << R"(, {"wait": 6}, {"click": "bt_close_ad"}, {"wait": 0.5})";
+        // The planet's middle is at (640, 450): framed in the space above the weapon bar.
         script << R"(, {"report": ")" << (dir / (std::string(w.name) + "_before.json")).string() << R"("})"
-               << R"(, {"tap": [)" << 640 + w.dx << ", " << 374 + w.dy << R"(]}, {"wait": )" << w.wait << "}"
+               << R"(, {"tap": [)" << 640 + w.dx << ", " << 450 + w.dy << R"(]}, {"wait": )" << w.wait << "}"
                << R"(, {"report": ")" << (dir / (std::string(w.name) + "_after.json")).string() << R"("})";
     }
     script << " ]";
