@@ -6,6 +6,7 @@
 #include "game/planet/SurfacePainter.h"
 #include "game/planet/UIChoosePlanet.h"
 #include "game/planet/UIGameplay.h"
+#include "game/planet_craft/PlanetCraftShipComponents.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/SpriteMgr.h"
@@ -75,4 +76,5 @@ void RegisterPlanetComponents() {
         .Field("colorDefault", &UIGameplay::colorDefault);
     // The planet scene's rig carries the laser beam and the thunder emitter.
     RegisterPlanetStrikeComponents();
+    RegisterPlanetCraftShipComponents();
 }
