@@ -29,9 +29,10 @@ constexpr double kSettleSeconds = 0.6;
 constexpr float kPlanetRadius = 9.5f;
 
 // Each is tapped again as soon as its launch interval lets it, the heaviest first.
-constexpr WeaponType kTapped[] = {WeaponType::Blackhole, WeaponType::Bomb,      WeaponType::SmallRocket,
-                                  WeaponType::BigRocket, WeaponType::Thunder,   WeaponType::Meteorite,
-                                  WeaponType::MeteoriteShower};
+constexpr WeaponType kTapped[] = {
+    WeaponType::SuperLaserShip, WeaponType::LaserShip2, WeaponType::LaserShip1, WeaponType::WarShip1,
+    WeaponType::ShipShield,     WeaponType::Blackhole,  WeaponType::Bomb,       WeaponType::SmallRocket,
+    WeaponType::BigRocket,      WeaponType::Thunder,    WeaponType::Meteorite,  WeaponType::MeteoriteShower};
 
 }  // namespace
 

@@ -49,6 +49,7 @@ void Warship1Controller::StartMove(Vector3 targetpos) {
 void Warship1Controller::StartMovingTarget(Vector3 _targetPos) {
     engine::GameObject* marker = trTargetTemp.Get();
     if (!marker) return;
+    aimPoint = _targetPos;
     const Vector3 ship = transform()->position();
     const Vector3 p1 = SafeNormalize(_targetPos) * engine::Random::Range(11.0f, 12.0f);
     const Vector3 p0 = glm::mix(glm::mix(ship, p1, 0.5f), Vector3(0.0f), 0.1f);

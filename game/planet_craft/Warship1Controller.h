@@ -39,6 +39,8 @@ public:
     int countAttack = 0;
     engine::TemplateRef bulletPrefab;
     float fireRate = 0.4f;
+    // The aim point of the run being flown (10 units from the centre).
+    engine::Vector3 aimPoint{0.0f};
 
     static constexpr float rangeAttack = 12.0f;  // how far ahead the guns look for the planet
 
