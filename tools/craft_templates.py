@@ -209,7 +209,7 @@ def lasership2():
         beam([0.35, 0.6, 1], [0.85, 0.95, 1], 0.6)]
     write("Weapons/Lasership2", {
         "name": "Lasership2", "layer": "weapon",
-        "components": [{"type": "ShipLaser2", "radiusHole": 1.3, "radiusSurface": 1.7, "radiusWave": 3,
+        "components": [{"type": "ShipLaser2", "radiusHole": 1.1, "radiusSurface": 1.4, "radiusWave": 3,
                         "timeConvergent": 2.0, "speed": 9, "shockwaveEffect": "Effects/EffectLaserDestroyShockWave",
                         "rotateSpeed": 180}],
         "children": children})
@@ -248,7 +248,7 @@ def destroyer():
         beam([0.75, 0.3, 1], [0.95, 0.85, 1], 1.0)]
     write("Weapons/LasershipDestroy", {
         "name": "LasershipDestroy", "layer": "weapon",
-        "components": [{"type": "LaserShipDestroyPlanetController", "radiusHole": 1.8, "radiusSurface": 2.3,
+        "components": [{"type": "LaserShipDestroyPlanetController", "radiusHole": 1.5, "radiusSurface": 1.8,
                         "radiusWave": 4, "timeConvergent": 2.5, "speed": 8, "rotateSpeed": 180,
                         "targetRotate": [0, 0, 360]}],
         "children": children})
