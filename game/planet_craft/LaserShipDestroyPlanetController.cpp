@@ -7,6 +7,7 @@
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet_craft/CraftBeam.h"
+#include "game/planet_craft/CraftFlight.h"
 #include "game/planet_strikes/LaserController.h"
 #include "game/shell/AudioConfig.h"
 #include "game/shell/AudioMgr.h"
@@ -49,21 +50,9 @@ void LaserShipDestroyPlanetController::PlayState(const char* state) {
 }
 
 void LaserShipDestroyPlanetController::FlyToTarget(engine::Vector3 targetpos) {
-    auto& tweens = world()->Service<engine::TweenManager>();
-    tweens.Kill(transform());
     if (trLaserGun) trLaserGun->SetLocalEulerAngles(engine::Vector3(0.0f));
     PlayState("default");
-    const engine::Vector3 dir = engine::math::SafeNormalize(targetpos - transform()->position());
-    if (dir != engine::Vector3(0.0f)) transform()->SetForward(dir);
-    tweens.Move(*transform(), engine::math::SafeNormalize(targetpos) * 14.0f, speed)
-        .SetSpeedBased()
-        .SetEase(engine::Ease::OutSine)
-        .OnComplete([this] {
-            world()->Service<engine::TweenManager>()
-                .RotateQuaternion(*transform(), engine::math::LookRotation(-transform()->position()), 1.5f)
-                .SetEase(engine::Ease::InSine)
-                .OnComplete([this] { StartAttack(); });
-        });
+    FlyAboveAndFaceCentre(*this, targetpos, 14.0f, speed, 1.5f, [this] { StartAttack(); });
 }
 
 void LaserShipDestroyPlanetController::StartAttack() {
@@ -71,18 +60,8 @@ void LaserShipDestroyPlanetController::StartAttack() {
     if (root && root->audioMgr) root->audioMgr->PlaySound(AudioConfig::Sound_Laser_Charge, true);
     PlayState("open");
     if (effectPreAttack) effectPreAttack->SetActive(true);
-    if (trLaserGun) {
-        trLaserGun->SetLocalRotation(engine::math::identity);
-        world()->Service<engine::TweenManager>().Kill(trLaserGun);
-        // Turned about the gun's own axes: its z axis is the beam's, whichever way the ship faces.
-        SpinTurn(*trLaserGun, targetRotate, rotateSpeed, engine::RotateMode::LocalAxisAdd)
-            .SetEase(engine::Ease::InSine)
-            .OnComplete([this] {
-                SpinTurn(*trLaserGun, targetRotate, rotateSpeed, engine::RotateMode::LocalAxisAdd)
-                    .SetEase(engine::Ease::Linear)
-                    .SetLoops(-1, engine::LoopType::Restart);
-            });
-    }
+    // Turned about the gun's own axes: its z axis is the beam's, whichever way the ship faces.
+    if (trLaserGun) StartChargeSpin(*trLaserGun, targetRotate, rotateSpeed, engine::RotateMode::LocalAxisAdd);
     if (root)
         corouShot_ = root->DelayActionUseCoroutine(
             timeConvergent, [ship = engine::Ref<LaserShipDestroyPlanetController>(this), flight = flight_] {

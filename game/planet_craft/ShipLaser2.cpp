@@ -6,6 +6,7 @@
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet_craft/CraftBeam.h"
+#include "game/planet_craft/CraftFlight.h"
 #include "game/planet_strikes/LaserController.h"
 #include "game/shell/AudioConfig.h"
 #include "game/shell/AudioMgr.h"
@@ -44,36 +45,14 @@ void ShipLaser2::OnDisable() {
 }
 
 void ShipLaser2::FlyToTarget(engine::Vector3 targetpos) {
-    auto& tweens = world()->Service<engine::TweenManager>();
-    tweens.Kill(transform());
-    const engine::Vector3 dir = engine::math::SafeNormalize(targetpos - transform()->position());
-    if (dir != engine::Vector3(0.0f)) transform()->SetForward(dir);
-    tweens.Move(*transform(), engine::math::SafeNormalize(targetpos) * 13.0f, speed)
-        .SetSpeedBased()
-        .SetEase(engine::Ease::OutSine)
-        .OnComplete([this] {
-            world()->Service<engine::TweenManager>()
-                .RotateQuaternion(*transform(), engine::math::LookRotation(-transform()->position()), 1.5f)
-                .SetEase(engine::Ease::InSine)
-                .OnComplete([this] { StartAttack(); });
-        });
+    FlyAboveAndFaceCentre(*this, targetpos, 13.0f, speed, 1.5f, [this] { StartAttack(); });
 }
 
 void ShipLaser2::StartAttack() {
     GameMgr* root = GameMgr::instance.Get();
     if (root && root->audioMgr) root->audioMgr->PlaySound(AudioConfig::Sound_Laser_Charge, true);
     if (effectPreAttack) effectPreAttack->SetActive(true);
-    if (trModel) {
-        trModel->SetLocalRotation(engine::math::identity);
-        world()->Service<engine::TweenManager>().Kill(trModel);
-        SpinTurn(*trModel, kWholeTurn, rotateSpeed, engine::RotateMode::FastBeyond360)
-            .SetEase(engine::Ease::InSine)
-            .OnComplete([this] {
-                SpinTurn(*trModel, kWholeTurn, rotateSpeed, engine::RotateMode::FastBeyond360)
-                    .SetEase(engine::Ease::Linear)
-                    .SetLoops(-1, engine::LoopType::Restart);
-            });
-    }
+    if (trModel) StartChargeSpin(*trModel, kWholeTurn, rotateSpeed, engine::RotateMode::FastBeyond360);
     if (root)
         corouShot_ = root->DelayActionUseCoroutine(timeConvergent, [ship = engine::Ref<ShipLaser2>(this), flight = flight_] {
             if (ShipLaser2* s = ship.Get()) s->Shot(flight);

@@ -10,6 +10,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/tween/TweenManager.h"
+#include "game/planet_craft/CraftFlight.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
 
@@ -81,19 +82,7 @@ void ShipShieldController::TakeDamage(float _damage) {
 }
 
 void ShipShieldController::FlyToTarget(engine::Vector3 targetpos) {
-    auto& tweens = world()->Service<engine::TweenManager>();
-    tweens.Kill(transform());
-    const engine::Vector3 dir = engine::math::SafeNormalize(targetpos - transform()->position());
-    if (dir != engine::Vector3(0.0f)) transform()->SetForward(dir);
-    tweens.Move(*transform(), engine::math::SafeNormalize(targetpos) * 10.0f, speed)
-        .SetSpeedBased()
-        .SetEase(engine::Ease::OutSine)
-        .OnComplete([this] {
-            world()->Service<engine::TweenManager>()
-                .RotateQuaternion(*transform(), engine::math::LookRotation(-transform()->position()), 0.5f)
-                .SetEase(engine::Ease::InSine)
-                .OnComplete([this] { ActiveShield(); });
-        });
+    FlyAboveAndFaceCentre(*this, targetpos, 10.0f, speed, 0.5f, [this] { ActiveShield(); });
 }
 
 void ShipShieldController::ActiveShield() {

@@ -365,7 +365,7 @@ TEST_F(PlanetInput, MeteoriteTapCratersThePlanetAndReusesItsRocks) {
 TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
     Play();
     engine::LogCapture log;
-    const WeaponType later[] = {WeaponType::LaserShip1, WeaponType::SpaceWorm};
+    const WeaponType later[] = {WeaponType::MachineDragon, WeaponType::SpaceWorm};
     const size_t objects = world.objectCount();
     for (WeaponType w : later) {
         mgr->weaponSelected = w;
@@ -376,7 +376,7 @@ TEST_F(PlanetInput, WeaponsWithoutTemplatesLaunchNothingAndSayItOnce) {
         }
     }
     EXPECT_EQ(world.objectCount(), objects) << "nothing was made";
-    for (const char* path : {"Lasership1", "SpaceWorm"})
+    for (const char* path : {"Cyber Twin Dragon", "SpaceWorm"})
         EXPECT_LE(log.Count(path), 1u) << path;
 }
 
