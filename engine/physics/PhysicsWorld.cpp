@@ -209,11 +209,25 @@ struct PhysicsWorld::Impl {
         for (BodyRec* b : cb.found) Wake(*b);
     }
 
+    // Whether the manifold's points actually touch: a point at the contact threshold is only
+    // a neighbour within reach.
+    static bool Touches(const btPersistentManifold& m) {
+        for (int p = 0; p < m.getNumContacts(); ++p)
+            if (m.getContactPoint(p).getDistance() <= kTouchDistance) return true;
+        return false;
+    }
+
+    // A body moving faster than it may sleep, before or after this step (a body that hit
+    // something this step may have been stopped by it).
     static bool Disturbs(const btCollisionObject* o, const PhysicsSettings& s) {
-        const btRigidBody* r = btRigidBody::upcast(o);
-        if (!r || !r->isActive() || (r->getCollisionFlags() & btCollisionObject::CF_STATIC_OBJECT)) return false;
-        return r->getLinearVelocity().length2() > s.sleepLinearVelocity * s.sleepLinearVelocity ||
-               r->getAngularVelocity().length2() > s.sleepAngularVelocity * s.sleepAngularVelocity;
+        const Actor* a = ActorOf(o);
+        if (!a || a->kind != Actor::Kind::Body) return false;
+        const auto* b = static_cast<const BodyRec*>(a);
+        const btRigidBody& r = *b->rigid;
+        if (b->settled || !r.isActive()) return false;
+        const float v2 = std::max(r.getLinearVelocity().length2(), glm::dot(b->preVelocity, b->preVelocity));
+        return v2 > s.sleepLinearVelocity * s.sleepLinearVelocity ||
+               r.getAngularVelocity().length2() > s.sleepAngularVelocity * s.sleepAngularVelocity;
     }
 
     void Settle(BodyRec& b) {
@@ -228,7 +242,7 @@ struct PhysicsWorld::Impl {
     }
 
     // After a step: wake settled bodies that something moving touches, then settle the bodies
-    // that have stayed put for long enough.
+    // that have stayed put, or slower than the sleep velocities, for long enough.
     void UpdateSettling(float dt) {
         const PhysicsSettings& s = settings;
         if (!(s.settleTime > 0)) return;
@@ -238,6 +252,7 @@ struct PhysicsWorld::Impl {
             if (m->getNumContacts() == 0) continue;
             BodyRec* s0 = SettledBody(m->getBody0());
             BodyRec* s1 = SettledBody(m->getBody1());
+            if (!s0 == !s1 || !Touches(*m)) continue;
             if (s0 && !s1 && Disturbs(m->getBody1(), s)) Wake(*s0);
             if (s1 && !s0 && Disturbs(m->getBody0(), s)) Wake(*s1);
         }
@@ -249,6 +264,11 @@ struct PhysicsWorld::Impl {
                 continue;
             }
             const btTransform& w = r.getWorldTransform();
+            // Slow enough to sleep for that long: its group is what keeps it awake.
+            if (r.getDeactivationTime() >= s.settleTime) {
+                Settle(*b);
+                continue;
+            }
             if (b->quiet >= 0 && (w.getOrigin() - b->anchor.getOrigin()).length() <= s.settleDistance &&
                 w.getRotation().angleShortestPath(b->anchor.getRotation()) <= s.settleAngle) {
                 b->quiet += dt;

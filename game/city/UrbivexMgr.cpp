@@ -52,9 +52,9 @@ engine::PhysicsSettings UrbivexMgr::CityPhysics() {
     s.friction = 0.8f;
     // Bullet sleeps a touching pile only as a whole, and the rubble of neighbouring buildings
     // is one pile that always has a piece on the move: hold each piece still once it stays put.
-    s.settleTime = 0.3f;
-    s.settleDistance = 0.08f;
-    s.settleAngle = 0.15f;
+    s.settleTime = 0.25f;
+    s.settleDistance = 0.12f;
+    s.settleAngle = 0.2f;
     return s;
 }
 
