@@ -58,7 +58,11 @@ engine::PhysicsSettings UrbivexMgr::CityPhysics() {
     return s;
 }
 
-void UrbivexMgr::OnDestroy() { UnsubscribeCityReset(this); }
+void UrbivexMgr::OnDestroy() {
+    UnsubscribeCityReset(this);
+    // The physics outlives the scene: the next one starts from the engine's own settings.
+    if (world()) world()->Service<engine::PhysicsWorld>().SetSettings(engine::PhysicsSettings{});
+}
 
 Transform* UrbivexMgr::CameraHolder() const {
     return maincam ? maincam->transform()->parent() : nullptr;

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/city/BaseCarController.h"
@@ -196,6 +197,17 @@ TEST_F(CityManager, TheRubbleOfFortyBuildingsIsAsleepWithinEightSeconds) {
         }
         EXPECT_EQ(left, 0) << "pieces still awake after 8 s";
     }
+}
+
+TEST_F(CityManager, LeavingTheCityGivesTheNextSceneTheEnginesPhysics) {
+    EXPECT_GT(world.Service<engine::PhysicsWorld>().settings().settleTime, 0.0f);
+    ASSERT_TRUE(world.LoadSceneNow("Home"));
+    Step();
+    const engine::PhysicsSettings now = world.Service<engine::PhysicsWorld>().settings(), plain;
+    EXPECT_EQ(now.settleTime, plain.settleTime);
+    EXPECT_EQ(now.solverIterations, plain.solverIterations);
+    EXPECT_EQ(now.sleepLinearVelocity, plain.sleepLinearVelocity);
+    EXPECT_EQ(now.friction, plain.friction);
 }
 
 }  // namespace
