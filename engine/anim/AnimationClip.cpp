@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 namespace {
 
@@ -71,7 +73,7 @@ bool ReadKey(const nlohmann::json& j, AnimationKey& key, int& count, std::string
         if (!std::isfinite(key.value[i])) return error = "\"v\": number out of range", false;
     if (auto e = j.find("ease"); e != j.end()) {
         if (!e->is_string() || !ParseAnimationEase(e->get<std::string>(), key.ease))
-            return error = "\"ease\": unknown easing " + e->dump(), false;
+            return error = "\"ease\": unknown easing " + JsonReader::Describe(*e), false;
     }
     return true;
 }

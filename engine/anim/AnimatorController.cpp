@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -83,11 +84,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
         return nullptr;
     }
     std::shared_ptr<const AnimatorController> c;
-    try {
-        c = Parse(nlohmann::json::parse(*text), file->string(), error);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file->string() + ": not valid JSON: " + e.what();
-    }
+    if (auto j = JsonReader::Parse(*text, file->string(), error)) c = Parse(*j, file->string(), error);
     if (!c) {
         Log::WarnOnce("animator:" + std::string(path) + error, "{}", error);
         return nullptr;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -181,15 +182,11 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& j, const std::st
 }
 
 namespace {
-// Parses JSON text; on failure `error` names the source with nlohmann's line and column.
 bool ParseJson(std::string_view text, const std::string& source, nlohmann::json& out, std::string& error) {
-    try {
-        out = nlohmann::json::parse(text);
-        return true;
-    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
-        error = source + ": not valid JSON: " + e.what();
-        return false;
-    }
+    auto j = JsonReader::Parse(text, source, error);
+    if (!j) return false;
+    out = std::move(*j);
+    return true;
 }
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Recipe.h"
@@ -104,11 +105,11 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     if (!file) return nullptr;
     auto text = Resources::ReadFile(*file);
     if (!text) return nullptr;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
     std::string error;
-    auto m = j.is_discarded() ? nullptr : FromJson(j, key, error);
+    auto j = JsonReader::Parse(*text, file->string(), error);
+    auto m = j ? FromJson(*j, key, error) : nullptr;
     if (!m) {
-        Log::WarnOnce("material:" + key, "material '{}': {}", key, j.is_discarded() ? "not valid JSON" : error);
+        Log::WarnOnce("material:" + key, "material '{}': {}", key, error);
         return nullptr;
     }
     m->name = key;
