@@ -251,14 +251,18 @@ std::unique_ptr<SceneAsset> SceneAsset::ParseText(std::string_view text, const s
         for (auto& [key, value] : it->items()) {
             std::string e;
             bool ok = true;
+            // Ranges a playable scene stays far inside: a step below a millisecond would
+            // stall every frame, gravity beyond 1000 units/s² throws bodies out of any scene.
             if (key == "gravity")
-                ok = FieldCodec<Vector3>::Read(value, s.gravity, e);
+                ok = FieldCodec<Vector3>::Read(value, s.gravity, e) &&
+                     (glm::length(s.gravity) <= 1000.0f || (e = "must be at most 1000 units/s² long", false));
             else if (key == "ambientColor")
                 ok = FieldCodec<Color>::Read(value, s.ambientColor, e);
             else if (key == "skyMaterial")
                 ok = FieldCodec<std::string>::Read(value, s.skyMaterial, e);
             else if (key == "fixedStep")
-                ok = FieldCodec<float>::Read(value, s.fixedStep, e) && (s.fixedStep > 0 || (e = "must be above 0", false));
+                ok = FieldCodec<float>::Read(value, s.fixedStep, e) &&
+                     ((s.fixedStep >= 0.001f && s.fixedStep <= 0.1f) || (e = "must be from 0.001 to 0.1 seconds", false));
             else
                 s.extra[key] = value;
             if (!ok) return error = source + ": settings '" + key + "': " + e, nullptr;

@@ -1,0 +1,135 @@
+// Every reader of JSON from outside the program, fed text built to crash or flood it: a
+// number past a double, a run of digits, nesting far past any real file. Each one refuses
+// the file with one short message naming it and the game goes on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "engine/anim/AnimatorController.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Template.h"
+#include "engine/platform/Settings.h"
+#include "engine/render/Material.h"
+#include "engine/ui/InputScript.h"
+#include "game/services/ModelConfigGameServer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Hostile {
+    const char* what;
+    std::string text;
+};
+
+std::vector<Hostile> HostileTexts() {
+    std::string children;
+    for (int i = 0; i < 50000; ++i) children += R"({"name": "c", "children": [)";
+    for (int i = 0; i < 50000; ++i) children += "]}";
+    return {
+        {"a number past a double", R"({"mixer": {"groups": [{"name": "Master", "volume": 1e400}]}, "wait": 1e400})"},
+        {"a run of digits", R"({"layers": {"Default": )" + std::string(3000, '9') + "}}"},
+        {"100,000 nested lists", "{\"v\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
+        {"50,000 nested children", R"({"name": "root", "children": [)" + children + "]}"},
+    };
+}
+
+// A reader: loads the resource `path` (the file `file` under the content root) and says
+// whether it took the text. Each case has a file of its own, as readers log a file once.
+struct Reader {
+    const char* what;
+    const char* path;  // the case's number is appended
+    std::function<bool(const std::string& path, const fs::path& file)> load;
+};
+
+class ContentFiles : public testing::Test {
+protected:
+    fs::path root = fs::path(RUINBOX_TEST_OUT) / "hostile-content";
+    void SetUp() override {
+        fs::remove_all(root);
+        fs::create_directories(root / "Settings");
+        fs::create_directories(root / "Anim");
+        fs::create_directories(root / "Materials");
+        fs::create_directories(root / "Weapons");
+        engine::Resources::SetContentRoot(root);
+    }
+    void TearDown() override {
+        engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
+        engine::Settings::Reload();
+        engine::Layers::Load();
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(ContentFiles, EveryReaderRefusesHostileTextWithOneShortMessage) {
+    const Reader readers[] = {
+        {"mixer", "MainMixed",
+         [](const std::string& path, const fs::path&) {
+             engine::AudioMixer::ClearCache();
+             return engine::AudioMixer::Load(path) != nullptr;
+         }},
+        {"animator controller", "Anim/Popup",
+         [](const std::string& path, const fs::path&) {
+             engine::AnimatorController::ClearCache();
+             return engine::AnimatorController::Load(path) != nullptr;
+         }},
+        {"material", "Materials/Rock",
+         [](const std::string& path, const fs::path&) {
+             engine::Material::ClearCache();
+             return engine::Material::Load(path) != nullptr;
+         }},
+        {"template", "Weapons/Asteroid",
+         [](const std::string& path, const fs::path&) {
+             engine::Template::ClearCache();
+             return engine::Template::Load(path) != nullptr;
+         }},
+        {"layers", "Settings/layers", [](const std::string& path, const fs::path&) { return engine::Layers::Load(); }},
+        {"settings", "Settings/server",
+         [](const std::string& path, const fs::path&) {
+             engine::Settings::Reload();
+             return engine::Settings::String(path.substr(9), "baseUrl", nullptr, "none") != "none";
+         }},
+        {"script", "run",
+         [](const std::string&, const fs::path& file) {
+             std::string error;
+             auto script = engine::InputScript::Load(file, error);
+             if (!script) engine::Log::Warn("{}", error);  // the runner logs it so
+             return script != nullptr;
+         }},
+        {"configuration record", "config",
+         [](const std::string&, const fs::path& file) {
+             std::ifstream in(file, std::ios::binary);
+             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+             std::string error;
+             const bool ok = ModelConfigGameServer::FromJson(text, &error).has_value();
+             if (!ok) engine::Log::Warn("configuration from {} ignored ({})", file.string(), error);
+             return ok;
+         }},
+    };
+    const std::vector<Hostile> texts = HostileTexts();
+    for (const Reader& r : readers) {
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const Hostile& h = texts[i];
+            SCOPED_TRACE(std::string(r.what) + ", " + h.what);
+            // The layers file has one fixed name.
+            const std::string path = r.path == std::string("Settings/layers") ? r.path : r.path + std::to_string(i);
+            const fs::path file = root / (path + ".json");
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << h.text;
+            engine::LogCapture log;
+            EXPECT_FALSE(r.load(path, file));
+            EXPECT_EQ(log.lines().size(), 1u);
+            for (const auto& line : log.lines()) {
+                EXPECT_NE(line.find(file.filename().string()), std::string::npos) << line.substr(0, 300);
+                EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+            }
+        }
+    }
+}
+
+}  // namespace
