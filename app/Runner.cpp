@@ -16,6 +16,7 @@
 
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
+#include "app/MemoryPolicy.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
@@ -179,6 +180,7 @@ int Run(const AppOptions& o) {
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (window) window->Present();
+        if (MemoryPolicy::TrimDue(frame + 1)) MemoryPolicy::Trim();
         if (!fixedStep) {
             // vsync usually paces us; this keeps a fast machine at the target rate too.
             const auto due = last + std::chrono::duration<float>(target * 0.98f);
