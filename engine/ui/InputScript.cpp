@@ -98,7 +98,7 @@ const GameObject* CoverOf(const UISystem& ui, const GameObject* target, Vector2 
     return h;
 }
 
-std::string Describe(const GameObject* obj) {
+std::string NameOnCanvas(const GameObject* obj) {
     const Transform* root = &obj->transform();
     while (root->parent()) root = root->parent();
     if (root == &obj->transform()) return "'" + obj->name + "'";
@@ -216,7 +216,7 @@ bool InputScript::BeforeFrame(World& world) {
                             return Fail("'" + s.text + "' is not a visible element of a canvas");
                         clickAt_ = rt->visiblePixelRect().empty() ? rt->pixelRect().center() : rt->visiblePixelRect().center();
                         if (const GameObject* cover = CoverOf(world.Service<UISystem>(), target, clickAt_))
-                            return Fail("'" + s.text + "' is covered by " + Describe(cover) + "; the click would not reach it");
+                            return Fail("'" + s.text + "' is covered by " + NameOnCanvas(cover) + "; the click would not reach it");
                     } else {
                         clickAt_ = s.point;
                     }

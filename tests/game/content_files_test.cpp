@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <string>
 
 #include "engine/anim/AnimatorController.h"
@@ -17,7 +18,9 @@
 #include "engine/platform/Settings.h"
 #include "engine/render/Material.h"
 #include "engine/ui/InputScript.h"
+#include "engine/platform/LocalAdNetwork.h"
 #include "game/services/ModelConfigGameServer.h"
+#include "game/services/ServerMgr.h"
 
 namespace fs = std::filesystem;
 
@@ -89,7 +92,7 @@ TEST_F(ContentFiles, EveryReaderRefusesHostileTextWithOneShortMessage) {
              engine::Template::ClearCache();
              return engine::Template::Load(path) != nullptr;
          }},
-        {"layers", "Settings/layers", [](const std::string& path, const fs::path&) { return engine::Layers::Load(); }},
+        {"layers", "Settings/layers", [](const std::string&, const fs::path&) { return engine::Layers::Load(); }},
         {"settings", "Settings/server",
          [](const std::string& path, const fs::path&) {
              engine::Settings::Reload();
@@ -130,6 +133,17 @@ TEST_F(ContentFiles, EveryReaderRefusesHostileTextWithOneShortMessage) {
             }
         }
     }
+}
+
+// Settings numbers far past what the code converts them to are clamped, never converted
+// out of range.
+TEST_F(ContentFiles, SettingNumbersPastTheirTypesAreClamped) {
+    std::ofstream(root / "Settings/server.json") << R"({"maxBodyBytes": 1e300, "timeoutSeconds": 1e300})";
+    std::ofstream(root / "Settings/ads.json") << R"({"localNetwork": {"noFillErrorCode": -1e300}})";
+    engine::Settings::Reload();
+    const ServerMgr server(nullptr);
+    EXPECT_EQ(server.maxBodyBytes, size_t{1} << 30);
+    EXPECT_EQ(engine::LocalAdNetwork::Options::FromSettings().noFillErrorCode, std::numeric_limits<int>::min());
 }
 
 }  // namespace
