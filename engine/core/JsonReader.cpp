@@ -72,6 +72,12 @@ std::optional<nlohmann::json> JsonReader::ReadFile(const std::filesystem::path& 
     return Parse(text, file.string(), error);
 }
 
+std::string JsonReader::Quote(std::string_view name) {
+    constexpr std::size_t kLongest = 40;
+    if (name.size() <= kLongest) return "'" + std::string(name) + "'";
+    return "'" + std::string(name.substr(0, kLongest)) + "...' (" + std::to_string(name.size()) + " bytes)";
+}
+
 std::string JsonReader::Describe(const nlohmann::json& value) {
     switch (value.type()) {
         case nlohmann::json::value_t::object: return "an object of " + std::to_string(value.size()) + " keys";

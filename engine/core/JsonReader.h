@@ -37,6 +37,8 @@ public:
 
     // A short description for messages: the kind of value, and a small scalar's text.
     static std::string Describe(const nlohmann::json& value);
+    // A name taken from the input, in quotes, cut to a length a message can carry.
+    static std::string Quote(std::string_view name);
 
     static constexpr std::size_t kDefaultMaxBytes = 64u << 20;
 };

@@ -153,7 +153,7 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, const std
             if (!ReadPoint(v, s.point)) return bad("\"" + action + "\" needs [x, y] in pixels");
             s.kind = action == "press" ? Kind::Press : action == "drag" ? Kind::Drag : action == "release" ? Kind::Release : Kind::Tap;
         } else {
-            return bad("unknown action '" + action + "'");
+            return bad("unknown action " + JsonReader::Quote(action));
         }
         script->steps_.push_back(std::move(s));
     }
@@ -209,14 +209,14 @@ bool InputScript::BeforeFrame(World& world) {
                 if (phase_ == 0) {
                     if (s.kind == Kind::Click) {
                         GameObject* target = FindControl(world, s.text);
-                        if (!target) return Fail("no active object '" + s.text + "' on any canvas");
+                        if (!target) return Fail("no active object " + JsonReader::Quote(s.text) + " on any canvas");
                         world.Service<UISystem>().Layout();
                         auto* rt = target->GetComponent<RectTransform>();
                         if (!rt || !rt->laidOut() || rt->pixelRect().empty())
-                            return Fail("'" + s.text + "' is not a visible element of a canvas");
+                            return Fail(JsonReader::Quote(s.text) + " is not a visible element of a canvas");
                         clickAt_ = rt->visiblePixelRect().empty() ? rt->pixelRect().center() : rt->visiblePixelRect().center();
                         if (const GameObject* cover = CoverOf(world.Service<UISystem>(), target, clickAt_))
-                            return Fail("'" + s.text + "' is covered by " + NameOnCanvas(cover) + "; the click would not reach it");
+                            return Fail(JsonReader::Quote(s.text) + " is covered by " + NameOnCanvas(cover) + "; the click would not reach it");
                     } else {
                         clickAt_ = s.point;
                     }
@@ -234,7 +234,7 @@ bool InputScript::BeforeFrame(World& world) {
                     Log::Warn("script {}: step {}: this run cannot write '{}'; skipped", source_, index_, s.text);
                 } else {
                     std::string why;
-                    if (!callback(s.text, why)) return Fail(why.empty() ? "could not write '" + s.text + "'" : why);
+                    if (!callback(s.text, why)) return Fail(why.empty() ? "could not write " + JsonReader::Quote(s.text) : why);
                 }
                 Next();
                 continue;

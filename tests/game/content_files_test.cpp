@@ -29,6 +29,7 @@ namespace {
 struct Hostile {
     const char* what;
     std::string text;
+    bool refused = true;  // false: some readers may take it; none may repeat it at length
 };
 
 std::vector<Hostile> HostileTexts() {
@@ -40,6 +41,9 @@ std::vector<Hostile> HostileTexts() {
         {"a run of digits", R"({"layers": {"Default": )" + std::string(3000, '9') + "}}"},
         {"100,000 nested lists", "{\"v\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
         {"50,000 nested children", R"({"name": "root", "children": [)" + children + "]}"},
+        {"a name of 5,000 bytes", "{\"" + std::string(5000, 'n') + "\": 1, \"layers\": [{\"name\": \"" + std::string(5000, 'n') +
+                                      "\", \"states\": [{\"name\": 5}]}], \"properties\": {\"" + std::string(5000, 'p') + "\": []}}", false},
+        {"a script step of 5,000 bytes", "[{\"" + std::string(5000, 'a') + "\": 1}]", false},
     };
 }
 
@@ -125,10 +129,13 @@ TEST_F(ContentFiles, EveryReaderRefusesHostileTextWithOneShortMessage) {
             const fs::path file = root / (path + ".json");
             std::ofstream(file, std::ios::binary | std::ios::trunc) << h.text;
             engine::LogCapture log;
-            EXPECT_FALSE(r.load(path, file));
-            EXPECT_EQ(log.lines().size(), 1u);
+            const bool loaded = r.load(path, file);
+            if (h.refused) {
+                EXPECT_FALSE(loaded);
+                EXPECT_EQ(log.lines().size(), 1u);
+            }
             for (const auto& line : log.lines()) {
-                EXPECT_NE(line.find(file.filename().string()), std::string::npos) << line.substr(0, 300);
+                EXPECT_NE(line.find(path), std::string::npos) << line.substr(0, 300);
                 EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
             }
         }
