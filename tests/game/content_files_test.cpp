@@ -3,6 +3,8 @@
 // the file with one short message naming it and the game goes on.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -57,7 +59,8 @@ struct Reader {
 
 class ContentFiles : public testing::Test {
 protected:
-    fs::path root = fs::path(RUINBOX_TEST_OUT) / "hostile-content";
+    // One folder per process: ctest runs the cases of this fixture side by side.
+    fs::path root = fs::path(RUINBOX_TEST_OUT) / ("hostile-content-" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(root);
         fs::create_directories(root / "Settings");
