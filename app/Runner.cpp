@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
+#include "app/MemoryPolicy.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
@@ -75,6 +77,18 @@ void NameTheApplication() {
     SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ruinbox");
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "ruinbox");
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "ruinbox");
+}
+
+// Every unattended run ends: --frames when given, else enough frames for a stress run's
+// start-up and play, else an hour of frames. A window the player drives has no cap.
+long FrameCap(const AppOptions& o, int targetFrameRate) {
+    if (o.frames) return *o.frames;
+    if (!o.stress.empty()) {
+        const double rate = std::max(240, targetFrameRate);
+        return static_cast<long>(std::ceil((o.stressSeconds + 600.0) * rate));
+    }
+    if (o.headless || o.offscreen || !o.script.empty()) return 60L * 60 * 60;
+    return -1;
 }
 
 }  // namespace
@@ -159,10 +173,11 @@ int Run(const AppOptions& o) {
     const bool fixedStep = o.headless || o.offscreen || script;
     std::unique_ptr<PlanetStress> stress;
     if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
-    const long frames = o.frames.value_or(-1);
+    const long frames = FrameCap(o, world.time.targetFrameRate);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
-    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+    long frame = 0;
+    for (; frames < 0 || frame < frames; ++frame) {
         if (window && !window->PollEvents(world.input)) break;
         if (script && !script->BeforeFrame(world)) break;
         if (stress) {
@@ -181,20 +196,28 @@ int Run(const AppOptions& o) {
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (window) window->Present();
+        if (MemoryPolicy::TrimDue(frame + 1)) MemoryPolicy::Trim();
         if (!fixedStep) {
             // vsync usually paces us; this keeps a fast machine at the target rate too.
             const auto due = last + std::chrono::duration<float>(target * 0.98f);
             if (Clock::now() < due) std::this_thread::sleep_until(due);
         }
-        if (o.headless && !stress && frames < 0 && frame >= 60 * 60 * 60) break;  // an unattended headless run stops after an hour
     }
     int code = 0;
+    if (frames >= 0 && frame >= frames) {
+        const std::string why = "the run stopped at its cap of " + std::to_string(frames) + " frames";
+        if (script) script->CutShort(why);
+        if (stress && !stress->failed() && !stress->Done(o.stressSeconds)) {
+            engine::Log::Error("stress run: {} before its {} s of play were done", why, o.stressSeconds);
+            code = 1;
+        }
+    }
     if (stress && stress->failed()) {
         engine::Log::Error("stress run: {}", stress->error());
         code = 1;
     }
     if (script && script->failed()) {
-        engine::Log::Error("script {}: {}", o.script, script->error());
+        engine::Log::Error("{}", script->error());
         code = 1;
     }
     if (!o.screenshot.empty()) {

@@ -5,6 +5,8 @@
 #include <numbers>
 #include <utility>
 
+#include "engine/core/JsonReader.h"
+
 namespace engine {
 namespace {
 
@@ -71,7 +73,7 @@ bool ReadKey(const nlohmann::json& j, AnimationKey& key, int& count, std::string
         if (!std::isfinite(key.value[i])) return error = "\"v\": number out of range", false;
     if (auto e = j.find("ease"); e != j.end()) {
         if (!e->is_string() || !ParseAnimationEase(e->get<std::string>(), key.ease))
-            return error = "\"ease\": unknown easing " + e->dump(), false;
+            return error = "\"ease\": unknown easing " + JsonReader::Describe(*e), false;
     }
     return true;
 }
@@ -146,7 +148,7 @@ bool AnimationClip::Parse(const nlohmann::json& j, AnimationClip& clip, std::str
         if (!n->is_string()) return error = "\"name\": expected a string", false;
         clip.name = n->get<std::string>();
     }
-    const std::string where = clip.name.empty() ? std::string("clip") : "clip '" + clip.name + "'";
+    const std::string where = clip.name.empty() ? std::string("clip") : "clip " + JsonReader::Quote(clip.name);
     auto fail = [&](const std::string& what) { return error = where + ": " + what, false; };
     if (auto l = j.find("loop"); l != j.end()) {
         if (!l->is_boolean()) return fail("\"loop\": expected true or false");
@@ -176,15 +178,15 @@ bool AnimationClip::Parse(const nlohmann::json& j, AnimationClip& clip, std::str
             }
             auto keys = tj.find("keys");
             if (keys == tj.end() || !keys->is_array() || keys->empty())
-                return fail(at + " ('" + track.property + "'): expected a non-empty list of \"keys\"");
+                return fail(at + " (" + JsonReader::Quote(track.property) + "): expected a non-empty list of \"keys\"");
             for (size_t ki = 0; ki < keys->size(); ++ki) {
                 AnimationKey key;
                 int count = 0;
                 if (!ReadKey((*keys)[ki], key, count, error))
-                    return fail(at + " ('" + track.property + "') key " + std::to_string(ki) + ": " + error);
+                    return fail(at + " (" + JsonReader::Quote(track.property) + ") key " + std::to_string(ki) + ": " + error);
                 if (ki == 0) track.valueCount = count;
                 if (count != track.valueCount)
-                    return fail(at + " ('" + track.property + "') key " + std::to_string(ki) +
+                    return fail(at + " (" + JsonReader::Quote(track.property) + ") key " + std::to_string(ki) +
                                 ": every key needs the same number of values");
                 if (track.property == "active") key.ease = AnimationEase::Constant;
                 track.keys.push_back(key);
@@ -217,7 +219,7 @@ bool AnimationClip::Parse(const nlohmann::json& j, AnimationClip& clip, std::str
     if (length >= 0) {
         // An event past the end would never be reached: refuse it rather than drop it quietly.
         if (!clip.events.empty() && clip.events.back().time > length)
-            return fail("event '" + clip.events.back().function + "' at " + std::to_string(clip.events.back().time) +
+            return fail("event " + JsonReader::Quote(clip.events.back().function) + " at " + std::to_string(clip.events.back().time) +
                         " s lies past the clip's length " + std::to_string(length) + " s");
         clip.length = length;
     } else {

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -20,14 +21,14 @@ bool ParseLayer(const nlohmann::json& j, AnimatorLayer& layer, std::string& erro
         AnimationClip clip;
         if (!AnimationClip::Parse((*states)[i], clip, error)) return error = "state " + std::to_string(i) + ": " + error, false;
         if (clip.name.empty()) return error = "state " + std::to_string(i) + ": missing \"name\"", false;
-        if (layer.FindState(clip.name) >= 0) return error = "two states named '" + clip.name + "'", false;
+        if (layer.FindState(clip.name) >= 0) return error = "two states named " + JsonReader::Quote(clip.name), false;
         layer.states.push_back(std::move(clip));
     }
     layer.defaultState = layer.states.empty() ? -1 : 0;
     if (auto d = j.find("default"); d != j.end()) {
         if (!d->is_string()) return error = "\"default\": expected a state name", false;
         layer.defaultState = layer.FindState(d->get<std::string>());
-        if (layer.defaultState < 0) return error = "\"default\": no state named '" + d->get<std::string>() + "'", false;
+        if (layer.defaultState < 0) return error = "\"default\": no state named " + JsonReader::Quote(d->get<std::string>()), false;
     }
     return true;
 }
@@ -55,7 +56,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const nlohma
             AnimatorLayer layer;
             layer.name = i == 0 ? "Base Layer" : "Layer " + std::to_string(i);
             if (!ParseLayer((*layers)[i], layer, error)) {
-                error = source + ": layer " + std::to_string(i) + " ('" + layer.name + "'): " + error;
+                error = source + ": layer " + std::to_string(i) + " (" + JsonReader::Quote(layer.name) + "): " + error;
                 return nullptr;
             }
             c->layers.push_back(std::move(layer));
@@ -83,11 +84,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_v
         return nullptr;
     }
     std::shared_ptr<const AnimatorController> c;
-    try {
-        c = Parse(nlohmann::json::parse(*text), file->string(), error);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = file->string() + ": not valid JSON: " + e.what();
-    }
+    if (auto j = JsonReader::Parse(*text, file->string(), error)) c = Parse(*j, file->string(), error);
     if (!c) {
         Log::WarnOnce("animator:" + std::string(path) + error, "{}", error);
         return nullptr;
@@ -101,7 +98,7 @@ void AnimatorController::ClearCache() { Cache().clear(); }
 bool FieldCodec<AnimatorControllerRef>::Read(const nlohmann::json& j, AnimatorControllerRef& out, std::string& error) {
     if (!j.is_string()) return error = "expected a path to an animator controller", false;
     const std::string p = j.get<std::string>();
-    if (!p.empty() && !Resources::IsSafeRelativePath(p)) return error = "'" + p + "' leaves the content folder", false;
+    if (!p.empty() && !Resources::IsSafeRelativePath(p)) return error = JsonReader::Quote(p) + " leaves the content folder", false;
     out.path = p;
     return true;
 }

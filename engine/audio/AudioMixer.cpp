@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -43,7 +44,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& root, const 
             group.parent = g["parent"].get<std::string>();
         }
         if (g.contains("volume")) {
-            if (!g["volume"].is_number() || !std::isfinite(g["volume"].get<double>())) return fail(at + ": \"volume\": expected dB");
+            if (!g["volume"].is_number() || !std::isfinite(g["volume"].get<float>())) return fail(at + ": \"volume\": expected dB");
             group.volumeDb = g["volume"].get<float>();
         }
         m->groups.push_back(std::move(group));
@@ -52,7 +53,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& root, const 
         if (!j["exposed"].is_object()) return fail("\"exposed\": expected {parameter: group}");
         for (const auto& [param, group] : j["exposed"].items()) {
             if (!group.is_string() || !m->FindGroup(group.get<std::string>()))
-                return fail("exposed '" + param + "': no group " + group.dump());
+                return fail("exposed '" + param + "': no group " + JsonReader::Describe(group));
             m->exposed[param] = group.get<std::string>();
         }
     }
@@ -67,11 +68,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Load(std::string_view path) {
     if (!file) return nullptr;
     std::shared_ptr<AudioMixer> m;
     if (auto text = Resources::ReadFile(*file)) {
-        try {
-            m = Parse(nlohmann::json::parse(*text), file->string(), error);
-        } catch (const nlohmann::json::parse_error& e) {
-            error = file->string() + ": not valid JSON: " + e.what();
-        }
+        if (auto j = JsonReader::Parse(*text, file->string(), error)) m = Parse(*j, file->string(), error);
     } else {
         error = file->string() + ": cannot be read";
     }

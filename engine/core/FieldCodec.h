@@ -25,7 +25,10 @@ struct FieldCodec;  // no codec: registering such a field does not compile
 namespace detail {
 inline bool ReadFloats(const nlohmann::json& j, float* out, size_t minN, size_t maxN, std::string& error) {
     if (!j.is_array() || j.size() < minN || j.size() > maxN) {
-        error = "expected an array of " + std::to_string(minN) + (minN == maxN ? "" : "-" + std::to_string(maxN)) + " numbers";
+        // Built by appending: GCC 12 warns falsely (-Wrestrict) on "-" + std::to_string(n) here.
+        error = "expected an array of " + std::to_string(minN);
+        if (minN != maxN) error.append("-").append(std::to_string(maxN));
+        error += " numbers";
         return false;
     }
     for (size_t i = 0; i < j.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -29,9 +30,14 @@ bool Layers::Load() {
     t.names[0] = "Default";
     auto file = Resources::Resolve("Settings/layers", ".json");
     if (!file) return false;
-    auto text = Resources::ReadFile(*file);
-    auto j = nlohmann::json::parse(text.value_or(""), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("layers") || !j["layers"].is_object()) {
+    std::string error;
+    auto parsed = JsonReader::ReadFile(*file, error);
+    if (!parsed) {
+        Log::Error("{}", error);
+        return false;
+    }
+    nlohmann::json& j = *parsed;
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_object()) {
         Log::Error("{}: expected {{\"layers\": {{\"name\": number, ...}}}}", file->string());
         return false;
     }

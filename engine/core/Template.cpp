@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
@@ -181,15 +182,11 @@ std::shared_ptr<Template> Template::Parse(const nlohmann::json& j, const std::st
 }
 
 namespace {
-// Parses JSON text; on failure `error` names the source with nlohmann's line and column.
 bool ParseJson(std::string_view text, const std::string& source, nlohmann::json& out, std::string& error) {
-    try {
-        out = nlohmann::json::parse(text);
-        return true;
-    } catch (const nlohmann::json::exception& e) {  // parse_error, and out_of_range for 1e999
-        error = source + ": not valid JSON: " + e.what();
-        return false;
-    }
+    auto j = JsonReader::Parse(text, source, error);
+    if (!j) return false;
+    out = std::move(*j);
+    return true;
 }
 }  // namespace
 
@@ -254,14 +251,18 @@ std::unique_ptr<SceneAsset> SceneAsset::ParseText(std::string_view text, const s
         for (auto& [key, value] : it->items()) {
             std::string e;
             bool ok = true;
+            // Ranges a playable scene stays far inside: a step below a millisecond would
+            // stall every frame, gravity beyond 1000 units/s² throws bodies out of any scene.
             if (key == "gravity")
-                ok = FieldCodec<Vector3>::Read(value, s.gravity, e);
+                ok = FieldCodec<Vector3>::Read(value, s.gravity, e) &&
+                     (glm::length(s.gravity) <= 1000.0f || (e = "must be at most 1000 units/s² long", false));
             else if (key == "ambientColor")
                 ok = FieldCodec<Color>::Read(value, s.ambientColor, e);
             else if (key == "skyMaterial")
                 ok = FieldCodec<std::string>::Read(value, s.skyMaterial, e);
             else if (key == "fixedStep")
-                ok = FieldCodec<float>::Read(value, s.fixedStep, e) && (s.fixedStep > 0 || (e = "must be above 0", false));
+                ok = FieldCodec<float>::Read(value, s.fixedStep, e) &&
+                     ((s.fixedStep >= 0.001f && s.fixedStep <= 0.1f) || (e = "must be from 0.001 to 0.1 seconds", false));
             else
                 s.extra[key] = value;
             if (!ok) return error = source + ": settings '" + key + "': " + e, nullptr;

@@ -377,8 +377,10 @@ void World::Step(float realDt) {
 
     if (scale > 0 && time.fixedDeltaTime > 0) {
         fixedAccumulator_ += time.deltaTime;
-        // Cap the catch-up so a long hitch cannot snowball into ever longer frames.
-        int budget = static_cast<int>(std::ceil(time.maximumDeltaTime * std::max(1.0f, scale) / time.fixedDeltaTime)) + 1;
+        // Cap the catch-up so a long hitch cannot snowball into ever longer frames, and so a
+        // tiny step (whatever set it) costs a bounded number of steps per frame.
+        const double wanted = std::ceil(double(time.maximumDeltaTime) * std::max(1.0f, scale) / time.fixedDeltaTime) + 1;
+        int budget = static_cast<int>(std::min(wanted, double(kMaxFixedStepsPerFrame)));
         const double eps = 1e-7;
         while (fixedAccumulator_ + eps >= time.fixedDeltaTime && budget-- > 0) {
             fixedAccumulator_ -= time.fixedDeltaTime;

@@ -49,6 +49,9 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // Fixed steps one frame may run, however small the step or long the hitch.
+    static constexpr int kMaxFixedStepsPerFrame = 64;
+
     // The world being stepped (or the last one made); game code that needs "the" world.
     static World* Current();
     void MakeCurrent();

@@ -27,7 +27,8 @@ LocalAdNetwork::Options LocalAdNetwork::Options::FromSettings() {
     o.initSeconds = std::max(0.0, num("initSeconds", o.initSeconds));
     o.fillSeconds = std::max(0.0, num("fillSeconds", o.fillSeconds));
     o.fillRate = std::clamp(num("fillRate", o.fillRate), 0.0, 1.0);
-    o.noFillErrorCode = static_cast<int>(num("noFillErrorCode", o.noFillErrorCode));
+    // Clamped before the conversion: a setting past an int's range must not be undefined.
+    o.noFillErrorCode = static_cast<int>(std::clamp(num("noFillErrorCode", o.noFillErrorCode), -2147483648.0, 2147483647.0));
     o.adSeconds = std::max(0.0, num("adSeconds", o.adSeconds));
     o.bannerRefreshSeconds = std::max(1.0, num("bannerRefreshSeconds", o.bannerRefreshSeconds));
     o.revenuePerImpression = std::max(0.0, num("revenuePerImpression", o.revenuePerImpression));

@@ -5,11 +5,19 @@
 //   engine::PlayerPrefs::SetInt("SoundOn", 0);            // on disk when this returns
 //   int on = engine::PlayerPrefs::GetInt("SoundOn", 1);   // 0
 //
-// Every write goes to a temporary file in the same folder, is flushed to the disk and then
-// renamed over prefs.json, so a crash at any moment leaves the old file or the new one.
-// A value stored under another type reads as the caller's default. A file that cannot be
-// read as prefs is moved aside to "prefs.json.corrupt-<time>" (never overwritten, never
-// deleted), logged once, and the run goes on with defaults. Main thread only.
+// Every write goes to a temporary file of this process's own in the same folder (created
+// fresh, never through a link), is flushed to the disk and then renamed over prefs.json, so
+// a crash at any moment leaves the old file or the new one. One game at a time writes a
+// folder: the first takes an advisory lock ("prefs.lock") and clears temporary files a
+// killed run left; a second one reads the settings, keeps its changes in memory only and
+// says so once.
+//
+// A value stored under another type reads as the caller's default. A stored value of no
+// kind the store holds (true, a list, a number out of range) is ignored with one log line
+// and written back untouched. A file that cannot be read as prefs at all (not JSON, not an
+// object, larger than a settings file can be) is moved aside to "prefs.json.corrupt-<time>"
+// (never overwritten, never deleted), logged once, and the run goes on with defaults; a
+// value that would grow the file past that size is refused. Main thread only.
 #pragma once
 
 #include <filesystem>

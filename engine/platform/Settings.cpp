@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 
@@ -21,11 +22,13 @@ const nlohmann::json& File(std::string_view name) {
     nlohmann::json j = nlohmann::json::object();
     const std::string path = "Settings/" + std::string(name);
     if (auto file = Resources::Resolve(path, ".json")) {
-        auto parsed = nlohmann::json::parse(Resources::ReadFile(*file).value_or(""), nullptr, false);
-        if (parsed.is_object()) {
-            j = std::move(parsed);
+        std::string error;
+        auto parsed = JsonReader::ReadFile(*file, error);
+        if (parsed && parsed->is_object()) {
+            j = std::move(*parsed);
         } else {
-            Log::WarnOnce("settings:" + path, "{}: not a JSON object; using built-in settings", file->string());
+            if (parsed) error = file->string() + ": not a JSON object";
+            Log::WarnOnce("settings:" + path, "{}; using built-in settings", error);
         }
     }
     return cache.emplace(std::string(name), std::move(j)).first->second;

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Recipe.h"
@@ -75,23 +76,23 @@ std::shared_ptr<Material> Material::FromJson(const nlohmann::json& j, const std:
                 std::string e;
                 if (v.is_number()) {
                     float f = 0;
-                    if (!FieldCodec<float>::Read(v, f, e)) return fail("'" + prop + "': " + e);
+                    if (!FieldCodec<float>::Read(v, f, e)) return fail(JsonReader::Quote(prop) + ": " + e);
                     m->SetFloat(prop, f);
                 } else if (v.is_array() || (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '#')) {
                     Color c;
-                    if (!FieldCodec<Color>::Read(v, c, e)) return fail("'" + prop + "': " + e);
+                    if (!FieldCodec<Color>::Read(v, c, e)) return fail(JsonReader::Quote(prop) + ": " + e);
                     m->SetColor(prop, c);
                 } else if (v.is_string()) {
                     const std::string path = v.get<std::string>();
                     auto tex = Texture::Load(path);
-                    if (!tex) return fail("'" + prop + "': no texture '" + path + "'");
+                    if (!tex) return fail(JsonReader::Quote(prop) + ": no texture " + JsonReader::Quote(path));
                     m->SetTexture(prop, tex);
                 } else {
-                    return fail("'" + prop + "': expected a number, a colour or a texture");
+                    return fail(JsonReader::Quote(prop) + ": expected a number, a colour or a texture");
                 }
             }
         } else {
-            return fail("unknown key '" + key + "'");
+            return fail("unknown key " + JsonReader::Quote(key));
         }
     }
     if (!j.contains("doubleSided")) m->doubleSided = m->queue != RenderQueue::Opaque;
@@ -105,11 +106,11 @@ std::shared_ptr<Material> Material::Load(std::string_view path) {
     if (!file) return nullptr;
     auto text = Resources::ReadFile(*file);
     if (!text) return nullptr;
-    auto j = nlohmann::json::parse(*text, nullptr, false);
     std::string error;
-    auto m = j.is_discarded() ? nullptr : FromJson(j, key, error);
+    auto j = JsonReader::Parse(*text, file->string(), error);
+    auto m = j ? FromJson(*j, key, error) : nullptr;
     if (!m) {
-        Log::WarnOnce("material:" + key, "material '{}': {}", key, j.is_discarded() ? "not valid JSON" : error);
+        Log::WarnOnce("material:" + key, "material '{}': {}", key, error);
         return nullptr;
     }
     m->name = key;
@@ -132,7 +133,7 @@ bool FieldCodec<MaterialRef>::Read(const nlohmann::json& j, MaterialRef& out, st
     if (!j.is_string()) return error = "expected a material path", false;
     const std::string s = j.get<std::string>();
     if (!s.empty() && !Resources::IsSafeRelativePath(s))
-        return error = "material path '" + s + "' must stay inside the content folder", false;
+        return error = "material path " + JsonReader::Quote(s) + " must stay inside the content folder", false;
     out = MaterialRef(s);
     return true;
 }

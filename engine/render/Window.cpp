@@ -5,6 +5,8 @@
 #include <cstring>
 #include <ctime>
 
+#include <dlfcn.h>
+
 #include <SDL.h>
 #include <epoxy/gl.h>
 
@@ -14,7 +16,25 @@
 
 namespace engine {
 
+namespace {
+// Under the leak checker the GL driver stays loaded to the end of the process: it keeps a
+// few blocks in its own globals, which only look leaked once it has been unloaded, and a
+// driver that is still loaded can be named by tests/lsan.supp. Release builds skip this.
+void KeepGlDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+    static const bool pinned = [] {
+        for (const char* lib : {"libEGL_mesa.so.0", "libGLX_mesa.so.0", "libglapi.so.0",
+                                "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            (void)dlopen(lib, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
+        return true;
+    }();
+    (void)pinned;
+#endif
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
+    KeepGlDriverLoaded();
     auto fail = [&](const std::string& what) -> std::unique_ptr<Window> {
         if (error) *error = what + ": " + SDL_GetError();
         return nullptr;

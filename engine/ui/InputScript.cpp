@@ -6,10 +6,12 @@
 #include <cmath>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UISystem.h"
@@ -59,10 +61,49 @@ void Collect(GameObject& obj, std::string_view name, std::vector<GameObject*>& o
     for (Transform* c : obj.transform().children()) Collect(*c->gameObject(), name, out);
 }
 
+// How a step is named in messages: its own compact text when that is short, otherwise a
+// bounded description, so a hostile script cannot make a message of its whole content.
+std::string StepLabel(const nlohmann::json& step) {
+    if (step.is_object() && step.size() == 1) {
+        const nlohmann::json& v = step.begin().value();
+        const bool small = v.is_primitive() ? !v.is_string() || v.get_ref<const std::string&>().size() <= 60
+                                            : v.is_array() && v.size() <= 4 &&
+                                                  std::all_of(v.begin(), v.end(), [](const nlohmann::json& e) { return e.is_number(); });
+        const std::string key = nlohmann::json(step.begin().key()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (key.size() <= 40)
+            return "{" + key + ":" + (small ? v.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) : JsonReader::Describe(v)) + "}";
+    }
+    return JsonReader::Describe(step);
+}
+
 bool ReadPoint(const nlohmann::json& v, Vector2& p) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
     p = {v[0].get<float>(), v[1].get<float>()};
     return std::isfinite(p.x) && std::isfinite(p.y);
+}
+
+bool IsWithin(const GameObject* obj, const GameObject* ancestor) {
+    for (const Transform* t = &obj->transform(); t; t = t->parent())
+        if (t->gameObject() == ancestor) return true;
+    return false;
+}
+
+// What would take a press at `at` instead of `target`: the topmost hit graphic's object when
+// it is neither the target, inside it, nor the control the target belongs to; else null.
+const GameObject* CoverOf(const UISystem& ui, const GameObject* target, Vector2 at) {
+    const Graphic* hit = ui.RaycastAt(at);
+    if (!hit) return nullptr;
+    const GameObject* h = hit->gameObject();
+    if (IsWithin(h, target) || IsWithin(target, h)) return nullptr;
+    if (const GameObject* control = ui.ControlOf(hit); control && IsWithin(target, control)) return nullptr;
+    return h;
+}
+
+std::string NameOnCanvas(const GameObject* obj) {
+    const Transform* root = &obj->transform();
+    while (root->parent()) root = root->parent();
+    if (root == &obj->transform()) return "'" + obj->name + "'";
+    return "'" + obj->name + "' on '" + root->gameObject()->name + "'";
 }
 
 }  // namespace
@@ -83,20 +124,16 @@ GameObject* InputScript::FindControl(World& world, std::string_view path) {
 }
 
 std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, const std::string& source, std::string& error) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "script " + source + ": not valid JSON: " + e.what();
-        return nullptr;
-    }
+    auto parsed = JsonReader::Parse(text, "script " + source, error);
+    if (!parsed) return nullptr;
+    const nlohmann::json& j = *parsed;
     if (!j.is_array()) return error = "script " + source + ": expected a list of steps", nullptr;
     auto script = std::make_unique<InputScript>();
     script->source_ = source;
     for (size_t i = 0; i < j.size(); ++i) {
         const nlohmann::json& sj = j[i];
         auto bad = [&](const std::string& why) {
-            error = "script " + source + ": step " + std::to_string(i) + " " + sj.dump() + ": " + why;
+            error = "script " + source + ": step " + std::to_string(i) + " " + StepLabel(sj) + ": " + why;
             return nullptr;
         };
         if (!sj.is_object() || sj.size() != 1) return bad("expected an object with one action");
@@ -104,7 +141,7 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, const std
         const nlohmann::json& v = sj.begin().value();
         Step s;
         s.kind = Kind::Wait;
-        s.json = sj;
+        s.label = StepLabel(sj);
         if (action == "wait") {
             if (!v.is_number() || !(v.get<double>() >= 0) || !std::isfinite(v.get<double>()))
                 return bad("\"wait\" needs a number of seconds, 0 or more");
@@ -117,7 +154,7 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, const std
             if (!ReadPoint(v, s.point)) return bad("\"" + action + "\" needs [x, y] in pixels");
             s.kind = action == "press" ? Kind::Press : action == "drag" ? Kind::Drag : action == "release" ? Kind::Release : Kind::Tap;
         } else {
-            return bad("unknown action '" + action + "'");
+            return bad("unknown action " + JsonReader::Quote(action));
         }
         script->steps_.push_back(std::move(s));
     }
@@ -131,7 +168,7 @@ std::unique_ptr<InputScript> InputScript::Load(const std::filesystem::path& file
 }
 
 bool InputScript::Fail(const std::string& why) {
-    error_ = "script " + source_ + ": step " + std::to_string(index_) + " " + steps_[index_].json.dump() + ": " + why;
+    error_ = "script " + source_ + ": step " + std::to_string(index_) + " " + steps_[index_].label + ": " + why;
     return false;
 }
 
@@ -173,14 +210,16 @@ bool InputScript::BeforeFrame(World& world) {
                 if (phase_ == 0) {
                     if (s.kind == Kind::Click) {
                         GameObject* target = FindControl(world, s.text);
-                        if (!target) return Fail("no active object '" + s.text + "' on any canvas");
+                        if (!target) return Fail("no active object " + JsonReader::Quote(s.text) + " on any canvas");
                         world.Service<UISystem>().Layout();
                         // A control scrolled out of sight is scrolled back first, as a finger would.
                         ScrollRect::BringIntoView(*target);
                         auto* rt = target->GetComponent<RectTransform>();
                         if (!rt || !rt->laidOut() || rt->pixelRect().empty())
-                            return Fail("'" + s.text + "' is not a visible element of a canvas");
+                            return Fail(JsonReader::Quote(s.text) + " is not a visible element of a canvas");
                         clickAt_ = rt->visiblePixelRect().empty() ? rt->pixelRect().center() : rt->visiblePixelRect().center();
+                        if (const GameObject* cover = CoverOf(world.Service<UISystem>(), target, clickAt_))
+                            return Fail(JsonReader::Quote(s.text) + " is covered by " + NameOnCanvas(cover) + "; the click would not reach it");
                     } else {
                         clickAt_ = s.point;
                     }
@@ -198,7 +237,7 @@ bool InputScript::BeforeFrame(World& world) {
                     Log::Warn("script {}: step {}: this run cannot write '{}'; skipped", source_, index_, s.text);
                 } else {
                     std::string why;
-                    if (!callback(s.text, why)) return Fail(why.empty() ? "could not write '" + s.text + "'" : why);
+                    if (!callback(s.text, why)) return Fail(why.empty() ? "could not write " + JsonReader::Quote(s.text) : why);
                 }
                 Next();
                 continue;
@@ -209,13 +248,18 @@ bool InputScript::BeforeFrame(World& world) {
     return false;
 }
 
+void InputScript::CutShort(const std::string& why) {
+    if (finished_ || failed() || index_ >= steps_.size()) return;
+    Fail("not reached: " + why);
+}
+
 bool InputScript::Run(World& world, float dt, int maxFrames) {
     for (int frame = 0; frame < maxFrames; ++frame) {
         if (!BeforeFrame(world)) return !failed();
         world.Step(dt);
     }
     if (BeforeFrame(world) || !finished_) {
-        if (!failed()) error_ = "script " + source_ + ": still running after " + std::to_string(maxFrames) + " frames";
+        CutShort("the run stopped after " + std::to_string(maxFrames) + " frames");
         return false;
     }
     return !failed();

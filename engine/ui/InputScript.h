@@ -9,7 +9,9 @@
 // Positions are pixels with the origin at the bottom-left, like Input. A click names a
 // control by name or by path: names from a canvas (or from any object on one) joined by '/',
 // a number standing for a child index; it scrolls every scroll view the control sits in so
-// the control shows, then presses at its centre on one frame and releases on the next. Waits count real time, so they pass while the game is paused.
+// the control shows, then presses at its centre on one frame and releases on the next; a
+// click that something else on screen would take (a loading cover, an ad) fails, naming what
+// covers the control. Waits count real time, so they pass while the game is paused.
 // Screenshot and report steps call the host's callbacks. A step that cannot be done stops
 // the run with an error naming the step's index and JSON.
 //
@@ -26,7 +28,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Math.h"
 
@@ -55,6 +56,10 @@ public:
     // was still running after `maxFrames`.
     bool Run(World& world, float dt, int maxFrames = 10'000'000);
 
+    // Ends a script that has steps left with an error naming the first one not done, so a
+    // run stopped early never passes for a finished one; does nothing once it is over.
+    void CutShort(const std::string& why);
+
     bool finished() const { return finished_; }
     bool failed() const { return !error_.empty(); }
     const std::string& error() const { return error_; }
@@ -68,7 +73,7 @@ private:
     enum class Kind { Wait, Click, Press, Drag, Release, Tap, Screenshot, Report };
     struct Step {
         Kind kind = Kind::Wait;
-        nlohmann::json json;
+        std::string label;  // how messages name the step
         double seconds = 0;
         std::string text;
         Vector2 point{0, 0};

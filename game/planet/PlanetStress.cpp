@@ -43,7 +43,9 @@ PlanetStress::PlanetStress(engine::World& world) : world_(world) {}
 
 bool PlanetStress::Done(double seconds) const {
     if (failed()) return true;
-    return phase_ == Phase::Play && world_.time.time - playStart_ >= seconds + kSettleSeconds;
+    // The settling pause belongs to the seconds asked for; the tolerance absorbs the sum of
+    // frame times landing a hair below a whole number of frames.
+    return phase_ == Phase::Play && world_.time.time - playStart_ >= seconds - 1e-6;
 }
 
 void PlanetStress::Fail(std::string message) {

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
+#include "engine/core/JsonReader.h"
+
 namespace {
 
 using Member = std::variant<int ModelConfigGameServer::*, std::string ModelConfigGameServer::*>;
@@ -54,8 +56,10 @@ std::optional<ModelConfigGameServer> ModelConfigGameServer::FromJson(const std::
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return fail("not JSON");
+    std::string why;
+    const auto parsed = engine::JsonReader::Parse(text, "configuration record", why);
+    if (!parsed) return fail(why);
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) return fail("not a JSON object");
     ModelConfigGameServer record;
     for (const Field& f : kFields) {

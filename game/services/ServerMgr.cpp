@@ -31,8 +31,9 @@ struct ServerMgr::Transfer {
 
 ServerMgr::ServerMgr(GameMgr* gm) : gameMgr(gm) {
     timeoutSeconds = std::max(0.1, engine::Settings::Number("server", "timeoutSeconds", timeoutSeconds));
+    // Clamped before the conversion: a setting past size_t's range must not be undefined.
     maxBodyBytes = static_cast<size_t>(
-        std::max(1.0, engine::Settings::Number("server", "maxBodyBytes", static_cast<double>(maxBodyBytes))));
+        std::clamp(engine::Settings::Number("server", "maxBodyBytes", static_cast<double>(maxBodyBytes)), 1.0, 1073741824.0));
 }
 
 ServerMgr::~ServerMgr() = default;

@@ -41,8 +41,9 @@ void WriteGameReport(engine::World& world, nlohmann::json& report) {
     report["screens"] = std::move(screens);
 
     nlohmann::json prefs = nlohmann::json::object();
-    for (const auto& [key, value] : engine::PlayerPrefs::Entries())
-        std::visit([&prefs, &key](const auto& v) { prefs[key] = v; }, value);
+    // A named pair, not a structured binding: clang 14 cannot capture a binding in a lambda.
+    for (const auto& entry : engine::PlayerPrefs::Entries())
+        std::visit([&prefs, &entry](const auto& v) { prefs[entry.first] = v; }, entry.second);
     report["prefs"] = std::move(prefs);
     report["pools"] = PoolReport(world);
 

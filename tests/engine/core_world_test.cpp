@@ -49,6 +49,20 @@ TEST(WorldTime, FixedStepsFollowScaledTimeAndStopAtZero) {
     }
 }
 
+// However small the step (a scene is refused one below a millisecond, code may still set
+// one) or long the hitch, a frame runs a bounded number of fixed steps and returns.
+TEST(WorldTime, FixedStepsPerFrameAreCapped) {
+    for (float step : {1e-9f, 1e-6f, 0.02f}) {
+        World world;
+        auto& counter = world.Service<FixedCounter>();
+        world.time.fixedDeltaTime = step;
+        world.time.timeScale = 100;
+        for (int i = 0; i < 3; ++i) world.Step(1.0f);
+        EXPECT_LE(counter.steps, 3 * World::kMaxFixedStepsPerFrame) << step;
+        EXPECT_GT(counter.steps, 0) << step;
+    }
+}
+
 TEST(WorldQueue, DelayedCallbacksUseRealTimeAndRunInOrder) {
     World world;
     world.time.timeScale = 0;
@@ -146,6 +160,15 @@ protected:
         Write("Scenes/B.json", R"({"settings": {"gravity": [0, 0, 0], "fixedStep": 0.01},
             "objects": [{"name": "b1"}]})");
         Write("Scenes/Bad.json", R"({"objects": [{"name": 5}]})");
+        Write("Scenes/TinyStep.json", R"({"settings": {"fixedStep": 1e-9}})");
+        Write("Scenes/HugeStep.json", R"({"settings": {"fixedStep": 5}})");
+        Write("Scenes/WildGravity.json", R"({"settings": {"gravity": [0, -1e30, 0]}})");
+        Write("Scenes/Overflow.json", R"({"settings": {"fixedStep": 1e400}})");
+        Write("Scenes/Deep.json", "{\"objects\": [" + std::string(100000, '[') + std::string(100000, ']') + "]}");
+        std::string children;
+        for (int i = 0; i < 50000; ++i) children += R"({"name": "c", "children": [)";
+        for (int i = 0; i < 50000; ++i) children += "]}";
+        Write("Scenes/DeepChildren.json", R"({"objects": [)" + children + "]}");
         Resources::SetContentRoot(root);
     }
     void TearDown() override {
@@ -177,10 +200,11 @@ TEST_F(SceneTest, LoadingAnotherSceneKeepsOnlyPersistentObjects) {
 TEST_F(SceneTest, ABadOrMissingSceneChangesNothing) {
     World world;
     ASSERT_TRUE(world.LoadSceneNow("A"));
-    for (const char* name : {"Bad", "Missing", "../A"}) {
+    for (const char* name : {"Bad", "Missing", "../A", "TinyStep", "HugeStep", "WildGravity", "Overflow", "Deep", "DeepChildren"}) {
         std::string error;
         EXPECT_FALSE(world.LoadSceneNow(name, &error)) << name;
         EXPECT_FALSE(error.empty());
+        EXPECT_LT(error.size(), 300u) << error.substr(0, 300);
         EXPECT_EQ(world.activeSceneName(), "A");
         EXPECT_NE(world.Find("a1"), nullptr);
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
 
@@ -155,11 +157,11 @@ TEST_F(PrefsStore, DamagedFileIsKeptAsideAndTheRunGoesOn) {
         {"empty", ""},
         {"not JSON", "SoundOn=1"},
         {"a list", "[1, 2]"},
-        {"a value of no stored type", "{\"SoundOn\": true}"},
-        {"an integer too large", "{\"SoundOn\": 4294967296}"},
-        {"a number too large", "{\"v\": 1e300}"},
         {"a number no double holds", "{\"v\": 1e400}"},
+        {"a run of digits no double holds", "{\"v\": " + std::string(400, '9') + "}"},
+        {"nested past any settings file", "{\"v\": " + std::string(100000, '[') + std::string(100000, ']') + "}"},
         {"not UTF-8", "{\"s\": \"\xff\"}"},
+        {"larger than a settings file", "{\"v\": \"" + std::string(2u << 20, 'x') + "\"}"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -170,6 +172,7 @@ TEST_F(PrefsStore, DamagedFileIsKeptAsideAndTheRunGoesOn) {
         EXPECT_FALSE(PlayerPrefs::HasKey("firstplay"));
         EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 1);
         EXPECT_EQ(log.Count("prefs.json"), 1u);
+        for (const auto& line : log.lines()) EXPECT_LT(line.size(), 400u) << "a message never repeats the damage";
         const auto aside = CorruptFiles();
         ASSERT_EQ(aside.size(), 1u);
         EXPECT_EQ(ReadAll(aside[0]), c.text);
@@ -180,6 +183,135 @@ TEST_F(PrefsStore, DamagedFileIsKeptAsideAndTheRunGoesOn) {
         EXPECT_EQ(PlayerPrefs::GetInt("sessionplay"), 2);
         EXPECT_EQ(ReadAll(aside[0]), c.text);
     }
+}
+
+// One stored value of a kind the store does not hold costs only that value: every readable
+// one is kept, the odd one is logged once and written back untouched on the next change.
+TEST_F(PrefsStore, AValueOfNoStoredKindIsIgnoredAndTheRestKept) {
+    struct Case { const char* what; const char* key; const char* value; };
+    const Case cases[] = {
+        {"a boolean", "note", "true"},
+        {"null", "note", "null"},
+        {"an object", "note", "{\"a\": [1, 2]}"},
+        {"an integer too large", "SoundOn", "4294967296"},
+        {"a number too large for a float", "PrefMusicVolume", "1e300"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& old : CorruptFiles()) fs::remove(old);
+        WriteAll(file(), std::string("{\"MusicOn\": 0, \"VibrationOn\": 0, \"android_config\": \"{}\", \"") + c.key +
+                             "\": " + c.value + "}");
+        engine::LogCapture log;
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("MusicOn", 1), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("VibrationOn", 1), 0);
+        EXPECT_EQ(PlayerPrefs::GetString("android_config"), "{}");
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key, 7), 7) << "reads as the default";
+        EXPECT_TRUE(PlayerPrefs::HasKey(c.key));
+        EXPECT_EQ(log.Count(c.key), 1u);
+        EXPECT_TRUE(CorruptFiles().empty());
+        PlayerPrefs::SetInt("sessionplay", 3);
+        EXPECT_EQ(log.Count(c.key), 1u) << "logged once";
+        const nlohmann::json stored = nlohmann::json::parse(ReadAll(file()));
+        EXPECT_EQ(stored[c.key], nlohmann::json::parse(c.value)) << "kept as it was";
+        EXPECT_EQ(stored["sessionplay"], 3);
+        // Writing the key gives it a readable value again.
+        PlayerPrefs::SetInt(c.key, 1);
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt(c.key), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("MusicOn", 1), 0);
+    }
+}
+
+// Nothing stored is lost to a value too big for the file: it is refused and the rest stays.
+TEST_F(PrefsStore, AValueThatWouldOutgrowTheFileIsRefused) {
+    PlayerPrefs::SetInt("SoundOn", 0);
+    engine::LogCapture log;
+    PlayerPrefs::SetString("android_config", std::string(2u << 20, 'c'));
+    EXPECT_EQ(log.Count("android_config"), 1u);
+    EXPECT_FALSE(PlayerPrefs::HasKey("android_config"));
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 0);
+    EXPECT_FALSE(PlayerPrefs::HasKey("android_config"));
+    EXPECT_TRUE(CorruptFiles().empty());
+}
+
+// The temporary file of a write is created fresh under a name of the process's own: a link
+// planted where it would go is never followed, and leftovers of killed runs are cleared.
+TEST_F(PrefsStore, WritesNeverFollowAPlantedLinkAndClearLeftovers) {
+    const fs::path target = dir / "victim.txt";
+    WriteAll(target, "precious");
+    PlayerPrefs::SetInt("SoundOn", 0);
+    // Leftovers of killed runs (this build's names and the older shared one) and a link
+    // planted under the very name the next write of this process would use.
+    const fs::path own = dir / ("prefs.json." + std::to_string(getpid()) + ".tmp");
+    fs::create_symlink(target, own);
+    fs::create_symlink(target, dir / "prefs.json.tmp");
+    WriteAll(dir / "prefs.json.99999999.tmp", "{\"SoundOn\": 1");
+    PlayerPrefs::SetInt("VibrationOn", 0);
+    EXPECT_EQ(ReadAll(target), "precious");
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 0);
+    EXPECT_EQ(PlayerPrefs::GetInt("VibrationOn", 1), 0);
+    EXPECT_EQ(ReadAll(target), "precious");
+    // A new run on the folder clears them all.
+    PlayerPrefs::SetDataDirectory(fs::temp_directory_path());
+    fs::create_symlink(target, own);
+    WriteAll(dir / "prefs.json.12345.tmp", "{");
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 0);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"prefs.json", "prefs.lock", "victim.txt"}));
+    EXPECT_EQ(ReadAll(target), "precious");
+}
+
+// A second game on the same folder reads the settings but never writes them back; it says so
+// once, and the first game's file stays exactly as that game wrote it.
+TEST_F(PrefsStore, ASecondGameOnTheFolderRunsWithoutWritingBack) {
+    PlayerPrefs::SetInt("SoundOn", 0);
+    const std::string before = ReadAll(file());
+    PlayerPrefs::SetDataDirectory(fs::temp_directory_path());  // let the first game be another process
+    int ready[2], done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        PlayerPrefs::SetDataDirectory(dir);
+        const char b = PlayerPrefs::GetInt("SoundOn", 1) == 0 ? 1 : 2;
+        (void)!write(ready[1], &b, 1);
+        char c = 0;
+        (void)!read(done[0], &c, 1);
+        _exit(0);
+    }
+    char b = 0;
+    ASSERT_EQ(read(ready[0], &b, 1), 1);
+    ASSERT_EQ(b, 1);
+    {
+        engine::LogCapture log;
+        Restart();
+        EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 0) << "the second game reads the stored settings";
+        PlayerPrefs::SetInt("SoundOn", 1);
+        PlayerPrefs::SetInt("VibrationOn", 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 0), 1) << "and plays with its own changes";
+        EXPECT_FALSE(PlayerPrefs::Save());
+        EXPECT_EQ(log.Count("another game"), 1u);
+        EXPECT_EQ(ReadAll(file()), before);
+    }
+    const char c = 1;
+    (void)!write(done[1], &c, 1);
+    int status = 0;
+    waitpid(first, &status, 0);
+    for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+    // Once the first game is gone, the next run writes again.
+    PlayerPrefs::SetDataDirectory(fs::temp_directory_path());
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 1), 0);
+    PlayerPrefs::SetInt("SoundOn", 1);
+    Restart();
+    EXPECT_EQ(PlayerPrefs::GetInt("SoundOn", 0), 1);
 }
 
 TEST_F(PrefsStore, AnEarlierCorruptCopyIsNeverOverwritten) {

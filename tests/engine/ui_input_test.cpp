@@ -328,9 +328,77 @@ TEST_F(UIInputTest, ScriptFailsOnAMissingOrHiddenObjectNamingTheStep) {
     }
 }
 
+// A click that something else on screen would take — a loading cover, an ad — fails the run
+// naming the control and what covers it; one that lands on the control or on the button it
+// belongs to goes through.
+TEST_F(UIInputTest, ScriptClickThatACoverWouldSwallowFailsNamingTheCover) {
+    MakeButton("bt_play", canvas, {100, 100});
+    GameObject* label = Element("txt_play", world.Find("bt_play"), {20, 20}, {100, 50});
+    label->GetComponent<Image>()->raycastTarget = false;
+    GameObject* loading = MakeCanvas("CanvasLoading", 10);
+    GameObject* cover = Element("firstLoading", loading, {0, 0}, {1000, 2500});
+    struct Case {
+        const char* click;
+        bool covered;
+    };
+    for (const Case c : {Case{"bt_play", true}, Case{"txt_play", true}, Case{"bt_play", false}, Case{"txt_play", false}}) {
+        SCOPED_TRACE(std::string(c.click) + (c.covered ? " under the cover" : " in the open"));
+        cover->SetActive(c.covered);
+        clicks.clear();
+        std::string error;
+        auto script = InputScript::Parse(std::string(R"([ {"click": ")") + c.click + R"("} ])", "run.json", error);
+        ASSERT_TRUE(script) << error;
+        EXPECT_EQ(script->Run(world, 1 / 60.0f), !c.covered) << script->error();
+        if (c.covered) {
+            EXPECT_NE(script->error().find(std::string("'") + c.click + "' is covered by 'firstLoading' on 'CanvasLoading'"),
+                      std::string::npos)
+                << script->error();
+            EXPECT_TRUE(clicks.empty());
+        } else {
+            EXPECT_EQ(clicks, (std::vector<std::string>{"bt_play"}));
+        }
+    }
+}
+
+// A run that stops before the script is over (a frame cap, a wait past it) is a failure that
+// names the first step not done, never a pass.
+TEST_F(UIInputTest, ScriptCutShortFailsNamingTheFirstStepNotDone) {
+    MakeButton("bt_play", canvas, {100, 100});
+    struct Case {
+        const char* steps;
+        int frames;
+        const char* expected;  // empty: the script finishes
+    };
+    const Case cases[] = {
+        {R"([ {"wait": 1}, {"click": "bt_play"}, {"report": "r.json"} ])", 30, R"(step 0 {"wait":1}: not reached)"},
+        {R"([ {"wait": 0.1}, {"click": "bt_play"}, {"report": "r.json"} ])", 6, R"(step 1 {"click":"bt_play"}: not reached)"},
+        {R"([ {"wait": 0.1}, {"click": "bt_play"}, {"report": "r.json"} ])", 7, R"(step 2 {"report":"r.json"}: not reached)"},
+        {R"([ {"wait": 1e300} ])", 100, "step 0"},
+        {R"([ {"wait": 0.1}, {"click": "bt_play"}, {"report": "r.json"} ])", 100, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        std::string error;
+        auto script = InputScript::Parse(c.steps, "run.json", error);
+        ASSERT_TRUE(script) << error;
+        int reports = 0;
+        script->host.report = [&](const std::string&, std::string&) { return ++reports, true; };
+        const bool ok = script->Run(world, 1 / 60.0f, c.frames);
+        EXPECT_EQ(ok, *c.expected == 0) << script->error();
+        EXPECT_EQ(reports, ok ? 1 : 0);
+        if (!ok) {
+            EXPECT_NE(script->error().find(c.expected), std::string::npos) << script->error();
+        }
+        // Cutting a finished or failed script short changes nothing.
+        const std::string before = script->error();
+        script->CutShort("again");
+        EXPECT_EQ(script->error(), before);
+    }
+}
+
 TEST(UIScriptParse, MalformedScriptsNameTheFileAndTheStep) {
     struct Case {
-        const char* text;
+        std::string text;
         const char* expected;
     };
     const Case cases[] = {
@@ -341,12 +409,19 @@ TEST(UIScriptParse, MalformedScriptsNameTheFileAndTheStep) {
         {R"([ {"wait": 1, "tap": [1, 2]} ])", "one action"},
         {R"({"wait": 1})", "a list of steps"},
         {R"([ {"wait": 1} )", "not valid JSON"},
+        {R"([ {"wait": 1e400} ])", "number is too large"},
+        {"[" + std::string(100000, '[') + std::string(100000, ']') + "]", "nested deeper"},
+        {R"([ {"tap": ")" + std::string(100000, 'x') + R"("} ])", R"(step 0 {"tap":a text of 100000 bytes}: "tap" needs)"},
+        {R"([ {"press": [)" + std::string(400, '1') + R"(, 2]} ])", "number is too large"},
+        {R"([ {"drag": [1e300, 2]} ])", "needs [x, y]"},
     };
     for (const Case& c : cases) {
         std::string error;
-        EXPECT_FALSE(InputScript::Parse(c.text, "bad.json", error)) << c.text;
-        EXPECT_NE(error.find(c.expected), std::string::npos) << error;
-        EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+        EXPECT_FALSE(InputScript::Parse(c.text, "bad.json", error)) << c.text.substr(0, 100);
+        EXPECT_NE(error.find(c.expected), std::string::npos) << error.substr(0, 300);
+        EXPECT_EQ(error.rfind("script bad.json: ", 0), 0u) << "one prefix: " << error.substr(0, 300);
+        EXPECT_EQ(error.find("script bad.json", 1), std::string::npos) << "one prefix: " << error.substr(0, 300);
+        EXPECT_LT(error.size(), 250u) << error.substr(0, 300);
     }
     std::string error;
     EXPECT_FALSE(InputScript::Load("/nonexistent/script.json", error));

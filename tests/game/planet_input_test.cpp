@@ -777,12 +777,14 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
         float minPitch = 0, maxPitch = 0;
         bool laserSeen = false, laserHidden = false;
         const float dt = 1.0f / 90.0f;
+        int playFrames = 0;
         while (!stress.Done(12)) {
             stress.BeforeFrame();
             world.Step(dt);
             ASSERT_LT(world.time.time, 40.0) << "the run should have ended";
             PlanetMgr* mgr = PlanetMgr::instance.Get();
             if (!stress.playing() || !mgr) continue;
+            ++playFrames;
             const int64_t solid = mgr->targetVoxelGenerator->solidVoxelCount();
             fullBody = std::max(fullBody, solid);
             if (solid > 0) leastBody = leastBody == 0 ? solid : std::min(leastBody, solid);
@@ -795,6 +797,7 @@ TEST(PlanetStressRun, FromTheFirstSceneToPlayThatWearsThePlanetDown) {
             }
         }
         ASSERT_FALSE(stress.failed()) << stress.error();
+        EXPECT_EQ(playFrames, 12 * 90) << "twelve seconds asked, twelve seconds played";
         EXPECT_EQ(world.activeSceneName(), "Astrivex");
         nlohmann::json r;
         WritePlanetReport(world, r);

@@ -182,7 +182,7 @@ TEST_F(RemoteConfigTest, UpdateKeepsWhatItHasUnlessTheDownloadIsGood) {
         {"server error", {500, fresh, 0}, "", "500"},
         {"refused connection", {200, fresh, 0}, refusedBase, "connect"},
         {"plain http to another host", {200, fresh, 0}, "http://config.example.invalid", "only https"},
-        {"not JSON", {200, "<html>maintenance</html>", 0}, "", "not JSON"},
+        {"not JSON", {200, "<html>maintenance</html>", 0}, "", "not valid JSON"},
         {"wrong type", {200, R"({"inter_delay": "20"})", 0}, "", "not a whole number"},
         {"larger than the limit", {200, R"({"product": ")" + std::string(2000, 'x') + R"("})", 0}, "", "larger than"},
         {"answer after the timeout", {200, fresh, 1.0}, "", "no answer"},

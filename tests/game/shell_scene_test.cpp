@@ -197,6 +197,7 @@ TEST_F(ShellScene, LoadingSceneAsksForHomeAfterItsPauseAndReportsInAndOut) {
     LoadingMgr::actionInScene = [&in] { ++in; };
     LoadingMgr::actionOutScene = [&out] { ++out; };
     engine::GameObject* obj = world.CreateGameObject("Loading");
+    const engine::Ref<engine::GameObject> alive(obj);
     auto* loading = obj->AddComponent<LoadingMgr>();
     EXPECT_FLOAT_EQ(loading->timeFakeLoading, 0.6f);
     engine::LogCapture log;
@@ -207,7 +208,9 @@ TEST_F(ShellScene, LoadingSceneAsksForHomeAfterItsPauseAndReportsInAndOut) {
     EXPECT_FALSE(AskedFor(world, log, "Home")) << "not before its 0.6 s";
     Frames(2);
     EXPECT_TRUE(AskedFor(world, log, "Home"));
-    obj->SetActive(false);
+    // The home scene's load releases the loading object with its scene; leaving is reported
+    // once either way, and the object is only touched while it still exists.
+    if (engine::GameObject* still = alive.Get()) still->SetActive(false);
     EXPECT_EQ(out, 1);
 }
 
