@@ -21,7 +21,6 @@
 #include "engine/voxel/VoxelGenerator.h"
 #include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
-#include "game/planet/UIGameplay.h"
 #include "game/planet_strikes/AsteroidController.h"
 #include "game/planet_strikes/BaseWeaponController.h"
 #include "game/planet_strikes/LaserController.h"
@@ -603,9 +602,7 @@ engine::GameObject* PlanetMgr::SpawnWeapon(PrefabName name, const Vector3& pos, 
 }
 
 void PlanetMgr::StartCountdown(WeaponType weapon) {
-    GameMgr* gm = GameMgr::instance.Get();
-    if (!gm || !gm->uiMgr) return;
-    if (auto* screen = dynamic_cast<UIGameplay*>(gm->uiMgr->uiGameplay.Get())) screen->StartCountdownOverlayWeapon(weapon);
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->gameEvents) gm->gameEvents->onWeaponLaunched.Invoke(weapon);
 }
 
 std::map<PrefabName, PlanetMgr::WeaponStarter>& PlanetMgr::Starters() {

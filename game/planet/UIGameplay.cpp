@@ -21,6 +21,7 @@
 #include "game/services/RemoteConfigMgr.h"
 #include "game/shell/GameConfig.h"
 #include "game/shell/GameDataMgr.h"
+#include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/GeneralVariables.h"
 #include "game/shell/MaterialMgr.h"
@@ -94,6 +95,17 @@ const T* Entry(const std::vector<T>& list, int i) {
 void UIGameplay::Awake() {
     BaseUI::Awake();
     if (GameMgr* gm = Root(); gm && gm->uiMgr) gm->uiMgr->uiGameplay = engine::Ref<BaseUI>(this);
+}
+
+void UIGameplay::AddDelegateEvent() {
+    BaseUI::AddDelegateEvent();
+    if (GameMgr* gm = Root(); gm && gm->gameEvents)
+        gm->gameEvents->onWeaponLaunched.Add(this, [this](WeaponType weapon) { StartCountdownOverlayWeapon(weapon); });
+}
+
+void UIGameplay::RemoveDelegateEvent() {
+    if (GameMgr* gm = Root(); gm && gm->gameEvents) gm->gameEvents->onWeaponLaunched.Remove(this);
+    BaseUI::RemoveDelegateEvent();
 }
 
 void UIGameplay::GetAllComponents() {
