@@ -2,7 +2,9 @@
 // towers, buildings, cars) against 150 ms; 40 buildings breaking at once, the physics step
 // over the first 5 s of their fall against 6 ms at the 99th percentile and the time until
 // every loose piece sleeps against 8 s; 200 cars driving with their 0.15 s front checks
-// against 0.3 ms per frame. Every figure is also given as a ratio to its budget.
+// against 0.3 ms per frame. Every figure is also given as a ratio to its budget. The forty
+// buildings also run once with settling off (Bullet's own sleeping only), the reference the
+// settled figures compare with in the same run.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,9 +91,16 @@ void BM_CityMapSetUp(benchmark::State& state) {
 BENCHMARK(BM_CityMapSetUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 void BM_FortyBuildingsBreaking(benchmark::State& state) {
+    const bool settling = state.range(1) != 0;
     for (auto _ : state) {
         CityWorld cw(static_cast<int>(state.range(0)));
         cw.world.LoadSceneNow("CityDestroy");
+        if (!settling) {
+            auto& physics = cw.world.Service<engine::PhysicsWorld>();
+            engine::PhysicsSettings s = physics.settings();
+            s.settleTime = 0;
+            physics.SetSettings(s);
+        }
         for (int i = 0; i < 150; ++i) cw.world.Step(0.02f);  // settled, armed
         std::vector<GroupFractionController*> all = cw.Buildings();
         std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) {
@@ -132,7 +141,13 @@ void BM_FortyBuildingsBreaking(benchmark::State& state) {
         state.counters["asleep_budget_ratio"] = asleepAt < 0 ? 99 : asleepAt / 8.0;
     }
 }
-BENCHMARK(BM_FortyBuildingsBreaking)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FortyBuildingsBreaking)
+    ->ArgNames({"map", "settling"})
+    ->Args({0, 1})
+    ->Args({2, 1})
+    ->Args({0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // 200 cars in 10 lanes of a long road, wrapping at its ends; the frame without cars is
 // measured in the same run and taken off.

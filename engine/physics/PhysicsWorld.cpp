@@ -153,6 +153,7 @@ struct PhysicsWorld::Impl {
         actors.push_back(a);
     }
     void RemoveActor(Actor* a) {
+        if (a->inWorld && a->kind == Actor::Kind::Body) WakeSettledAround(*a->object);
         if (a->inWorld) {
             if (a->kind == Actor::Kind::Body)
                 dynamics.removeRigidBody(static_cast<btRigidBody*>(a->object));
@@ -170,6 +171,7 @@ struct PhysicsWorld::Impl {
     }
     void MarkDirty(Actor* a) {
         // Out of the world until rebuilt, so nothing touches a shape about to go.
+        if (a->inWorld && a->kind == Actor::Kind::Body) WakeSettledAround(*a->object);
         if (a->inWorld) {
             if (a->kind == Actor::Kind::Body)
                 dynamics.removeRigidBody(static_cast<btRigidBody*>(a->object));
@@ -180,6 +182,101 @@ struct PhysicsWorld::Impl {
         if (!a->dirty) {
             a->dirty = true;
             dirty.push_back(a);
+        }
+    }
+
+    static BodyRec* SettledBody(const btCollisionObject* o) {
+        Actor* a = ActorOf(o);
+        if (!a || a->kind != Actor::Kind::Body) return nullptr;
+        auto* b = static_cast<BodyRec*>(a);
+        return b->settled ? b : nullptr;
+    }
+
+    // Settled bodies resting on or against `o` must not hang in the air once it goes.
+    void WakeSettledAround(const btCollisionObject& o) {
+        if (!(settings.settleTime > 0)) return;
+        struct Callback final : btBroadphaseAabbCallback {
+            std::vector<BodyRec*> found;
+            bool process(const btBroadphaseProxy* proxy) override {
+                if (BodyRec* b = SettledBody(static_cast<const btCollisionObject*>(proxy->m_clientObject))) found.push_back(b);
+                return true;
+            }
+        } cb;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        const btScalar pad = settings.contactBreakingThreshold + settings.collisionMargin;
+        broadphase.aabbTest(lo - btVector3(pad, pad, pad), hi + btVector3(pad, pad, pad), cb);
+        for (BodyRec* b : cb.found) Wake(*b);
+    }
+
+    // Whether the manifold's points actually touch: a point at the contact threshold is only
+    // a neighbour within reach.
+    static bool Touches(const btPersistentManifold& m) {
+        for (int p = 0; p < m.getNumContacts(); ++p)
+            if (m.getContactPoint(p).getDistance() <= kTouchDistance) return true;
+        return false;
+    }
+
+    // A body moving faster than it may sleep, before or after this step (a body that hit
+    // something this step may have been stopped by it).
+    static bool Disturbs(const btCollisionObject* o, const PhysicsSettings& s) {
+        const Actor* a = ActorOf(o);
+        if (!a || a->kind != Actor::Kind::Body) return false;
+        const auto* b = static_cast<const BodyRec*>(a);
+        const btRigidBody& r = *b->rigid;
+        if (b->settled || !r.isActive()) return false;
+        const float v2 = std::max(r.getLinearVelocity().length2(), glm::dot(b->preVelocity, b->preVelocity));
+        return v2 > s.sleepLinearVelocity * s.sleepLinearVelocity ||
+               r.getAngularVelocity().length2() > s.sleepAngularVelocity * s.sleepAngularVelocity;
+    }
+
+    void Settle(BodyRec& b) {
+        btRigidBody& r = *b.rigid;
+        r.setLinearVelocity(btVector3(0, 0, 0));
+        r.setAngularVelocity(btVector3(0, 0, 0));
+        r.clearForces();
+        r.setMassProps(0, btVector3(0, 0, 0));  // static to the solver and the islands
+        r.updateInertiaTensor();
+        r.forceActivationState(ISLAND_SLEEPING);
+        b.settled = true;
+    }
+
+    // After a step: wake settled bodies that something moving touches, then settle the bodies
+    // that have stayed put, or slower than the sleep velocities, for long enough.
+    void UpdateSettling(float dt) {
+        const PhysicsSettings& s = settings;
+        if (!(s.settleTime > 0)) return;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getNumContacts() == 0) continue;
+            BodyRec* s0 = SettledBody(m->getBody0());
+            BodyRec* s1 = SettledBody(m->getBody1());
+            if (!s0 == !s1 || !Touches(*m)) continue;
+            if (s0 && !s1 && Disturbs(m->getBody1(), s)) Wake(*s0);
+            if (s1 && !s0 && Disturbs(m->getBody0(), s)) Wake(*s1);
+        }
+        for (BodyRec* b : bodies) {
+            if (!b || !b->inWorld || b->kinematic || b->settled || b->shapeOf.empty()) continue;
+            const btRigidBody& r = *b->rigid;
+            if (!r.isActive()) {
+                b->quiet = -1;  // asleep the ordinary way
+                continue;
+            }
+            const btTransform& w = r.getWorldTransform();
+            // Slow enough to sleep for that long: its group is what keeps it awake.
+            if (r.getDeactivationTime() >= s.settleTime) {
+                Settle(*b);
+                continue;
+            }
+            if (b->quiet >= 0 && (w.getOrigin() - b->anchor.getOrigin()).length() <= s.settleDistance &&
+                w.getRotation().angleShortestPath(b->anchor.getRotation()) <= s.settleAngle) {
+                b->quiet += dt;
+                if (b->quiet >= s.settleTime) Settle(*b);
+            } else {
+                b->anchor = w;
+                b->quiet = 0;
+            }
         }
     }
 
@@ -288,6 +385,8 @@ struct PhysicsWorld::Impl {
         b->compound = std::move(compound);
 
         b->kinematic = rb.isKinematic;
+        b->settled = false;
+        b->quiet = -1;
         const float mass = b->kinematic ? 0.0f : rb.mass;
         btVector3 inertia(0, 0, 0);
         if (mass > 0) shape->calculateLocalInertia(mass, inertia);
@@ -421,7 +520,7 @@ struct PhysicsWorld::Impl {
                     // A kinematic body keeps its previous pose as the interpolation pose:
                     // Bullet derives the velocity it pushes with from the difference.
                     if (!b->kinematic) r.setInterpolationWorldTransform(pose);
-                    r.activate(true);
+                    Wake(*b);
                     b->stamp = stamp;
                 }
                 b->preVelocity = r.isActive() ? FromBt(r.getLinearVelocity()) : Vector3(0);
@@ -458,7 +557,7 @@ struct PhysicsWorld::Impl {
         }
         if (changed) {
             b->compound->recalculateLocalAabb();
-            b->rigid->activate(true);
+            Wake(*b);
         }
     }
 
@@ -665,6 +764,7 @@ void PhysicsWorld::Simulate(float dt) {
     m.Push();
     m.dynamics.stepSimulation(dt, 0, dt);
     m.Pull();
+    m.UpdateSettling(dt);
     std::vector<Impl::Event> events;
     m.CollectEvents(events);
     for (Impl::Event& e : events) Impl::Deliver(e);
@@ -682,7 +782,7 @@ void PhysicsWorld::SetGravity(const Vector3& g) {
     m.gravity = g;
     m.dynamics.setGravity(ToBt(g));
     for (BodyRec* b : m.bodies)
-        if (b && b->rigid && !b->kinematic && b->body->useGravity) b->rigid->activate(true);
+        if (b && b->rigid && !b->kinematic && b->body->useGravity) Wake(*b);
 }
 
 const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; }
@@ -690,6 +790,9 @@ const PhysicsSettings& PhysicsWorld::settings() const { return impl_->settings; 
 void PhysicsWorld::SetSettings(const PhysicsSettings& s) {
     Impl& m = *impl_;
     m.settings = s;
+    if (!(s.settleTime > 0))
+        for (BodyRec* b : m.bodies)
+            if (b && b->settled) Wake(*b);
     m.ApplyGlobals();
     for (BodyRec* b : m.bodies)
         if (b && b->rigid) m.ApplyBodySettings(b);
@@ -831,7 +934,7 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
         return;
     }
     m.ApplyBodySettings(b);
-    if (!b->kinematic) b->rigid->activate(true);
+    if (!b->kinematic) Wake(*b);
 }
 
 // ---------------------------------------------------------------- queries

@@ -38,6 +38,15 @@ struct PhysicsSettings {
     float collisionMargin = 0.02f;      // of convex shapes, inside their surface
     float friction = 0.6f;
     float restitution = 0.0f;
+    // Settling, off at 0: a body that has stayed within settleDistance (and settleAngle,
+    // radians) of one pose, or below the sleep velocities, for settleTime seconds is held
+    // still and asleep whatever its neighbours do, until a body moving faster than the sleep
+    // velocities touches it, a force or velocity is given to it, it is moved, or a body it
+    // touches is removed or rebuilt. Bullet alone sleeps a whole touching pile at once, which
+    // a pile of hundreds of loose pieces never reaches.
+    float settleTime = 0.0f;
+    float settleDistance = 0.02f;
+    float settleAngle = 0.05f;
 };
 
 struct PhysicsStats {

@@ -116,7 +116,7 @@ void Rigidbody::SetVelocity(const Vector3& v) {
         btRigidBody& r = *rec_->rigid;
         r.setLinearVelocity(ToBt(v) * r.getLinearFactor());
         if (!v.x && !v.y && !v.z) return;  // zeroing a sleeping body need not wake it
-        r.activate(true);
+        Wake(*rec_);
     } else {
         pendingVelocity_ = v;
     }
@@ -133,7 +133,7 @@ void Rigidbody::SetAngularVelocity(const Vector3& w) {
         btRigidBody& r = *rec_->rigid;
         r.setAngularVelocity(ToBt(w) * r.getAngularFactor());
         if (!w.x && !w.y && !w.z) return;
-        r.activate(true);
+        Wake(*rec_);
     } else {
         pendingAngularVelocity_ = w;
     }
@@ -156,7 +156,7 @@ void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
     Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
-    r.activate(true);
+    Wake(*rec_);
     const btVector3 v = ToBt(f);
     switch (mode) {
         case ForceMode::Force: r.applyCentralForce(v); break;
@@ -171,7 +171,7 @@ void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
     Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
-    r.activate(true);
+    Wake(*rec_);
     const btVector3 v = ToBt(t);
     // Acceleration and VelocityChange ignore the inertia, as the force modes ignore mass.
     switch (mode) {
@@ -187,7 +187,7 @@ void Rigidbody::AddForceAtPosition(const Vector3& f, const Vector3& p, ForceMode
     Ready();
     if (!rec_ || !rec_->rigid || rec_->kinematic) return;
     btRigidBody& r = *rec_->rigid;
-    r.activate(true);
+    Wake(*rec_);
     const btVector3 rel = ToBt(p) - r.getCenterOfMassPosition();
     const btVector3 v = ToBt(f);
     switch (mode) {
@@ -238,7 +238,7 @@ void Rigidbody::Sleep() {
 }
 
 void Rigidbody::WakeUp() {
-    if (rec_ && rec_->rigid) rec_->rigid->activate(true);
+    if (rec_ && rec_->rigid) Wake(*rec_);
 }
 
 }  // namespace engine

@@ -50,10 +50,19 @@ engine::PhysicsSettings UrbivexMgr::CityPhysics() {
     s.sleepAngularVelocity = 1.2f;
     s.sleepTime = 0.25f;
     s.friction = 0.8f;
+    // Bullet sleeps a touching pile only as a whole, and the rubble of neighbouring buildings
+    // is one pile that always has a piece on the move: hold each piece still once it stays put.
+    s.settleTime = 0.25f;
+    s.settleDistance = 0.12f;
+    s.settleAngle = 0.2f;
     return s;
 }
 
-void UrbivexMgr::OnDestroy() { UnsubscribeCityReset(this); }
+void UrbivexMgr::OnDestroy() {
+    UnsubscribeCityReset(this);
+    // The physics outlives the scene: the next one starts from the engine's own settings.
+    if (world()) world()->Service<engine::PhysicsWorld>().SetSettings(engine::PhysicsSettings{});
+}
 
 Transform* UrbivexMgr::CameraHolder() const {
     return maincam ? maincam->transform()->parent() : nullptr;

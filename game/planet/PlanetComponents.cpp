@@ -7,6 +7,7 @@
 #include "game/planet/UIChoosePlanet.h"
 #include "game/planet/UIGameplay.h"
 #include "game/planet_craft/PlanetCraftComponents.h"
+#include "game/planet_craft/PlanetCraftShipComponents.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/MaterialMgr.h"
 #include "game/shell/SpriteMgr.h"
@@ -77,4 +78,5 @@ void RegisterPlanetComponents() {
     // The planet scene's rig carries the laser beam and the thunder emitter.
     RegisterPlanetStrikeComponents();
     RegisterPlanetCraftComponents();
+    RegisterPlanetCraftShipComponents();
 }

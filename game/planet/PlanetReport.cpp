@@ -9,6 +9,7 @@
 #include "engine/voxel/VoxelVolume.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet/UIGameplay.h"
+#include "game/planet_craft/ShipShieldController.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/TransformUltil.h"
 #include "game/ui/UIMgr.h"
@@ -45,6 +46,12 @@ void WritePlanetReport(engine::World& world, nlohmann::json& report) {
         if (!mgr->CanLaunch(static_cast<WeaponType>(w))) unavailable.push_back(w);
     const bool laserOn = mgr->laserWeapon && mgr->laserWeapon->activeSelf();
     const engine::Vector3 centre = mgr->targetPlanet ? mgr->targetPlanet->position() : engine::Vector3(0.0f);
+    // The shield ships out in play, in the order the scene holds them.
+    nlohmann::json shields = nlohmann::json::array();
+    for (engine::GameObject* root : world.rootObjects())
+        if (root->activeInHierarchy())
+            for (auto* ship : root->GetComponentsInChildren<Orbivex::ShipShieldController>())
+                shields.push_back(ship->Health());
     report["planet"] = {
         {"current", static_cast<int>(mgr->currentPlanet)},
         {"state", mgr->corouUsingWeapon ? "gameplay" : "select"},
@@ -59,5 +66,6 @@ void WritePlanetReport(engine::World& world, nlohmann::json& report) {
          {{"on", laserOn},
           {"end", Vec(mgr->targetMousePos)},
           {"endRadius", glm::length(mgr->targetMousePos - centre)}}},
+        {"shieldHealth", shields},
     };
 }

@@ -29,10 +29,13 @@ constexpr double kSettleSeconds = 0.6;
 constexpr float kPlanetRadius = 9.5f;
 
 // Each is tapped again as soon as its launch interval lets it, the heaviest first: the
-// serpents early, so a worm digs and dragons crawl and burn whenever their intervals allow.
-constexpr WeaponType kTapped[] = {WeaponType::Blackhole,     WeaponType::Bomb,      WeaponType::SmallRocket,
-                                  WeaponType::BigRocket,     WeaponType::SpaceWorm, WeaponType::MachineDragon,
-                                  WeaponType::Thunder,       WeaponType::Meteorite, WeaponType::MeteoriteShower};
+// serpents among the ships, so a worm digs and dragons crawl and burn whenever their
+// intervals allow.
+constexpr WeaponType kTapped[] = {
+    WeaponType::SuperLaserShip, WeaponType::LaserShip2, WeaponType::LaserShip1, WeaponType::WarShip1,
+    WeaponType::ShipShield,     WeaponType::SpaceWorm,  WeaponType::MachineDragon, WeaponType::Blackhole,
+    WeaponType::Bomb,           WeaponType::SmallRocket, WeaponType::BigRocket,  WeaponType::Thunder,
+    WeaponType::Meteorite,      WeaponType::MeteoriteShower};
 
 }  // namespace
 

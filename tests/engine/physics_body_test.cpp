@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -339,3 +340,95 @@ TEST_F(PhysicsBody, RestingBodiesFallAsleepAndWakeWhenPushed) {
 }
 
 }  // namespace
+
+// Settling: Bullet sleeps a group of bodies only together, so one moving body within reach of
+// a resting one keeps it awake; with settling on, the resting one is held still on its own
+// and is let go as soon as anything disturbs it.
+class PhysicsSettling : public PhysicsBody {
+public:
+    using PhysicsBody::Box;
+    using PhysicsBody::Sphere;
+    using PhysicsBody::world;
+    void SettleAfter(float seconds) {
+        PhysicsSettings s = physics->settings();
+        s.settleTime = seconds;
+        physics->SetSettings(s);
+    }
+    // A crate on the ground and, a centimetre from its side, a ball spinning on the spot:
+    // never touching the crate, but close enough to share its group.
+    Rigidbody* CrateBesideASpinningBall() {
+        Box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+        crate = Box("crate", {0, 0.5f, 0}, {1, 1, 1}, true);
+        ball = Sphere("ball", {1.01f, 0.5f, 0}, 0.5f, true);
+        return crate->GetComponent<Rigidbody>();
+    }
+    void SpinFrames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ball->GetComponent<Rigidbody>()->SetAngularVelocity({0, 3, 0});
+            world.Step(kDt);
+        }
+    }
+    GameObject* crate = nullptr;
+    GameObject* ball = nullptr;
+};
+
+TEST_F(PhysicsSettling, AStillBodySleepsBesideAMovingOneOnlyWithSettlingOn) {
+    Rigidbody* rb = CrateBesideASpinningBall();
+    SpinFrames(150);
+    EXPECT_FALSE(rb->IsSleeping()) << "off by default: the spinning ball keeps it awake";
+    SettleAfter(0.3f);
+    SpinFrames(30);
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_FALSE(ball->GetComponent<Rigidbody>()->IsSleeping());
+    EXPECT_EQ(physics->stats().awakeBodies, 1);
+    SpinFrames(100);
+    EXPECT_TRUE(rb->IsSleeping()) << "held still while the ball goes on spinning";
+    EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+    EXPECT_NEAR(crate->transform().position().x, 0.0f, 0.02f);
+    SettleAfter(0);
+    EXPECT_FALSE(rb->IsSleeping()) << "turning settling off lets every held body go";
+}
+
+TEST_F(PhysicsSettling, ASettledBodyIsLetGoWhenDisturbed) {
+    struct Case {
+        const char* what;
+        void (*disturb)(PhysicsSettling&);
+        bool (*moved)(const GameObject& crate);  // within a second of the disturbance
+    };
+    const Case cases[] = {
+        {"a force", [](PhysicsSettling& t) { t.crate->GetComponent<Rigidbody>()->AddForce({0, 800, 0}); },
+         [](const GameObject& c) { return c.transform().position().y > 0.7f; }},
+        {"a velocity", [](PhysicsSettling& t) { t.crate->GetComponent<Rigidbody>()->SetVelocity({3, 0, 0}); },
+         [](const GameObject& c) { return c.transform().position().x > 0.3f; }},
+        {"a ball dropped on it",
+         [](PhysicsSettling& t) { t.Sphere("falling", {0, 3, 0}, 0.3f, true, 40); },
+         [](const GameObject&) { return true; }},  // awake is all: a 1 kg crate under a ball barely moves
+        {"its support removed",
+         [](PhysicsSettling& t) { t.world.Destroy(t.world.Find("support")); },
+         [](const GameObject& c) { return c.transform().position().y < 0.55f; }},
+        {"a teleport", [](PhysicsSettling& t) { t.crate->transform().SetPosition({0, 2, 0}); },
+         [](const GameObject& c) { return c.transform().position().y < 1.5f; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<GameObject*> old = world.rootObjects();
+        for (GameObject* g : old) world.Destroy(g);
+        Frames(1);
+        SettleAfter(0.3f);
+        Box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+        Box("support", {0, 0.05f, 0}, {1, 0.1f, 1}, true);  // a plank the crate rests on
+        crate = Box("crate", {0, 0.6f, 0}, {1, 1, 1}, true);
+        Frames(60);
+        Rigidbody* rb = crate->GetComponent<Rigidbody>();
+        ASSERT_TRUE(rb->IsSleeping());
+        c.disturb(*this);
+        bool woke = false, moved = false;
+        for (int i = 0; i < 50 && !moved; ++i) {
+            world.Step(kDt);
+            woke = woke || !rb->IsSleeping();
+            moved = woke && c.moved(*crate);
+        }
+        EXPECT_TRUE(woke);
+        EXPECT_TRUE(moved) << "at (" << crate->transform().position().x << ", " << crate->transform().position().y << ")";
+    }
+}

@@ -1,9 +1,11 @@
 // The city controller in the real "CityDestroy" scene: every catalogue city's map loads
 // with its car range, cars, towers and a fraction count inside the physics budget; the
 // earthquake shake pulses every tenth update and stops dead on a reset; a map that lacks
-// its car range, its cars or a car's component says so once and keeps the rest working.
+// its car range, its cars or a car's component says so once and keeps the rest working; the
+// rubble of forty buildings broken at once comes to rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "game/city/BaseCarController.h"
 #include "game/city/CityEvents.h"
@@ -159,6 +163,51 @@ TEST_F(CityManager, AMapMissingItsPiecesSaysSoAndTheRestWorks) {
         EXPECT_TRUE(kiosk->isBreaked) << "the buildings still break";
         Step();
     }
+}
+
+// Forty of a real map's biggest buildings broken at once: the rubble of neighbours, the
+// towers and the cars make one large touching pile, and every loose piece must still be
+// asleep within 8 s.
+TEST_F(CityManager, TheRubbleOfFortyBuildingsIsAsleepWithinEightSeconds) {
+    for (int city : {0, 2}) {
+        SCOPED_TRACE(city);
+        mgr->InitMap(city);
+        for (int i = 0; i < 150; ++i) world.Step(0.02f);  // settled and armed
+        std::vector<GroupFractionController*> all = mgr->map_obj->GetComponentsInChildren<GroupFractionController>();
+        std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) {
+            return a->transform()->childCount() > b->transform()->childCount();
+        });
+        all.resize(std::min<size_t>(all.size(), 40));
+        for (GroupFractionController* b : all) {
+            b->ForceBreak();
+            b->ExplosionDamage(900, 8, b->transform()->position() + Vector3(0.5f, 1.0f, 0.3f));
+        }
+        auto awake = [&] {
+            int n = 0;
+            for (GroupFractionController* b : all)
+                for (engine::Transform* f : b->transform()->children())
+                    if (auto* rb = f->gameObject()->GetComponent<engine::Rigidbody>(); rb && !rb->isKinematic)
+                        n += !rb->IsSleeping();
+            return n;
+        };
+        int left = -1;
+        for (int i = 0; i < 8 * 50 && left != 0; ++i) {
+            world.Step(0.02f);
+            left = awake();
+        }
+        EXPECT_EQ(left, 0) << "pieces still awake after 8 s";
+    }
+}
+
+TEST_F(CityManager, LeavingTheCityGivesTheNextSceneTheEnginesPhysics) {
+    EXPECT_GT(world.Service<engine::PhysicsWorld>().settings().settleTime, 0.0f);
+    ASSERT_TRUE(world.LoadSceneNow("Home"));
+    Step();
+    const engine::PhysicsSettings now = world.Service<engine::PhysicsWorld>().settings(), plain;
+    EXPECT_EQ(now.settleTime, plain.settleTime);
+    EXPECT_EQ(now.solverIterations, plain.solverIterations);
+    EXPECT_EQ(now.sleepLinearVelocity, plain.sleepLinearVelocity);
+    EXPECT_EQ(now.friction, plain.friction);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimRegistration.h"
 #include "engine/core/Layers.h"
 #include "engine/core/World.h"
 #include "engine/fx/FxComponents.h"
@@ -19,6 +20,10 @@
 #include "engine/voxel/VoxelRegistration.h"
 #include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
+#include "game/planet_craft/LaserShipDestroyPlanetController.h"
+#include "game/planet_craft/ShipLaser2.h"
+#include "game/planet_craft/ShipShieldController.h"
+#include "game/planet_craft/Warship1Controller.h"
 #include "game/planet_strikes/PlanetStrikeComponents.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
@@ -43,6 +48,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         ASSERT_TRUE(engine::Layers::Load());
         engine::RegisterPhysicsComponents();
+        engine::RegisterAnimComponents();
         engine::RegisterRenderComponents();
         engine::RegisterFxComponents();
         engine::RegisterPaintComponents();
@@ -202,6 +208,68 @@ TEST_F(PlanetPicture, BlackHoleMidBiteElectricDetonationAndShockwaveShow) {
     // The shockwave: a bright ring around where the beam struck.
     EXPECT_GT(busy.Difference(fresh, static_cast<int>(wavePx.x), static_cast<int>(wavePx.y), static_cast<int>(radiusPx * 0.12f)),
               8.0f);
+}
+
+TEST_F(PlanetPicture, AttackShipsShowInAction) {
+    engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
+    GameMgr* root = rootObject->AddComponent<GameMgr>();
+    root->gameEvents = std::make_unique<GameEvents>(root);
+    root->prefabMgr = std::make_unique<PrefabsMgr>(root);
+    GameMgr::instance = root;
+    mgr->EnterGameplay();
+    StepSeconds(0.7f);
+    const Picture fresh = Shoot("craft_fresh.png");
+
+    engine::Camera* cam = mgr->maincam;
+    const Vector3 centre = cam->WorldToScreenPoint(Vector3(0.0f));
+    const Vector3 edge = cam->WorldToScreenPoint(cam->transform()->right() * 10.0f);
+    const float radiusPx = std::abs(edge.x - centre.x);
+    auto at = [&](float dx, float dy) { return SurfaceAt(Vector2(centre.x + dx * radiusPx, centre.y + dy * radiusPx)); };
+    auto spawn = [&](PrefabName name, const Vector3& above, float height) {
+        return SimplePool::Spawn(root->prefabMgr->GetPrefab(name), glm::normalize(above) * height,
+                                 engine::math::LookRotation(-glm::normalize(above)));
+    };
+    // Each ship starts close above its spot, so that all are at work together a few seconds on.
+    const Vector3 shieldSpot = at(-0.45f, 0.45f), laser1Spot = at(0.5f, 0.45f), laser2Spot = at(0.45f, -0.4f),
+                  breakerSpot = at(-0.4f, -0.35f), gunSpot = at(0.05f, 0.05f);
+    spawn(PrefabName::ShipShield, shieldSpot, 15)->GetComponent<Orbivex::ShipShieldController>()->FlyToTarget(shieldSpot);
+    GameObject* laser1 = spawn(PrefabName::LaserShip1, laser1Spot, 14.0f);
+    // Short charges, so that a few seconds of software drawing see every beam.
+    GameObject* laser2 = spawn(PrefabName::LaserShip2, laser2Spot, 13.5f);
+    auto* lance = laser2->GetComponent<Orbivex::ShipLaser2>();
+    lance->timeConvergent = 0.5f;
+    lance->FlyToTarget(laser2Spot);
+    GameObject* breaker = spawn(PrefabName::LaserShipDestroyPlanet, breakerSpot, 14.5f);
+    auto* breakerShip = breaker->GetComponent<Orbivex::LaserShipDestroyPlanetController>();
+    breakerShip->timeConvergent = 0.5f;
+    breakerShip->FlyToTarget(breakerSpot);
+    GameObject* gunship = spawn(PrefabName::Warship1, gunSpot, 17);
+    gunship->GetComponent<Orbivex::Warship1Controller>()->StartMove(gunSpot);
+    StepSeconds(3.5f);
+    const Picture busy = Shoot("craft_ships.png");
+
+    struct Shown {
+        const char* what;
+        Vector3 world;
+        float minDifference;
+    };
+    auto ahead = [](GameObject* ship, float d) { return ship->transform().position() + ship->transform().forward() * d; };
+    const Shown shown[] = {
+        {"shield field", glm::normalize(shieldSpot) * 11.5f, 10},
+        {"orbit cutter", laser1->transform().position(), 10},
+        {"orbit cutter's beam", ahead(laser1, 2.5f), 8},
+        {"lance ship", laser2->transform().position(), 10},
+        {"lance ship's beam", ahead(laser2, 2.0f), 8},
+        {"world breaker", breaker->transform().position(), 10},
+        {"world breaker's beam", ahead(breaker, 2.5f), 8},
+        {"gunship", gunship->transform().position(), 6},
+    };
+    for (const Shown& s : shown) {
+        SCOPED_TRACE(s.what);
+        const Vector3 px = cam->WorldToScreenPoint(s.world);
+        ASSERT_GT(px.z, 0) << "in front of the camera";
+        EXPECT_GT(busy.Difference(fresh, static_cast<int>(px.x), static_cast<int>(px.y), 4), s.minDifference);
+    }
 }
 
 }  // namespace

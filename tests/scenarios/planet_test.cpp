@@ -227,8 +227,9 @@ TEST(PlanetScenario, RocketsBombAndBlackHoleEachCarveAndScorchThroughTheirPools)
     for (const Weapon& w : weapons) {
         script << R"(, {"click": "containWeapons/)" << w.button << R"("}, {"wait": 0.4})";
         if (std::string(w.name) == "blackhole") script << R"(, {"wait": 6}, {"click": "bt_close_ad"}, {"wait": 0.5})";
+        // The planet's middle is at (640, 450): framed in the space above the weapon bar.
         script << R"(, {"report": ")" << (dir / (std::string(w.name) + "_before.json")).string() << R"("})"
-               << R"(, {"tap": [)" << 640 + w.dx << ", " << 374 + w.dy << R"(]}, {"wait": )" << w.wait << "}"
+               << R"(, {"tap": [)" << 640 + w.dx << ", " << 450 + w.dy << R"(]}, {"wait": )" << w.wait << "}"
                << R"(, {"report": ")" << (dir / (std::string(w.name) + "_after.json")).string() << R"("})";
     }
     script << " ]";
@@ -253,6 +254,71 @@ TEST(PlanetScenario, RocketsBombAndBlackHoleEachCarveAndScorchThroughTheirPools)
             EXPECT_GE(after["pools"][t].value("created", 0), 1) << t;
         }
     }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The five attack ships from the weapon bar as a new player would use them: the shield ship
+// over the middle, the gunship at the same spot (its bullets hit the shield, not the planet),
+// the orbit cutter, the lance ship, and the world breaker (locked: its video watched first),
+// whose beam heats the planet until it blows up. The planet's middle is at (640, 450), framed
+// above the weapon bar.
+TEST(PlanetScenario, AttackShipsFlyFromTheWeaponBar) {
+    std::string tmpl = (fs::temp_directory_path() / "ruinbox-craft-scn-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    auto report = [&](const char* name) { return R"({"report": ")" + (dir / (std::string(name) + ".json")).string() + R"("})"; };
+    std::ostringstream script;
+    script << R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"}, {"wait": 1.5},)"
+           << R"( {"click": "containWeapons/6"}, {"wait": 0.4}, {"tap": [640, 450]}, {"wait": 4}, )" << report("shield")
+           << R"(, {"click": "containWeapons/7"}, {"wait": 0.4}, {"tap": [640, 450]}, {"wait": 6}, )" << report("gunship")
+           << R"(, {"click": "containWeapons/2"}, {"wait": 0.4}, {"tap": [560, 406]}, {"wait": 12}, )" << report("cutter")
+           << R"(, {"click": "containWeapons/5"}, {"wait": 0.4}, {"tap": [720, 496]}, {"wait": 8}, )" << report("lance")
+           << R"(, {"click": "containWeapons/13"}, {"wait": 6}, {"click": "bt_close_ad"}, {"wait": 0.5},)"
+           << R"( {"tap": [600, 376]}, {"wait": 11}, )" << report("breaker") << R"(, {"wait": 17}, )" << report("blown")
+           << " ]";
+    std::ofstream(dir / "script.json") << script.str();
+    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --size 1280x720 --seed 7 --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "script.json").string() + " > " +
+                            (dir / "log.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream logFile(dir / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    ASSERT_EQ(rc, 0) << log;
+    const nlohmann::json shield = ReadJson(dir / "shield.json"), gunship = ReadJson(dir / "gunship.json"),
+                         cutter = ReadJson(dir / "cutter.json"), lance = ReadJson(dir / "lance.json"),
+                         breaker = ReadJson(dir / "breaker.json"), blown = ReadJson(dir / "blown.json");
+    for (const nlohmann::json* r : {&shield, &gunship, &cutter, &lance, &breaker, &blown})
+        ASSERT_TRUE(r->contains("planet") && r->contains("pools")) << log;
+    auto created = [](const nlohmann::json& r, const char* t) {
+        return r["pools"].contains(t) ? r["pools"][t].value("created", 0) : 0;
+    };
+    auto voxels = [](const nlohmann::json& r) { return r["planet"].value("solidVoxels", 0.0); };
+    auto texels = [](const nlohmann::json& r) { return r["planet"].value("paintedTexels", 0.0); };
+
+    // The shield is up at full health; the gunship's bullets wear it down and leave the body whole.
+    EXPECT_EQ(created(shield, "Weapons/ShipShield2"), 1);
+    ASSERT_EQ(shield["planet"]["shieldHealth"].size(), 1u);
+    EXPECT_FLOAT_EQ(shield["planet"]["shieldHealth"][0].get<float>(), 1000);
+    EXPECT_EQ(created(gunship, "Weapons/Warship1"), 1);
+    EXPECT_GE(created(gunship, "Weapons/BulletWarship"), 1);
+    const nlohmann::json& worn = gunship["planet"]["shieldHealth"];
+    EXPECT_TRUE(worn.empty() || worn[0].get<float>() < 1000) << worn.dump();
+    // The strafing runs reach past the shield's field, so a few strays may still carve (a
+    // bullet's crater is about 50 samples), but the volleys aimed at the tap end on the shield.
+    EXPECT_LT(voxels(shield) - voxels(gunship), 1500) << "the shield takes the volleys";
+    // The beam ships carve and scorch.
+    EXPECT_EQ(created(cutter, "Weapons/Lasership1"), 1);
+    EXPECT_LT(voxels(cutter), voxels(gunship));
+    EXPECT_GT(texels(cutter), texels(gunship));
+    EXPECT_EQ(created(lance, "Weapons/Lasership2"), 1);
+    EXPECT_GE(created(lance, "Effects/EffectLaserDestroyShockWave"), 1);
+    EXPECT_LT(voxels(lance), voxels(cutter));
+    EXPECT_EQ(breaker["planet"].value("weaponSelected", -1), 14) << "the world breaker, unlocked";
+    EXPECT_EQ(created(breaker, "Weapons/LasershipDestroy"), 1);
+    EXPECT_TRUE(breaker["planet"].value("isHeating", false)) << "its beam heats the planet";
+    EXPECT_LT(voxels(breaker), voxels(lance));
+    EXPECT_GE(created(blown, "Effects/EffectExplosionPlanet"), 1) << "and the planet blew up at the heating's end";
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

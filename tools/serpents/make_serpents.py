@@ -2,16 +2,19 @@
 """Writes the planet serpents' templates: the twin dragon ("Weapons/Cyber Twin Dragon") and
 the space worm ("Weapons/SpaceWorm"). Both are built from the engine's procedural meshes.
 
-    python3 tools/serpents/make_serpents.py          # from the repository root
+    python3 tools/serpents/make_serpents.py [content folder]   # default: the repository's
 
 The output is deterministic; run it after changing a number here and commit both files.
 """
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-OUT = os.path.join(ROOT, "content", "Weapons")
+# The content folder to write into: the repository's, or the one named on the command line.
+CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content")
+OUT = os.path.join(CONTENT, "Weapons")
 
 
 def r(v, nd=4):
@@ -222,6 +225,7 @@ def worm():
 
 
 def write(name, tree):
+    os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
         json.dump(tree, f, indent=1)
         f.write("\n")

@@ -77,7 +77,30 @@ struct BodyRec : Actor {
     Vector3 preVelocity{0};               // velocity before the step (for relativeVelocity)
     int depth = 0;
     bool kinematic = false;
+    // Settling (PhysicsSettings::settleTime): how long the body has stayed within the settle
+    // distance of its anchor pose; a settled body is held as a static, sleeping object.
+    bool settled = false;
+    float quiet = -1;  // below 0: no anchor taken yet
+    btTransform anchor = btTransform::getIdentity();
 };
+
+// Gives a settled body its mass back (the solver moves it again); does not wake it.
+inline void Unsettle(BodyRec& b) {
+    if (!b.settled) return;
+    b.settled = false;
+    b.quiet = -1;
+    btRigidBody& r = *b.rigid;
+    btVector3 inertia(0, 0, 0);
+    r.getCollisionShape()->calculateLocalInertia(b.mass, inertia);
+    r.setMassProps(b.mass, inertia);  // also clears the static flag
+    r.updateInertiaTensor();
+}
+
+// Wakes a body, settled or merely asleep.
+inline void Wake(BodyRec& b) {
+    Unsettle(b);
+    b.rigid->activate(true);
+}
 
 // Bullet treats its custom concave type as a signed-distance field, so the grid shape takes
 // a concave type no Bullet code path special-cases.
