@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include "engine/core/GameObject.h"
@@ -18,6 +17,7 @@
 #include "game/shell/GameComponents.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/TransformUltil.h"
+#include "support/RenameInContent.h"
 
 using engine::GameObject;
 using engine::Transform;
@@ -85,13 +85,6 @@ TEST(RequiredLookup, NamesTheMissingPartAndWhereTheSearchStartedOnce) {
     }
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A copy of the shipped screens in a temporary content folder, where a test renames parts.
 class RenamedContent : public testing::Test {
 protected:
@@ -110,16 +103,8 @@ protected:
         engine::Resources::SetContentRoot(saved);
         fs::remove_all(dir);
     }
-    // Renames the object called `from` in the screen's file; false when no such object.
     bool Rename(const std::string& screen, const std::string& from, const std::string& to) {
-        const fs::path file = dir / "UI" / (screen + ".json");
-        std::string text = ReadFile(file);
-        const std::string key = "\"name\": \"" + from + "\"";
-        const size_t at = text.find(key);
-        if (at == std::string::npos) return false;
-        text.replace(at, key.size(), "\"name\": \"" + to + "\"");
-        std::ofstream(file) << text;
-        return true;
+        return RenameInContent(dir / "UI" / (screen + ".json"), from, to);
     }
     fs::path dir, saved;
 };

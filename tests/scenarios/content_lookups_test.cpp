@@ -5,10 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
+#include "support/RenameInContent.h"
 #include "support/ScriptedRun.h"
 
 namespace fs = std::filesystem;
@@ -21,27 +20,12 @@ size_t Count(const std::string& text, const std::string& fragment) {
     return n;
 }
 
-// Renames the first object called `from` in a content file; false when there is none.
-bool Rename(const fs::path& file, const std::string& from, const std::string& to) {
-    std::ifstream in(file);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string text = s.str();
-    in.close();
-    const std::string key = "\"name\": \"" + from + "\"";
-    const size_t at = text.find(key);
-    if (at == std::string::npos) return false;
-    text.replace(at, key.size(), "\"name\": \"" + to + "\"");
-    std::ofstream(file) << text;
-    return true;
-}
-
 TEST(RenamedContentRun, TheLogNamesEachMissingRequiredObjectOnce) {
     ScriptedRun run;
     const fs::path content = run.dir / "content";
     fs::copy(RUINBOX_CONTENT_DIR, content, fs::copy_options::recursive);
-    ASSERT_TRUE(Rename(content / "Scenes" / "OpenGame.json", "CanvasPopupGameplay", "CanvasPopupGameplay_old"));
-    ASSERT_TRUE(Rename(content / "Scenes" / "Astrivex.json", "containCam", "containCam_old"));
+    ASSERT_TRUE(RenameInContent(content / "Scenes" / "OpenGame.json", "CanvasPopupGameplay", "CanvasPopupGameplay_old"));
+    ASSERT_TRUE(RenameInContent(content / "Scenes" / "Astrivex.json", "containCam", "containCam_old"));
 
     setenv("RUINBOX_CONTENT", content.c_str(), 1);
     // Start-up, the planet select screen, then a planet in play.
