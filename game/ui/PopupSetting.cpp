@@ -8,12 +8,13 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/PrefsMgr.h"
 #include "game/shell/SceneMgr.h"
+#include "game/shell/TransformUltil.h"
 
 namespace {
 
 void ShowActiveMark(engine::Button* button, bool on) {
     if (!button) return;
-    if (engine::Transform* mark = button->transform()->Find("active")) mark->gameObject()->SetActive(on);
+    if (engine::Transform* mark = TransformUltil::RequireChild(button->transform(), "active")) mark->gameObject()->SetActive(on);
 }
 
 PrefsMgr* Prefs() {

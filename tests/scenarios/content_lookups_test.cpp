@@ -38,11 +38,14 @@ TEST(RenamedContentRun, TheLogNamesEachMissingRequiredObjectOnce) {
     EXPECT_EQ(Count(run.log, "required object"), 2u) << run.log;
 }
 
-// The shipped content has every required object.
+// The shipped content has every required object: home, its settings, planet select, play
+// and the settings in play.
 TEST(RenamedContentRun, TheShippedContentReportsNothing) {
     ScriptedRun run;
     run.Start("--headless", "1080x2340",
-              R"([ {"wait": 1.5}, {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"}, {"wait": 1.0} ])");
+              R"([ {"wait": 1.5}, {"click": "bt_setting"}, {"wait": 0.5}, {"click": "bt_close"}, {"wait": 0.5},
+                   {"click": "bt_astrivex"}, {"wait": 1.5}, {"click": "bt_play"}, {"wait": 3.0},
+                   {"click": "bt_setting"}, {"wait": 0.5}, {"click": "bt_close"}, {"wait": 0.5} ])");
     EXPECT_EQ(run.rc, 0) << run.log;
     EXPECT_EQ(Count(run.log, "required object"), 0u) << run.log;
     EXPECT_EQ(Count(run.log, "required template"), 0u) << run.log;
