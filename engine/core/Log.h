@@ -29,6 +29,11 @@ public:
     static void WarnOnce(const std::string& key, fmt::format_string<A...> f, A&&... a) {
         if (FirstTime(key)) Write(LogLevel::Warn, fmt::format(f, std::forward<A>(a)...));
     }
+    // The same for errors: content the game cannot work without, reported once per key.
+    template <class... A>
+    static void ErrorOnce(const std::string& key, fmt::format_string<A...> f, A&&... a) {
+        if (FirstTime(key)) Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    }
 
     static void Write(LogLevel level, std::string_view message);
     static void SetConsoleLevel(LogLevel level);

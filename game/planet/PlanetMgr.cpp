@@ -21,7 +21,6 @@
 #include "engine/voxel/VoxelGenerator.h"
 #include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
-#include "game/planet/UIGameplay.h"
 #include "game/planet_strikes/AsteroidController.h"
 #include "game/planet_strikes/BaseWeaponController.h"
 #include "game/planet_strikes/LaserController.h"
@@ -63,27 +62,28 @@ void PlanetMgr::Awake() {
     instance = engine::Ref<PlanetMgr>(this);
     world()->time.targetFrameRate = 90;
     if (SpriteMgr* sprites = SpriteMgr::Current()) sprites->DrawPlanetPictures();
+    Prefabs().PreLoadGamePlayPrefabs();
 
     Transform* root = transform();
-    trContainSurface = TransformUltil::FindTransformRecursive(root, "containSurface");
-    targetPlanet = TransformUltil::FindTransformRecursive(root, "targetPlanet");
-    trContainCam = TransformUltil::FindTransformRecursive(root, "containCam");
-    if (Transform* t = TransformUltil::FindTransformRecursive(root, "SpherePainter"))
+    trContainSurface = TransformUltil::RequireTransformRecursive(root, "containSurface");
+    targetPlanet = TransformUltil::RequireTransformRecursive(root, "targetPlanet");
+    trContainCam = TransformUltil::RequireTransformRecursive(root, "containCam");
+    if (Transform* t = TransformUltil::RequireTransformRecursive(root, "SpherePainter"))
         spherePainter = t->gameObject()->GetComponent<SurfaceSpherePainter>();
-    if (Transform* t = TransformUltil::FindTransformRecursive(root, "DecalPainter"))
+    if (Transform* t = TransformUltil::RequireTransformRecursive(root, "DecalPainter"))
         decalPainter = t->gameObject()->GetComponent<SurfaceDecalPainter>();
-    laserWeapon = ObjectOf(TransformUltil::FindTransformRecursive(root, "LaserWeapon"));
-    if (Transform* t = TransformUltil::FindTransformRecursive(root, "ThunderWeapon"))
+    laserWeapon = ObjectOf(TransformUltil::RequireTransformRecursive(root, "LaserWeapon"));
+    if (Transform* t = TransformUltil::RequireTransformRecursive(root, "ThunderWeapon"))
         thunderWeapon = t->gameObject()->GetComponentInChildren<engine::LightningBoltEmitter>(true);
     if (trContainCam && trContainCam->childCount() > 0)
         maincam = trContainCam->GetChild(0)->gameObject()->GetComponentInChildren<engine::Camera>(true);
 
     if (targetPlanet) {
-        if (Transform* t = TransformUltil::FindTransformRecursive(targetPlanet, "HullGenerator_Marching"))
+        if (Transform* t = TransformUltil::RequireTransformRecursive(targetPlanet, "HullGenerator_Marching"))
             marchingCubes_Multi = t->gameObject()->GetComponent<engine::VoxelChunkRenderer>();
-        if (Transform* t = TransformUltil::FindTransformRecursive(targetPlanet, "WorldGenerator_Planet"))
+        if (Transform* t = TransformUltil::RequireTransformRecursive(targetPlanet, "WorldGenerator_Planet"))
             targetVoxelGenerator = t->gameObject()->GetComponent<engine::VoxelVolume>();
-        go_core_fake = ObjectOf(TransformUltil::FindTransformRecursive(targetPlanet, "go_fake_core"));
+        go_core_fake = ObjectOf(TransformUltil::RequireTransformRecursive(targetPlanet, "go_fake_core"));
     }
     if (maincam && maincam->transform()->childCount() > 0) trPointSpawnWeapon = maincam->transform()->GetChild(0);
     if (maincam) defaultFieldOfView = maincam->fieldOfView;
@@ -602,9 +602,7 @@ engine::GameObject* PlanetMgr::SpawnWeapon(PrefabName name, const Vector3& pos, 
 }
 
 void PlanetMgr::StartCountdown(WeaponType weapon) {
-    GameMgr* gm = GameMgr::instance.Get();
-    if (!gm || !gm->uiMgr) return;
-    if (auto* screen = dynamic_cast<UIGameplay*>(gm->uiMgr->uiGameplay.Get())) screen->StartCountdownOverlayWeapon(weapon);
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->gameEvents) gm->gameEvents->onWeaponLaunched.Invoke(weapon);
 }
 
 std::map<PrefabName, PlanetMgr::WeaponStarter>& PlanetMgr::Starters() {

@@ -48,12 +48,12 @@ void UIChoosePlanet::Awake() {
 void UIChoosePlanet::GetAllComponents() {
     BaseUI::GetAllComponents();
     m_animator = GetComponent<engine::Animator>();
-    if (engine::GameObject* g = FindChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
-    go_icon_ads = FindChild("go_ads");
-    if (engine::Button* b = FindButton("bt_next")) b->onClick.AddListener([this] { Slide(true); });
-    if (engine::Button* b = FindButton("bt_prev")) b->onClick.AddListener([this] { Slide(false); });
-    if (engine::Button* b = FindButton("bt_play")) b->onClick.AddListener([this] { OnPlay(); });
-    if (engine::Button* b = FindButton("bt_home"))
+    if (engine::GameObject* g = RequireChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
+    go_icon_ads = RequireChild("go_ads");
+    if (engine::Button* b = RequireButton("bt_next")) b->onClick.AddListener([this] { Slide(true); });
+    if (engine::Button* b = RequireButton("bt_prev")) b->onClick.AddListener([this] { Slide(false); });
+    if (engine::Button* b = RequireButton("bt_play")) b->onClick.AddListener([this] { OnPlay(); });
+    if (engine::Button* b = RequireButton("bt_home"))
         b->onClick.AddListener([] {
             if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->sceneMgr) gm->sceneMgr->LoadSceneHome();
         });

@@ -21,6 +21,7 @@
 #include "game/services/RemoteConfigMgr.h"
 #include "game/shell/GameConfig.h"
 #include "game/shell/GameDataMgr.h"
+#include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/GeneralVariables.h"
 #include "game/shell/MaterialMgr.h"
@@ -96,18 +97,29 @@ void UIGameplay::Awake() {
     if (GameMgr* gm = Root(); gm && gm->uiMgr) gm->uiMgr->uiGameplay = engine::Ref<BaseUI>(this);
 }
 
+void UIGameplay::AddDelegateEvent() {
+    BaseUI::AddDelegateEvent();
+    if (GameMgr* gm = Root(); gm && gm->gameEvents)
+        gm->gameEvents->onWeaponLaunched.Add(this, [this](WeaponType weapon) { StartCountdownOverlayWeapon(weapon); });
+}
+
+void UIGameplay::RemoveDelegateEvent() {
+    if (GameMgr* gm = Root(); gm && gm->gameEvents) gm->gameEvents->onWeaponLaunched.Remove(this);
+    BaseUI::RemoveDelegateEvent();
+}
+
 void UIGameplay::GetAllComponents() {
     BaseUI::GetAllComponents();
-    if (engine::GameObject* g = FindChild("bt_change_background")) bt_change_background = g->GetComponent<engine::Button>();
-    bt_reset = FindButton("bt_reset");
-    bt_change_planet = FindButton("bt_change_planet");
-    if (engine::GameObject* g = FindChild("containBackground")) trContainBg = &g->transform();
-    if (engine::GameObject* g = FindChild("containPlanet")) trContainPlanet = &g->transform();
-    if (engine::GameObject* g = FindChild("containWeapons")) trContainWeapon = g->GetComponent<engine::RectTransform>();
-    rectContentPlanet = RectOf(trContainPlanet ? TransformUltil::FindTransformRecursive(trContainPlanet, "Content") : nullptr);
-    rectContentBackground = RectOf(trContainBg ? TransformUltil::FindTransformRecursive(trContainBg, "Content") : nullptr);
-    go_loading = FindChild("go_loading");
-    if (engine::GameObject* g = FindChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
+    if (engine::GameObject* g = RequireChild("bt_change_background")) bt_change_background = g->GetComponent<engine::Button>();
+    bt_reset = RequireButton("bt_reset");
+    bt_change_planet = RequireButton("bt_change_planet");
+    if (engine::GameObject* g = RequireChild("containBackground")) trContainBg = &g->transform();
+    if (engine::GameObject* g = RequireChild("containPlanet")) trContainPlanet = &g->transform();
+    if (engine::GameObject* g = RequireChild("containWeapons")) trContainWeapon = g->GetComponent<engine::RectTransform>();
+    rectContentPlanet = RectOf(trContainPlanet ? TransformUltil::RequireTransformRecursive(trContainPlanet, "Content") : nullptr);
+    rectContentBackground = RectOf(trContainBg ? TransformUltil::RequireTransformRecursive(trContainBg, "Content") : nullptr);
+    go_loading = RequireChild("go_loading");
+    if (engine::GameObject* g = RequireChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
     if (auto* b = PartComponent<engine::Button>(trContainBg ? trContainBg->gameObject() : nullptr, "bt_hide"))
         b->onClick.AddListener([this] { HidePanelChangeBackground(); });
     if (auto* b = PartComponent<engine::Button>(trContainPlanet ? trContainPlanet->gameObject() : nullptr, "bt_hide"))
@@ -162,7 +174,7 @@ void UIGameplay::GetAllComponents() {
 
 void UIGameplay::SetUIEvents() {
     BaseUI::SetUIEvents();
-    if (engine::Button* b = FindButton("bt_setting"))
+    if (engine::Button* b = RequireButton("bt_setting"))
         b->onClick.AddListener([] {
             if (PopupMgr* popups = Popups()) popups->ShowPopup(PopupName::PopupSettting, CanvasType::CanvasPopupGameplay);
         });

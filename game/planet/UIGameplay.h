@@ -5,10 +5,10 @@
 // panel ("containBackground") that open from their buttons, a reset button, the settings
 // button, the planet's name and a loading cover "go_loading" that hides itself.
 //
-// The planet input loop restarts a weapon's cool-down after each launch:
+// The screen restarts a weapon's cool-down after each launch, which the planet input loop
+// announces through GameEvents::onWeaponLaunched:
 //
-//   if (auto* screen = dynamic_cast<UIGameplay*>(uiMgr->uiGameplay.Get()))
-//       screen->StartCountdownOverlayWeapon(WeaponType::Blackhole);   // full, empty in 5.5 s
+//   gameEvents->onWeaponLaunched.Invoke(WeaponType::Blackhole);   // overlay full, empty in 5.5 s
 //
 // Weapons, planets and skies marked in the catalogue as unlocked by a rewarded video ask
 // for one first and then stay unlocked for the run. A weapon that cannot launch (its
@@ -39,6 +39,8 @@ public:
     void LateUpdate() override;
     void GetAllComponents() override;
     void SetUIEvents() override;
+    void AddDelegateEvent() override;
+    void RemoveDelegateEvent() override;
 
     void StartCountdownOverlayWeapon(WeaponType _weapontype);
 

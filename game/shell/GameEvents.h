@@ -5,15 +5,18 @@
 //   onSwitchPlanet        planet switched, reset or blown up: planet strikes go back to the pool
 //   onRestartCityDestroy  city reset: city strikes go back, buildings and cars restore
 //   onEarthQuake(float)   earthquake pulse with its strength
+//   onWeaponLaunched(WeaponType)  a planet weapon went off: the gameplay screen restarts its cool-down
 //   onRestart, onPauseGame  only their default handlers listen
 #pragma once
 
 #include "game/shell/HandlerList.h"
+#include "game/shell/WeaponType.h"
 
 class GameMgr;
 
 using OnEventNoPara = HandlerList<>;
 using OnEvent1FloatPara = HandlerList<float>;
+using OnEventWeaponPara = HandlerList<WeaponType>;
 
 class GameEvents {
 public:
@@ -30,4 +33,5 @@ public:
     OnEventNoPara onSwitchPlanet;
     OnEventNoPara onRestartCityDestroy;
     OnEvent1FloatPara onEarthQuake;
+    OnEventWeaponPara onWeaponLaunched;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Resources.h"
 
 PrefabsMgr::PrefabsMgr(GameMgr* gm) : gameMgr(gm) { SetPrefabInfo(); }
 
@@ -80,4 +81,24 @@ const engine::Template* PrefabsMgr::GetWeaponUrbivex(WeaponUrbivex weaponType) {
     return it->second.ObjectPrefab();
 }
 
-void PrefabsMgr::PreLoadGamePlayPrefabs() { isPreLoaded = true; }
+// The templates strikes spawn as a matter of course (blasts, debris, shock waves): a weapon
+// whose own template is missing is shown as unavailable, but these have no such fallback.
+const std::vector<PrefabName>& PrefabsMgr::RequiredPrefabs() {
+    static const std::vector<PrefabName> required = {
+        PrefabName::BaseEffectExplosion, PrefabName::EffectThunderExplosion, PrefabName::EffectExplosionPlanet,
+        PrefabName::EffectLaserDestroyShockWave, PrefabName::Debris1, PrefabName::Debris2,
+    };
+    return required;
+}
+
+void PrefabsMgr::PreLoadGamePlayPrefabs() {
+    for (PrefabName name : RequiredPrefabs()) {
+        auto it = dictPrefabs.find(name);
+        if (it == dictPrefabs.end() || it->second.ObjectPrefab()) continue;
+        engine::Log::ErrorOnce("required template:" + engine::Resources::ContentRoot().string() + "/" +
+                                   it->second.resoucePath,
+                               "required template '{}' (PrefabName {}) could not be loaded", it->second.resoucePath,
+                               static_cast<int>(name));
+    }
+    isPreLoaded = true;
+}

@@ -29,7 +29,9 @@ public:
     const engine::Template* GetRandomSmallMeteorite();
     // EarthQuake, Thunder and None have no template here.
     const engine::Template* GetWeaponUrbivex(WeaponUrbivex weaponType);
+    // Loads the templates planet play cannot do without, logging (once) each that fails.
     void PreLoadGamePlayPrefabs();
+    static const std::vector<PrefabName>& RequiredPrefabs();
 
     GameMgr* gameMgr = nullptr;
     bool isPreLoaded = false;

@@ -1,5 +1,7 @@
 #include "game/ui/BaseUI.h"
 
+#include <string>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -93,6 +95,20 @@ engine::GameObject* BaseUI::FindChild(std::string_view name) const {
 engine::Button* BaseUI::FindButton(std::string_view name) const {
     engine::GameObject* g = FindChild(name);
     return g ? g->GetComponent<engine::Button>() : nullptr;
+}
+
+engine::GameObject* BaseUI::RequireChild(std::string_view name) const {
+    engine::Transform* t = TransformUltil::RequireTransformRecursive(transform(), name);
+    return t ? t->gameObject() : nullptr;
+}
+
+engine::Button* BaseUI::RequireButton(std::string_view name) const {
+    engine::GameObject* g = RequireChild(name);
+    engine::Button* button = g ? g->GetComponent<engine::Button>() : nullptr;
+    if (g && !button)
+        TransformUltil::ReportMissing("Button on " + std::string(name),
+                                      "below '" + TransformUltil::PathOf(transform()) + "'");
+    return button;
 }
 
 void BaseUI::DespawnSelf() { SimplePool::Despawn(gameObject()); }

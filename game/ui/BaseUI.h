@@ -52,6 +52,10 @@ protected:
     // A descendant by name, the way every screen finds its controls; null when missing.
     engine::GameObject* FindChild(std::string_view name) const;
     engine::Button* FindButton(std::string_view name) const;
+    // The same for the controls a screen cannot work without: a miss (or a control without
+    // its button) is logged once, naming it and this screen.
+    engine::GameObject* RequireChild(std::string_view name) const;
+    engine::Button* RequireButton(std::string_view name) const;
     // Gives this screen back to the pool.
     void DespawnSelf();
 };

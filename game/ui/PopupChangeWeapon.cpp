@@ -24,11 +24,11 @@ void PopupChangeWeapon::GetAllComponents() {
 
 void PopupChangeWeapon::SetUIEvents() {
     BaseUI::SetUIEvents();
-    if (engine::Button* cancel = FindButton("bt_cancel"))
+    if (engine::Button* cancel = RequireButton("bt_cancel"))
         cancel->onClick.AddListener([this] {
             if (m_animator) m_animator->Play("Hide");
         });
-    if (engine::Button* ok = FindButton("bt_ok"))
+    if (engine::Button* ok = RequireButton("bt_ok"))
         ok->onClick.AddListener([this] {
             if (callbackButtonOk) callbackButtonOk();
             if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->adsMgr)

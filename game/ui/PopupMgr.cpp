@@ -37,14 +37,14 @@ PopupMgr::PopupMgr(GameMgr* gameMgr) : gameMgr(gameMgr) {
 void PopupMgr::LoadCanvas() {
     engine::World* world = WorldOf(gameMgr);
     if (!world) return;
-    trCanvasHome = world->Find("CanvasHome");
-    trCanvasPopupHome = world->Find("CanvasPopupHome");
-    trCanvasGameplay = world->Find("CanvasGameplay");
-    trCanvasPopupGameplay = world->Find("CanvasPopupGameplay");
-    trCanvasPopupGeneral = world->Find("CanvasPopupGeneral");
-    trCanvasLoading = world->Find("CanvasLoading");
+    trCanvasHome = TransformUltil::RequireInWorld(*world, "CanvasHome");
+    trCanvasPopupHome = TransformUltil::RequireInWorld(*world, "CanvasPopupHome");
+    trCanvasGameplay = TransformUltil::RequireInWorld(*world, "CanvasGameplay");
+    trCanvasPopupGameplay = TransformUltil::RequireInWorld(*world, "CanvasPopupGameplay");
+    trCanvasPopupGeneral = TransformUltil::RequireInWorld(*world, "CanvasPopupGeneral");
+    trCanvasLoading = TransformUltil::RequireInWorld(*world, "CanvasLoading");
     if (engine::GameObject* loading = trCanvasLoading.Get()) {
-        if (engine::Transform* first = TransformUltil::FindTransformRecursive(&loading->transform(), "firstLoading")) {
+        if (engine::Transform* first = TransformUltil::RequireTransformRecursive(&loading->transform(), "firstLoading")) {
             ObjectLoading = first->gameObject();
             first->gameObject()->SetActive(true);
         }

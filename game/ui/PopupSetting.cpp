@@ -8,12 +8,13 @@
 #include "game/shell/GameMgr.h"
 #include "game/shell/PrefsMgr.h"
 #include "game/shell/SceneMgr.h"
+#include "game/shell/TransformUltil.h"
 
 namespace {
 
 void ShowActiveMark(engine::Button* button, bool on) {
     if (!button) return;
-    if (engine::Transform* mark = button->transform()->Find("active")) mark->gameObject()->SetActive(on);
+    if (engine::Transform* mark = TransformUltil::RequireChild(button->transform(), "active")) mark->gameObject()->SetActive(on);
 }
 
 PrefsMgr* Prefs() {
@@ -26,10 +27,10 @@ PrefsMgr* Prefs() {
 void PopupSetting::GetAllComponents() {
     BaseUI::GetAllComponents();
     m_animator = GetComponent<engine::Animator>();
-    engine::Button* close = FindButton("bt_close");
-    bt_sound = FindButton("bt_sound");
-    bt_vibrator = FindButton("bt_vibrator");
-    engine::Button* home = FindButton("bt_home");
+    engine::Button* close = RequireButton("bt_close");
+    bt_sound = RequireButton("bt_sound");
+    bt_vibrator = RequireButton("bt_vibrator");
+    engine::Button* home = RequireButton("bt_home");
     if (close) close->onClick.AddListener([this] { OnClose(); });
     if (bt_sound) bt_sound->onClick.AddListener([this] { OnSound(); });
     if (bt_vibrator) bt_vibrator->onClick.AddListener([this] { OnVibrator(); });

@@ -6,7 +6,7 @@
 
 void PopupText::GetAllComponents() {
     BaseUI::GetAllComponents();
-    engine::GameObject* g = FindChild("txt_content");
+    engine::GameObject* g = RequireChild("txt_content");
     txt_content = g ? g->GetComponent<engine::Text>() : nullptr;
 }
 

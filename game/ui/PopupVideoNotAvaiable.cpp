@@ -16,7 +16,7 @@ void PopupVideoNotAvaiable::GetAllComponents() {
 
 void PopupVideoNotAvaiable::SetUIEvents() {
     BaseUI::SetUIEvents();
-    if (engine::Button* ok = FindButton("bt_ok"))
+    if (engine::Button* ok = RequireButton("bt_ok"))
         ok->onClick.AddListener([this] {
             if (m_animator) m_animator->Play("Hide");
         });

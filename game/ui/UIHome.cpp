@@ -14,11 +14,11 @@ void UIHome::OnEnable() {
 
 void UIHome::SetUIEvents() {
     BaseUI::SetUIEvents();
-    if (engine::Button* b = FindButton("bt_astrivex"))
+    if (engine::Button* b = RequireButton("bt_astrivex"))
         b->onClick.AddListener([] {
             if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->sceneMgr) gm->sceneMgr->LoadSceneAstrivex();
         });
-    if (engine::Button* b = FindButton("bt_city_destroy"))
+    if (engine::Button* b = RequireButton("bt_city_destroy"))
         b->onClick.AddListener([this] {
             GameMgr* gm = GameMgr::instance.Get();
             if (!gm || !gm->popupMgr) return;
@@ -26,7 +26,7 @@ void UIHome::SetUIEvents() {
             // its place: without one it is the only way on, and the player keeps it.
             if (gm->popupMgr->ShowPopup(PopupName::PopupChooseCity, CanvasType::CanvasMainHome)) DespawnSelf();
         });
-    if (engine::Button* b = FindButton("bt_setting"))
+    if (engine::Button* b = RequireButton("bt_setting"))
         b->onClick.AddListener([] {
             if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->popupMgr)
                 gm->popupMgr->ShowPopup(PopupName::PopupSettingHome, CanvasType::CanvasPopupGeneral);

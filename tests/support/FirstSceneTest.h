@@ -19,6 +19,7 @@
 #include "engine/render/Window.h"
 #include "game/shell/AudioMgr.h"
 #include "game/shell/GameComponents.h"
+#include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/GeneralVariables.h"
 #include "game/shell/PrefsMgr.h"
@@ -69,6 +70,7 @@ protected:
         gm->prefsMgr = std::make_unique<PrefsMgr>(gm);
         gm->sceneMgr = std::make_unique<SceneMgr>(gm);
         gm->uiMgr = std::make_unique<UIMgr>(gm);
+        gm->gameEvents = std::make_unique<GameEvents>(gm);
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world->Step(kDt);
