@@ -14,21 +14,16 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
 #include "engine/core/World.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/paint/PaintRegistration.h"
 #include "engine/paint/PaintableTexture.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/voxel/VoxelRegistration.h"
 #include "engine/voxel/VoxelVolume.h"
-#include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
-#include "game/shell/GameEvents.h"
+#include "game/shell/GameComponents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/SceneMgr.h"
-#include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
+#include "support/PlanetRoot.h"
 
 namespace {
 
@@ -56,12 +51,8 @@ std::optional<Outcome> PlaySalvo(uint64_t seed, std::string& error) {
     SimplePool::Reset();
     engine::World world;
     world.MakeCurrent();
-    engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
-    world.DontDestroyOnLoad(rootObject);
-    GameMgr* root = rootObject->AddComponent<GameMgr>();
-    root->gameEvents = std::make_unique<GameEvents>(root);
+    GameMgr* root = MakePlanetRoot(world);
     root->sceneMgr = std::make_unique<SceneMgr>(root);
-    GameMgr::instance = root;
     struct Cleanup {
         ~Cleanup() {
             GameMgr::instance = nullptr;
@@ -124,13 +115,7 @@ class PlanetDeterminism : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(engine::Layers::Load());
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        engine::RegisterPaintComponents();
-        engine::RegisterVoxelComponents();
-        RegisterShellComponents();
-        RegisterPlanetComponents();
+        RegisterGameComponents();
     }
 };
 
