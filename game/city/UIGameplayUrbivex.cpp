@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
@@ -95,9 +96,15 @@ void UIGameplayUrbivex::GetAllComponents() {
     const int weapons = data ? static_cast<int>(data->dataWeaponsCityDestroy.size()) : 0;
     const int cities = data ? static_cast<int>(data->dataCitys.size()) : 0;
     if (trContainWeapon) {
-        if (auto* grid = trContainWeapon->GetComponent<engine::GridLayoutGroup>())
+        // The buttons fill the grid's rows (two on the template), so the row is as wide as
+        // its columns; six columns fit a phone held upright.
+        int rows = 1;
+        if (auto* grid = trContainWeapon->GetComponent<engine::GridLayoutGroup>()) {
             spacing_item_weapon = grid->cellSize.x + grid->spacing.x;
-        trContainWeapon->sizeDelta.x = spacing_item_weapon * static_cast<float>(weapons);
+            if (grid->constraint == engine::GridConstraint::FixedRowCount) rows = std::max(1, grid->constraintCount);
+        }
+        const int columns = (weapons + rows - 1) / rows;
+        trContainWeapon->sizeDelta.x = spacing_item_weapon * static_cast<float>(columns);
     }
     if (rectContentCity) rectContentCity->sizeDelta.x = spacing_item_city * static_cast<float>(cities);
 
