@@ -17,6 +17,7 @@
 #include "engine/render/Window.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/shell/WeaponUrbivex.h"
 #include "support/CityWorld.h"
 
 using engine::Vector3;
@@ -108,6 +109,33 @@ TEST_F(CityPicture, ABlastShowsWhereItHitAndNowhereElse) {
     if (far.z > 0 && far.x > 4 && far.x < kW - 4 && far.y > 4 && far.y < kH - 4)
         EXPECT_LT(after.Difference(whole, static_cast<int>(far.x), static_cast<int>(far.y), 3), 3.0f);
     EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f) << "the top corner";
+}
+
+}  // namespace
+
+namespace {
+
+// The nuclear bomb dropped on the middle of the picture: rubble where it fell and the whole
+// city lit by the orange sky it leaves (more red than blue everywhere, not only at the blast).
+TEST_F(CityPicture, ANuclearBombLeavesRuinsUnderAnOrangeSky) {
+    StepSeconds(0.5f);
+    const Picture whole = Shoot("city_before_nuke.png");
+    engine::Camera* cam = mgr->maincam;
+    ASSERT_NE(cam, nullptr);
+    const auto hit = mgr->TapPoint({kW / 2.0f, kH / 2.0f});
+    ASSERT_TRUE(hit.has_value()) << "the middle of the picture is city";
+    mgr->UseWeapon(WeaponUrbivex::NuclearBomb, *hit);
+    StepSeconds(3.4f);  // 40 units of fall, then the blast
+    const Picture after = Shoot("city_after_nuke.png");
+
+    auto warmth = [](const Picture& p) {
+        double rMinusB = 0;
+        for (size_t i = 0; i + 3 < p.rgba.size(); i += 4) rMinusB += int(p.rgba[i]) - int(p.rgba[i + 2]);
+        return rMinusB / (p.rgba.size() / 4.0);
+    };
+    EXPECT_GT(warmth(after), warmth(whole) + 8.0) << "the orange sky warms the whole picture";
+    const Vector3 at = cam->WorldToScreenPoint(*hit + Vector3(0, 3, 0));
+    EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 10), 10.0f) << "ruins where it fell";
 }
 
 }  // namespace
