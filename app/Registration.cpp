@@ -2,6 +2,7 @@
 
 #include "engine/platform/PlayerPrefs.h"
 #include "game/city/CityReport.h"
+#include "game/city/CityStress.h"
 #include "game/city/UrbivexMgr.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
@@ -21,6 +22,8 @@ void AddGameReport(engine::World& world, nlohmann::json& report) {
     WriteGameReport(world, report);
     WritePlanetReport(world, report);
     WriteCityReport(world, report);
+    if (CityStress::lastPeakLooseFractions >= 0 && report.contains("city"))
+        report["city"]["peakLooseFractions"] = CityStress::lastPeakLooseFractions;
 }
 
 }  // namespace ruinbox

@@ -16,6 +16,7 @@
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
 #include "app/Registration.h"
+#include "app/StressRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -27,7 +28,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
-#include "game/planet/PlanetStress.h"
 #include "game/shell/GameReport.h"
 
 namespace ruinbox {
@@ -74,7 +74,7 @@ int Run(const AppOptions& o) {
         engine::Log::Error("content folder '{}' has no usable Settings/layers.json", ContentDir(o));
         return 2;
     }
-    if (!o.stress.empty() && o.stress != "planet") {
+    if (!o.stress.empty() && o.stress != "planet" && o.stress != "city") {
         engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
         return 2;
     }
@@ -141,8 +141,9 @@ int Run(const AppOptions& o) {
     // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
     // the wall clock, capped at the target frame rate.
     const bool fixedStep = o.headless || o.offscreen || script;
-    std::unique_ptr<PlanetStress> stress;
-    if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
+    std::unique_ptr<StressRun> stress;
+    if (o.stress == "planet") stress = std::make_unique<StressRun>(std::make_unique<PlanetStress>(world));
+    if (o.stress == "city") stress = std::make_unique<StressRun>(std::make_unique<CityStress>(world));
     const long frames = o.frames.value_or(-1);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
