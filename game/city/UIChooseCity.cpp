@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/tween/TweenManager.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -70,6 +71,7 @@ void UIChooseCity::OnEnable() {
     current_index_city = gm && gm->generalVariables ? gm->generalVariables->currentCity : 0;
     isSlidingCity = false;
     isStartSlide = false;
+    KeepNeighboursOffScreen();
     ShowCity(current_index_city);
     PutPicturesAtRest();
     StartRoutine(ieSwipe());
@@ -78,6 +80,15 @@ void UIChooseCity::OnEnable() {
 void UIChooseCity::OnDisable() {
     BaseUI::OnDisable();
     StopAllRoutines();
+}
+
+void UIChooseCity::KeepNeighboursOffScreen() {
+    // On a wide screen the resting neighbours move out past its edges.
+    const float half = engine::Canvas::ReferenceSize().x * 0.5f;
+    const float pictureHalf = city_left ? city_left->sizeDelta.x * 0.5f * scalePlanetLeftRight.x : 0.0f;
+    const float x = std::max(kNeighbourDistance, half + pictureHalf + 40.0f);
+    pos_city_left.x = -x;
+    pos_city_right.x = x;
 }
 
 void UIChooseCity::SetPicture(engine::RectTransform* rect, int index) {
@@ -97,6 +108,10 @@ void UIChooseCity::ShowCity(int index) {
     if (txt_name_city) txt_name_city->text = city.name;
     if (go_icon_ads) go_icon_ads->SetActive(city.isUnlockByAds);
     SetPicture(city_center, index);
+    // The neighbours too, so a wide screen that shows them never shows them blank.
+    const int count = CityCount();
+    SetPicture(city_left, index - 1 < 0 ? count - 1 : index - 1);
+    SetPicture(city_right, index + 1 >= count ? 0 : index + 1);
 }
 
 void UIChooseCity::PutPicturesAtRest() {

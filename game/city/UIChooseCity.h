@@ -44,6 +44,7 @@ public:
     static constexpr float kSwipeWidth = 1500;  // screen pixels for a whole slide
     static constexpr float kSlideThreshold = 0.23f;
     static constexpr float kSlideTime = 0.2f;
+    static constexpr float kNeighbourDistance = 1375;  // resting distance of a neighbour on a phone
 
     void Awake() override;
     void OnEnable() override;
@@ -60,6 +61,7 @@ public:
 private:
     void ShowCity(int index);
     void PutPicturesAtRest();
+    void KeepNeighboursOffScreen();
     void SetPicture(engine::RectTransform* rect, int index);
     // The pictures at the drag's place: t of the way from rest towards a finished slide.
     void FollowDrag(float delta);

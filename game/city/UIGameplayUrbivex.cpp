@@ -350,6 +350,9 @@ void UIGameplayUrbivex::FitRows() {
         auto* frameRect = frame->gameObject()->GetComponent<engine::RectTransform>();
         auto* viewRect = viewport->gameObject()->GetComponent<engine::RectTransform>();
         if (!frameRect || !viewRect) continue;
-        frameRect->sizeDelta.x = std::min(content->sizeDelta.x - viewRect->sizeDelta.x, canvas.x - 60.0f);
+        // On a wide screen the rows grow a little so their labels stay readable.
+        const float scale = canvas.x > canvas.y ? 1.25f : 1.0f;
+        frameRect->sizeDelta.x = std::min(content->sizeDelta.x - viewRect->sizeDelta.x, canvas.x / scale - 60.0f);
+        frame->SetLocalScale({scale, scale, 1});
     }
 }

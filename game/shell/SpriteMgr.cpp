@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "game/city/CityAerialPicture.h"
 #include "game/planet/PlanetLooks.h"
 
 namespace {
@@ -27,7 +28,11 @@ void SpriteMgr::Awake() {
     Fill(spritePlanets, countPlanets, [&](int i) { return PlanetLooks::PlanetPicture(static_cast<PlanetType>(i % 9), s); });
     Fill(spriteWeapons, countWeapons, [&](int i) { return PlanetLooks::WeaponIcon(i, false, s / 2); });
     Fill(spriteWeaponUVX, countWeaponUVX, [&](int i) { return PlanetLooks::WeaponIcon(i, true, s / 2); });
-    Fill(spriteCityUIs, countCities, [&](int i) { return PlanetLooks::CityPicture(i, wide, s); });
+    Fill(spriteCityUIs, countCities, [&](int i) {
+        // The city's own map from above; the painted skyline for a city without one.
+        PlanetLooks::Image aerial = CityAerialPicture::Draw(i, wide, s);
+        return aerial.rgba.empty() ? PlanetLooks::CityPicture(i, wide, s) : aerial;
+    });
 }
 
 void SpriteMgr::OnDestroy() {
