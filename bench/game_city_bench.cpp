@@ -105,7 +105,6 @@ void BM_FortyBuildingsBreaking(benchmark::State& state) {
             b->ExplosionDamage(900, 8, b->transform()->position() + engine::Vector3(0.5f, 1.0f, 0.3f));
             pieces += b->transform()->children().size();
         }
-        auto& physics = cw.world.Service<engine::PhysicsWorld>();
         std::vector<double> steps;
         double asleepAt = -1;
         for (int i = 0; i < 30 * 50 && asleepAt < 0; ++i) {

@@ -34,7 +34,7 @@ void StaticBatchRenderer::Build() {
     const Matrix4 toLocal = transform()->worldToLocalMatrix();
     for (MeshRenderer* r : pieces_) {
         const auto& src = r->mesh.Get();
-        const auto& mat = r->materialRef.Get();
+        const Material* mat = r->hasMaterialInstance() ? r->material() : r->sharedMaterial();
         if (!src || !mat) continue;
         Batch* batch = nullptr;
         for (Batch& b : batches_)
@@ -65,7 +65,7 @@ void StaticBatchRenderer::Collect(const ViewInfo&, std::vector<DrawItem>& out) {
     for (const Batch& b : batches_) {
         DrawItem item;
         item.mesh = b.mesh.get();
-        item.material = b.material.get();
+        item.material = b.material;
         item.model = model;
         item.sortPosition = Vector3(model * Vector4(b.mesh->bounds().center, 1));
         item.sortingOrder = sortingOrder;

@@ -37,7 +37,7 @@ public:
 private:
     struct Batch {
         std::shared_ptr<Mesh> mesh;
-        std::shared_ptr<Material> material;
+        const Material* material = nullptr;  // the piece's own (shared or instance); pieces outlive us
     };
     void Build();
     void ApplyToPieces();

@@ -1,6 +1,9 @@
 // Cameras, materials and meshes without a GPU: conversions, instancing, recipes, templates.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -10,6 +13,7 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Rotator.h"
+#include "engine/render/StaticBatchRenderer.h"
 
 using namespace engine;
 
@@ -219,3 +223,54 @@ TEST(RenderComponents, TemplatesSetFieldsByNameAndTheNullRendererDrawsNothing) {
 }
 
 }  // namespace
+
+TEST(StaticBatchRenderer, DrawsItsPiecesAsOneMeshPerMaterialWhileCombined) {
+    RegisterRenderComponents();
+    World world;
+    auto stone = std::make_shared<Material>("Standard");
+    auto glass = std::make_shared<Material>("Standard");
+    GameObject* building = world.CreateGameObject("building");
+    building->transform().SetPosition({10, 0, 0});
+    building->transform().SetRotation(math::Euler({0, 90, 0}));
+    struct Piece {
+        Vector3 pos;
+        std::shared_ptr<Material> mat;
+    };
+    std::vector<MeshRenderer*> renderers;
+    for (const Piece& p : {Piece{{0, 0.5f, 0}, stone}, Piece{{0, 1.5f, 0}, stone}, Piece{{2, 0.5f, 0}, glass}}) {
+        GameObject* f = world.CreateGameObject("f", &building->transform());
+        f->transform().SetLocalPosition(p.pos);
+        auto* r = f->AddComponent<MeshRenderer>();
+        r->mesh = MeshRef("mesh:box?size=1");
+        r->SetSharedMaterial(p.mat);
+        renderers.push_back(r);
+    }
+    auto* batch = building->AddComponent<StaticBatchRenderer>();
+    EXPECT_EQ(batch->BatchCount(), 2) << "one mesh per material";
+    for (MeshRenderer* r : renderers) EXPECT_FALSE(r->enabled()) << "the pieces do not draw themselves";
+
+    std::vector<DrawItem> items;
+    batch->Collect(ViewInfo{}, items);
+    ASSERT_EQ(items.size(), 2u);
+    const size_t boxTriangles = Mesh::Load("mesh:box?size=1")->triangleCount();
+    for (const DrawItem& item : items) {
+        const bool isStone = item.material == stone.get();
+        EXPECT_EQ(item.mesh->triangleCount(), (isStone ? 2 : 1) * boxTriangles);
+        // The combined mesh is in the building's space: the stone pair spans 0..2 in y.
+        if (isStone) {
+            EXPECT_NEAR(item.mesh->bounds().min().y, 0.0f, 1e-5f);
+            EXPECT_NEAR(item.mesh->bounds().max().y, 2.0f, 1e-5f);
+        } else {
+            EXPECT_NEAR(item.mesh->bounds().center.x, 2.0f, 1e-5f);
+        }
+        EXPECT_EQ(item.model, building->transform().localToWorldMatrix());
+    }
+
+    batch->SetCombined(false);
+    items.clear();
+    batch->Collect(ViewInfo{}, items);
+    EXPECT_TRUE(items.empty());
+    for (MeshRenderer* r : renderers) EXPECT_TRUE(r->enabled()) << "loose pieces draw themselves";
+    batch->SetCombined(true);
+    for (MeshRenderer* r : renderers) EXPECT_FALSE(r->enabled());
+}

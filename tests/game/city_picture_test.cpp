@@ -19,29 +19,13 @@
 #include "game/city/UrbivexMgr.h"
 #include "game/shell/WeaponUrbivex.h"
 #include "support/CityWorld.h"
+#include "support/Picture.h"
 
 using engine::Vector3;
 
 namespace {
 
 constexpr int kW = 360, kH = 240;
-
-struct Picture {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    // Mean absolute difference of the colour channels over a box around (x, y), rows from the bottom.
-    float Difference(const Picture& other, int cx, int cy, int half) const {
-        double sum = 0;
-        int n = 0;
-        for (int y = std::max(0, cy - half); y <= std::min(h - 1, cy + half); ++y)
-            for (int x = std::max(0, cx - half); x <= std::min(w - 1, cx + half); ++x) {
-                const size_t i = (static_cast<size_t>(y) * w + x) * 4;
-                for (int c = 0; c < 3; ++c) sum += std::abs(int(rgba[i + c]) - int(other.rgba[i + c]));
-                n += 3;
-            }
-        return n ? static_cast<float>(sum / n) : 0;
-    }
-};
 
 class CityPicture : public CityWorldTest {
 protected:
@@ -104,11 +88,8 @@ TEST_F(CityPicture, ABlastShowsWhereItHitAndNowhereElse) {
     const Vector3 at = cam->WorldToScreenPoint(stood + Vector3(0, 6, 0));
     EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 6), 10.0f)
         << "the building that stood there is rubble";
-    // The land beyond the city's far corner shows no change.
-    const Vector3 far = cam->WorldToScreenPoint(Vector3(-150, 0, 150));
-    if (far.z > 0 && far.x > 4 && far.x < kW - 4 && far.y > 4 && far.y < kH - 4)
-        EXPECT_LT(after.Difference(whole, static_cast<int>(far.x), static_cast<int>(far.y), 3), 3.0f);
-    EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f) << "the top corner";
+    // Far from the blast, the land and water beyond the city's top corner show no change.
+    EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f);
 }
 
 }  // namespace

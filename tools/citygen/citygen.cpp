@@ -201,30 +201,22 @@ Json BreakableJson(const Breakable& b) {
     return j;
 }
 
-// A wall of one storey along x (facing ±z) from x0 to x1, split at uneven points into
-// panels of about `panel` units, as concrete breaks at its weakest seams.
-void WallX(Breakable& b, Rng& rng, double x0, double x1, double y0, double h, double z, double t, const std::string& mat,
-           double panel) {
-    const double len = x1 - x0;
+// A wall of one storey from a0 to a1 along x (facing z, at z = `at`) or along z (facing x,
+// at x = `at`), split at uneven points into panels of about `panel` units, as concrete
+// breaks at its weakest seams.
+void Wall(Breakable& b, Rng& rng, bool alongX, double a0, double a1, double y0, double h, double at, double t,
+          const std::string& mat, double panel) {
+    const double len = a1 - a0;
     const int n = std::max(1, static_cast<int>(std::round(len / panel)));
-    std::vector<double> cuts{x0};
-    for (int i = 1; i < n; ++i) cuts.push_back(x0 + len * (i + rng.Range(-0.22, 0.22)) / n);
-    cuts.push_back(x1);
+    std::vector<double> cuts{a0};
+    for (int i = 1; i < n; ++i) cuts.push_back(a0 + len * (i + rng.Range(-0.22, 0.22)) / n);
+    cuts.push_back(a1);
     for (int i = 0; i < n; ++i) {
-        const double a = cuts[i], c = cuts[i + 1];
-        b.pieces.push_back({{(a + c) / 2, y0 + h / 2, z}, {c - a, h, t}, {}, mat});
-    }
-}
-void WallZ(Breakable& b, Rng& rng, double z0, double z1, double y0, double h, double x, double t, const std::string& mat,
-           double panel) {
-    const double len = z1 - z0;
-    const int n = std::max(1, static_cast<int>(std::round(len / panel)));
-    std::vector<double> cuts{z0};
-    for (int i = 1; i < n; ++i) cuts.push_back(z0 + len * (i + rng.Range(-0.22, 0.22)) / n);
-    cuts.push_back(z1);
-    for (int i = 0; i < n; ++i) {
-        const double a = cuts[i], c = cuts[i + 1];
-        b.pieces.push_back({{x, y0 + h / 2, (a + c) / 2}, {t, h, c - a}, {}, mat});
+        const double mid = (cuts[i] + cuts[i + 1]) / 2, w = cuts[i + 1] - cuts[i];
+        if (alongX)
+            b.pieces.push_back({{mid, y0 + h / 2, at}, {w, h, t}, {}, mat});
+        else
+            b.pieces.push_back({{at, y0 + h / 2, mid}, {t, h, w}, {}, mat});
     }
 }
 
@@ -251,10 +243,10 @@ void Storey(Breakable& b, Rng& rng, double w, double d, double y0, double h, con
         b.pieces.push_back({{sx * (hw - c / 2), wy + wh / 2, sz * (hd - c / 2)}, {c, wh, c}, {}, s.frame});
     }
     if (!s.walls) return;
-    WallX(b, rng, -hw + c, hw - c, wy, wh, -hd + t / 2, t, s.wall, s.panel);
-    WallX(b, rng, -hw + c, hw - c, wy, wh, hd - t / 2, t, s.wall, s.panel);
-    WallZ(b, rng, -hd + c, hd - c, wy, wh, -hw + t / 2, t, s.wall, s.panel);
-    WallZ(b, rng, -hd + c, hd - c, wy, wh, hw - t / 2, t, s.wall, s.panel);
+    Wall(b, rng, true, -hw + c, hw - c, wy, wh, -hd + t / 2, t, s.wall, s.panel);
+    Wall(b, rng, true, -hw + c, hw - c, wy, wh, hd - t / 2, t, s.wall, s.panel);
+    Wall(b, rng, false, -hd + c, hd - c, wy, wh, -hw + t / 2, t, s.wall, s.panel);
+    Wall(b, rng, false, -hd + c, hd - c, wy, wh, hw - t / 2, t, s.wall, s.panel);
 }
 
 // A flat roof: the slab, parapet chunks along the edges, maybe a plant room or water tank.
@@ -656,7 +648,7 @@ Json MapJson(int index, const CityPlan& plan, const std::map<std::string, Breaka
     // The land around the city catches what a blast throws over its edge.
     children.push_back(Static("Land", "ground", "ground", {0, -0.62, 0}, {900, 0.2, 900}, "Land", true));
     if (plan.water)
-        children.push_back(Static("Water", "", "", {0, -0.6, sizeZ / 2 + apron + 225}, {900, 0.2, 450}, "Water", false));
+        children.push_back(Static("Water", "", "", {0, -0.4, sizeZ / 2 + apron + 225}, {900, 0.2, 450}, "Water", false));
 
     // Roads: one strip per street, dashed centre lines, all batched into a few draws.
     Json roads = Json::array();
