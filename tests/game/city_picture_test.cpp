@@ -17,6 +17,7 @@
 #include "engine/render/Window.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_strikes/NuclearBombController.h"
 #include "game/shell/WeaponUrbivex.h"
 #include "support/CityWorld.h"
 #include "support/Picture.h"
@@ -106,7 +107,13 @@ TEST_F(CityPicture, ANuclearBombLeavesRuinsUnderAnOrangeSky) {
     const auto hit = mgr->TapPoint({kW / 2.0f, kH / 2.0f});
     ASSERT_TRUE(hit.has_value()) << "the middle of the picture is city";
     mgr->UseWeapon(WeaponUrbivex::NuclearBomb, *hit);
-    StepSeconds(3.4f);  // 40 units of fall, then the blast
+    // Its 40-unit fall is the weapons tests' business; here it drops from just above.
+    Urbivex::NuclearBombController* bomb = nullptr;
+    for (const engine::GameObject* r : world.rootObjects())
+        for (auto* b : r->GetComponentsInChildren<Urbivex::NuclearBombController>()) bomb = b;
+    ASSERT_NE(bomb, nullptr);
+    bomb->transform()->SetPosition(*hit + Vector3(0, 2.5f, 0));
+    StepSeconds(1.2f);
     const Picture after = Shoot("city_after_nuke.png");
 
     auto warmth = [](const Picture& p) {
