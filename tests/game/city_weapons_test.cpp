@@ -226,4 +226,25 @@ TEST_F(CityWeapons, TheBlackHoleSetsPiecesFlyingAtTheCentreAtItsPullSpeed) {
     EXPECT_GT(glm::dot(glm::normalize(v), glm::normalize(centre - piece->position())), 0.8f) << "drawn at the centre";
 }
 
+TEST_F(CityWeapons, ARestartClearsEveryStrikeInFlightAndNoneGoesOffLater) {
+    StepSeconds(0.2f);
+    for (W w : {W::Rocket, W::Meteroid, W::NuclearBomb, W::BlackHole}) mgr->UseWeapon(w, Vector3(0, 0, 0));
+    Step();
+    auto live = [&] {
+        int n = 0;
+        for (const engine::GameObject* r : world.rootObjects())
+            n += static_cast<int>(r->GetComponentsInChildren<Urbivex::BaseWeaponController>().size());
+        return n;
+    };
+    EXPECT_EQ(live(), 4);
+    RaiseCityReset();
+    EXPECT_EQ(live(), 0) << "all back in their pools in the same frame";
+    const float sky = world.sceneSettings.ambientColor.r;
+    StepSeconds(3.0f);
+    EXPECT_EQ(live(), 0);
+    EXPECT_EQ(world.sceneSettings.ambientColor.r, sky) << "the bomb given back never went off";
+    for (const char* effect : {"EffectsUVX/RocketExplosion", "EffectsUVX/MeteorExplosion", "EffectsUVX/NuclearExplosion"})
+        EXPECT_EQ(SimplePool::FindPool(engine::Template::Load(effect)), nullptr) << effect << " was never spawned";
+}
+
 }  // namespace
