@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "game/city/CityReport.h"
+#include "game/city/CityStress.h"
 #include "game/city/UrbivexMgr.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
@@ -43,6 +44,8 @@ void AddGameReport(engine::World& world, nlohmann::json& report) {
     WriteGameReport(world, report);
     WritePlanetReport(world, report);
     WriteCityReport(world, report);
+    if (CityStress::lastPeakLooseFractions >= 0 && report.contains("city"))
+        report["city"]["peakLooseFractions"] = CityStress::lastPeakLooseFractions;
 }
 
 }  // namespace ruinbox

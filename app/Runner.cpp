@@ -19,6 +19,7 @@
 #include "app/FrameStats.h"
 #include "app/MemoryPolicy.h"
 #include "app/Registration.h"
+#include "app/StressRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -32,7 +33,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
-#include "game/planet/PlanetStress.h"
 #include "game/shell/GameReport.h"
 
 namespace ruinbox {
@@ -103,7 +103,7 @@ int Run(const AppOptions& o) {
         return 2;
     }
     engine::Log::Info("content: {} ({})", content.folder.string(), content.how);
-    if (!o.stress.empty() && o.stress != "planet") {
+    if (!o.stress.empty() && o.stress != "planet" && o.stress != "city") {
         engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
         return 2;
     }
@@ -171,8 +171,9 @@ int Run(const AppOptions& o) {
     // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
     // the wall clock, capped at the target frame rate.
     const bool fixedStep = o.headless || o.offscreen || script;
-    std::unique_ptr<PlanetStress> stress;
-    if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
+    std::unique_ptr<StressRun> stress;
+    if (o.stress == "planet") stress = std::make_unique<StressRun>(std::make_unique<PlanetStress>(world));
+    if (o.stress == "city") stress = std::make_unique<StressRun>(std::make_unique<CityStress>(world));
     const long frames = FrameCap(o, world.time.targetFrameRate);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

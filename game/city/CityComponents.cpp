@@ -5,8 +5,15 @@
 #include "game/city/CityCameraFrame.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/TowerController.h"
+#include "game/city/UIChooseCity.h"
+#include "game/city/UIGameplayUrbivex.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_strikes/AsteroidUVXController.h"
 #include "game/city_strikes/BaseBulletController.h"
+#include "game/city_strikes/BlackHoleControllerUVX.h"
+#include "game/city_strikes/BombController.h"
+#include "game/city_strikes/NuclearBombController.h"
+#include "game/city_strikes/RocketController.h"
 #include "game/city_strikes/BaseEffectControllerUVX.h"
 #include "game/city_strikes/BaseWeaponController.h"
 #include "game/city_strikes/FireEffectController.h"
@@ -38,4 +45,44 @@ void RegisterCityComponents() {
     r.Register<Urbivex::FireEffectController>("FireEffectController")
         .Field("minLifeTime", &Urbivex::FireEffectController::minLifeTime)
         .Field("maxLifeTime", &Urbivex::FireEffectController::maxLifeTime);
+    RegisterCityPlayComponents();
+}
+
+// The city's screens and the strikes the player launches.
+void RegisterCityPlayComponents() {
+    auto& r = engine::ComponentRegistry::Get();
+    r.Register<UIChooseCity>("UIChooseCity")
+        .Field("pos_city_center", &UIChooseCity::pos_city_center)
+        .Field("pos_city_left", &UIChooseCity::pos_city_left)
+        .Field("pos_city_right", &UIChooseCity::pos_city_right)
+        .Field("scalePlanetLeftRight", &UIChooseCity::scalePlanetLeftRight)
+        .Field("scalePlanetCenter", &UIChooseCity::scalePlanetCenter);
+    r.Register<UIGameplayUrbivex>("UIGameplayUrbivex")
+        .Field("spacing_item_weapon", &UIGameplayUrbivex::spacing_item_weapon)
+        .Field("spacing_item_city", &UIGameplayUrbivex::spacing_item_city)
+        .Field("colorActive", &UIGameplayUrbivex::colorActive)
+        .Field("colorDefault", &UIGameplayUrbivex::colorDefault);
+    using namespace Urbivex;
+    r.Register<AsteroidUVXController>("AsteroidUVXController")
+        .Field("damage", &AsteroidUVXController::damage)
+        .Field("radius", &AsteroidUVXController::radius)
+        .Field("speed", &AsteroidUVXController::speed)
+        .Field("prefab_explosion", &AsteroidUVXController::prefab_explosion);
+    r.Register<RocketController>("Urbivex::RocketController")
+        .Field("damage", &RocketController::damage)
+        .Field("radius", &RocketController::radius)
+        .Field("speed", &RocketController::speed)
+        .Field("prefab_explosion", &RocketController::prefab_explosion);
+    r.Register<BombController>("BombController")
+        .Field("damage", &BombController::damage)
+        .Field("radius", &BombController::radius)
+        .Field("prefab_explosion", &BombController::prefab_explosion);
+    r.Register<NuclearBombController>("NuclearBombController")
+        .Field("damage", static_cast<float NuclearBombController::*>(&BombController::damage))
+        .Field("radius", static_cast<float NuclearBombController::*>(&BombController::radius))
+        .Field("prefab_explosion", static_cast<engine::TemplateRef NuclearBombController::*>(&BombController::prefab_explosion));
+    r.Register<BlackHoleControllerUVX>("BlackHoleControllerUVX")
+        .Field("radius", &BlackHoleControllerUVX::radius)
+        .Field("durationScale", &BlackHoleControllerUVX::durationScale)
+        .Field("timeActive", &BlackHoleControllerUVX::timeActive);
 }

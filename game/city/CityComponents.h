@@ -4,3 +4,5 @@
 #pragma once
 
 void RegisterCityComponents();
+// The city's screens and the strikes the player launches (called by RegisterCityComponents).
+void RegisterCityPlayComponents();

@@ -32,6 +32,7 @@ void UrbivexMgr::Awake() {
     GameMgr* gm = GameMgr::instance.Get();
     if (gm && gm->sceneMgr && gm->sceneMgr->callbackLoadSceneDone) gm->sceneMgr->callbackLoadSceneDone();
 
+    StartRoutine(ieCheckUsingWeapon());
     if (Transform* t = TransformUltil::FindTransformRecursive(transform(), "Main Camera"))
         maincam = t->gameObject()->GetComponent<engine::Camera>();
     if (Transform* t = TransformUltil::FindTransformRecursive(transform(), "ThunderWeapon"))
@@ -148,6 +149,7 @@ void UrbivexMgr::DirectUseWeapon() {
 
 void UrbivexMgr::EarthQuakeShake() {
     last_mark_spawns[static_cast<size_t>(WeaponUrbivex::EarthQuake)] = world()->time.time;
+    StartCountdown(WeaponUrbivex::EarthQuake);
     Transform* holder = CameraHolder();
     if (!holder) return;
     // Each shake owns its counter, so a shake killed by a reset leaves nothing that pulses.

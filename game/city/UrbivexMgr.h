@@ -11,12 +11,16 @@
 // reset event. Main thread only.
 #pragma once
 
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Routine.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/shell/WeaponUrbivex.h"
 
@@ -59,9 +63,43 @@ public:
     // The solver and sleeping settings of the city scene.
     static engine::PhysicsSettings CityPhysics();
 
+    // --- the weapon input loop (UrbivexMgrWeapons.cpp) ---
+
+    // Where a weapon with a template is spawned for a tap that hit `hit`, with the camera at
+    // `camera` (random draws in the order the weapon table names them), and its rotation.
+    struct SpawnPlace {
+        engine::Vector3 position{0.0f};
+        engine::Quaternion rotation{1, 0, 0, 0};
+    };
+    static SpawnPlace WeaponSpawnPlace(WeaponUrbivex weapon, const engine::Vector3& hit, const engine::Vector3& camera);
+    // The black hole's spawn point: the hit itself above height 5, otherwise the point of the
+    // segment from the hit towards the camera at height 5.
+    static engine::Vector3 BlackHoleSpawnPoint(const engine::Vector3& hit, const engine::Vector3& camera);
+    // Thunder's damage to a building whose closest point is d from the strike.
+    static float ThunderDamage(float d) { return kThunderForce - 10.0f * d; }
+    static constexpr float kThunderForce = 420;
+    static constexpr float kThunderRadius = 2;
+
+    // Whether a tap with this weapon can do anything: its template loads (or it needs none).
+    static bool CanLaunch(WeaponUrbivex weapon);
+    // A tap that hit the city at `hit`: the selected weapon, if it is ready and can launch.
+    void UseWeapon(WeaponUrbivex weapon, const engine::Vector3& hit);
+    void ThunderStrike(const engine::Vector3& hit);
+    // Where the tap at pointer pixels meets "debris" or "ground" within 300 units, if anywhere.
+    std::optional<engine::Vector3> TapPoint(const engine::Vector2& pointer) const;
+    engine::Routine ieCheckUsingWeapon();
+    engine::Vector3 inputPos{0.0f};
+
+    // The start call of a spawned weapon the city has no controller of its own for (the
+    // attackers register theirs): it is told the tap point.
+    using WeaponStarter = std::function<void(engine::GameObject&, const engine::Vector3& hit)>;
+    static void SetWeaponStarter(WeaponUrbivex weapon, WeaponStarter starter);
+
     void Awake() override;
     void OnDestroy() override;
 
 private:
     void PutCameraBack();
+    void StartCountdown(WeaponUrbivex weapon);
+    static std::map<WeaponUrbivex, WeaponStarter>& Starters();
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/World.h"
+#include "game/city/CityAerialPicture.h"
 #include "game/planet/PlanetLooks.h"
 
 namespace {
@@ -29,7 +30,11 @@ void SpriteMgr::Awake() {
     Fill(spritePlanets, countPlanets, [s](int i) { return PlanetLooks::PlanetPicture(static_cast<PlanetType>(i % 9), s); });
     Fill(spriteWeapons, countWeapons, [s](int i) { return PlanetLooks::WeaponIcon(i, false, s / 2); });
     Fill(spriteWeaponUVX, countWeaponUVX, [s](int i) { return PlanetLooks::WeaponIcon(i, true, s / 2); });
-    Fill(spriteCityUIs, countCities, [wide, s](int i) { return PlanetLooks::CityPicture(i, wide, s); });
+    Fill(spriteCityUIs, countCities, [wide, s](int i) {
+        // The city's own map from above; the painted skyline for a city without one.
+        PlanetLooks::Image aerial = CityAerialPicture::Draw(i, wide, s);
+        return aerial.rgba.empty() ? PlanetLooks::CityPicture(i, wide, s) : aerial;
+    });
 }
 
 void SpriteMgr::DrawPlanetPictures() const {

@@ -17,6 +17,8 @@
 #include "engine/render/Window.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_strikes/NuclearBombController.h"
+#include "game/shell/WeaponUrbivex.h"
 #include "support/CityWorld.h"
 #include "support/Picture.h"
 
@@ -89,6 +91,39 @@ TEST_F(CityPicture, ABlastShowsWhereItHitAndNowhereElse) {
         << "the building that stood there is rubble";
     // Far from the blast, the land and water beyond the city's top corner show no change.
     EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The nuclear bomb dropped on the middle of the picture: rubble where it fell and the whole
+// city lit by the orange sky it leaves (more red than blue everywhere, not only at the blast).
+TEST_F(CityPicture, ANuclearBombLeavesRuinsUnderAnOrangeSky) {
+    StepSeconds(0.5f);
+    const Picture whole = Shoot("city_before_nuke.png");
+    engine::Camera* cam = mgr->maincam;
+    ASSERT_NE(cam, nullptr);
+    const auto hit = mgr->TapPoint({kW / 2.0f, kH / 2.0f});
+    ASSERT_TRUE(hit.has_value()) << "the middle of the picture is city";
+    mgr->UseWeapon(WeaponUrbivex::NuclearBomb, *hit);
+    // Its 40-unit fall is the weapons tests' business; here it drops from just above.
+    Urbivex::NuclearBombController* bomb = nullptr;
+    for (const engine::GameObject* r : world.rootObjects())
+        for (auto* b : r->GetComponentsInChildren<Urbivex::NuclearBombController>()) bomb = b;
+    ASSERT_NE(bomb, nullptr);
+    bomb->transform()->SetPosition(*hit + Vector3(0, 2.5f, 0));
+    StepSeconds(1.2f);
+    const Picture after = Shoot("city_after_nuke.png");
+
+    auto warmth = [](const Picture& p) {
+        double rMinusB = 0;
+        for (size_t i = 0; i + 3 < p.rgba.size(); i += 4) rMinusB += int(p.rgba[i]) - int(p.rgba[i + 2]);
+        return rMinusB / (p.rgba.size() / 4.0);
+    };
+    EXPECT_GT(warmth(after), warmth(whole) + 8.0) << "the orange sky warms the whole picture";
+    const Vector3 at = cam->WorldToScreenPoint(*hit + Vector3(0, 3, 0));
+    EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 10), 10.0f) << "ruins where it fell";
 }
 
 }  // namespace
