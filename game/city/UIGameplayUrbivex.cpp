@@ -171,7 +171,11 @@ void UIGameplayUrbivex::OnEnable() {
     FitRows();
 }
 
-void UIGameplayUrbivex::LateUpdate() { FitRows(); }
+void UIGameplayUrbivex::LateUpdate() {
+    FitRows();
+    // The banner may come up after the screen was shown; the weapon rows then move above it.
+    AlignFooterWithBanner();
+}
 
 void UIGameplayUrbivex::MarkUnavailableWeapons() {
     const int weapons = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
