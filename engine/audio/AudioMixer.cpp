@@ -1,5 +1,6 @@
 #include "engine/audio/AudioMixer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/JsonReader.h"
@@ -44,7 +45,8 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& root, const 
             group.parent = g["parent"].get<std::string>();
         }
         if (g.contains("volume")) {
-            if (!g["volume"].is_number() || !std::isfinite(g["volume"].get<float>())) return fail(at + ": \"volume\": expected dB");
+            if (!g["volume"].is_number() || !std::isfinite(g["volume"].get<float>()) || g["volume"].get<float>() > kMaxDb)
+                return fail(at + ": \"volume\": expected dB, at most 20");
             group.volumeDb = g["volume"].get<float>();
         }
         m->groups.push_back(std::move(group));
@@ -86,7 +88,7 @@ bool AudioMixer::SetFloat(std::string_view parameter, float dB) {
     auto it = exposed.find(parameter);
     if (it == exposed.end() || !std::isfinite(dB)) return false;
     for (Group& g : groups)
-        if (g.name == it->second) g.volumeDb = dB;
+        if (g.name == it->second) g.volumeDb = std::min(dB, kMaxDb);
     return true;
 }
 
@@ -116,7 +118,8 @@ float AudioMixer::GroupGain(std::string_view group) const {
         gain *= DbToGain(g->volumeDb);
         g = g->parent.empty() ? nullptr : FindGroup(g->parent);
     }
-    return gain;
+    // A deep chain of loud groups must not overflow into an infinite gain.
+    return std::min(gain, DbToGain(kMaxDb * 2));
 }
 
 }  // namespace engine

@@ -23,6 +23,10 @@ namespace engine {
 
 class AudioMixer {
 public:
+    // The loudest level a group may have, in dB (a gain of 10); a file asking for more is
+    // refused, a level set at run time is held to it.
+    static constexpr float kMaxDb = 20.0f;
+
     struct Group {
         std::string name;
         std::string parent;

@@ -43,6 +43,11 @@ bool Layers::Load() {
     }
     bool ok = true;
     for (auto& [name, value] : j["layers"].items()) {
+        if (name.empty()) {  // a layer without a name could never be asked for, and would hide "Default"
+            Log::Error("{}: a layer needs a name", file->string());
+            ok = false;
+            continue;
+        }
         if (!value.is_number_integer() || value.get<int>() < 0 || value.get<int>() > 31) {
             Log::Error("{}: layer '{}': expected a number from 0 to 31", file->string(), name);
             ok = false;

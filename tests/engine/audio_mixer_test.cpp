@@ -78,6 +78,28 @@ TEST(AudioMixer, LoadsFromAMixerFileAndRefusesOtherResources) {
     EXPECT_NE(error.find("parent"), std::string::npos) << error;
 }
 
+// A mixer file that asks for a deafening level is refused; a level set at run time is held to
+// the loudest a group may be, and no chain of loud groups reaches an infinite gain.
+TEST(AudioMixer, LevelsStayWithinAFiniteGain) {
+    std::string error;
+    EXPECT_FALSE(AudioMixer::Parse(nlohmann::json::parse(R"({"mixer": {"groups": [ {"name": "Master"},
+        {"name": "Music", "parent": "Master", "volume": 990} ], "exposed": {"MusicVolume": "Music"}}})"),
+                                   "loud.json", error));
+    EXPECT_NE(error.find("volume"), std::string::npos) << error;
+
+    std::string chain = R"({"mixer": {"groups": [ {"name": "g0", "volume": 20})";
+    for (int i = 1; i < 40; ++i)
+        chain += R"(, {"name": "g)" + std::to_string(i) + R"(", "parent": "g)" + std::to_string(i - 1) + R"(", "volume": 20})";
+    chain += R"( ], "exposed": {"Top": "g39"}}})";
+    auto deep = AudioMixer::Parse(nlohmann::json::parse(chain), "deep.json", error);
+    ASSERT_TRUE(deep) << error;
+    EXPECT_TRUE(std::isfinite(deep->GroupGain("g39")));
+    ASSERT_TRUE(deep->SetFloat("Top", 500));
+    float db = 0;
+    ASSERT_TRUE(deep->GetFloat("Top", db));
+    EXPECT_EQ(db, AudioMixer::kMaxDb);
+}
+
 TEST(AudioClip, RecipesSynthesiseDeterministicAudibleClips) {
     struct Case {
         const char* recipe;

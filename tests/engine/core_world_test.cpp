@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Layers.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Random.h"
 #include "engine/core/Resources.h"
@@ -146,6 +147,21 @@ TEST(WorldResources, PathsStayInsideTheContentFolder) {
     };
     for (const auto& c : cases) EXPECT_EQ(Resources::IsSafeRelativePath(c.path), c.ok) << c.path;
     EXPECT_EQ(Resources::LoadText("../../etc/passwd"), "");
+}
+
+// A layer without a name is refused, and never hides "Default" on layer 0.
+TEST(WorldLayers, ANamelessLayerIsRefusedAndDefaultStays) {
+    const auto root = std::filesystem::temp_directory_path() / ("ruinbox-layers-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root / "Settings");
+    std::ofstream(root / "Settings/layers.json") << R"({"layers": {"UI": 5, "": 0}})";
+    Resources::SetContentRoot(root);
+    EXPECT_FALSE(Layers::Load());
+    EXPECT_EQ(Layers::LayerToName(0), "Default");
+    EXPECT_EQ(Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(Layers::NameToLayer("UI"), 5);
+    Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
+    EXPECT_TRUE(Layers::Load());
+    std::filesystem::remove_all(root);
 }
 
 class SceneTest : public testing::Test {
