@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Resources.h"
 #include "engine/render/Material.h"
+#include "engine/render/Texture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     engine::Log::SetConsoleLevel(engine::LogLevel::Off);
@@ -22,5 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto j = engine::JsonReader::Parse(text, "Materials/fuzz.json", error);
     auto material = j ? engine::Material::FromJson(*j, "Materials/fuzz", error) : nullptr;
     if (!material) fuzz::CheckRefusal(error);
+    // Each new recipe string makes a texture that the cache keeps for good; a game asks for a
+    // fixed few, but a fuzzer asks for millions, so start every input with an empty cache.
+    material.reset();
+    engine::Texture::ClearCache();
     return 0;
 }
