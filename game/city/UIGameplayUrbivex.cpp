@@ -211,33 +211,8 @@ void UIGameplayUrbivex::OnClickWeapon(int _index) {
     engine::GameObject* item = WeaponItem(_index);
     if (!data || !item || _index < 0 || _index >= static_cast<int>(data->dataWeaponsCityDestroy.size())) return;
     if (!ControlAvailability::IsAvailable(item)) return;
-    if (data->dataWeaponsCityDestroy[static_cast<size_t>(_index)].isUnlockByAds) {
-        engine::Ref<UIGameplayUrbivex> self(this);
-        ShowRewardedOrNotice(
-            [self, _index] {
-                if (GameDataMgr* d = Catalogue(); d && _index < static_cast<int>(d->dataWeaponsCityDestroy.size()))
-                    d->dataWeaponsCityDestroy[static_cast<size_t>(_index)].isUnlockByAds = false;
-                if (UIGameplayUrbivex* screen = self.Get()) {
-                    SetPartActive(screen->WeaponItem(_index), "go_ads", false);
-                    screen->SelectWeapon(_index);
-                }
-            },
-            CanvasType::CanvasPopupGeneral);
-        return;
-    }
-    if (IsInterReady() && current_index_weapon != -1) {
-        PopupMgr* popups = Popups();
-        engine::GameObject* obj = popups ? popups->ShowPopup(PopupName::PopupChangeWeapon, CanvasType::CanvasPopupGeneral) : nullptr;
-        if (auto* popup = obj ? obj->GetComponent<PopupChangeWeapon>() : nullptr) {
-            engine::Ref<UIGameplayUrbivex> self(this);
-            popup->callbackButtonOk = [self, _index] {
-                if (UIGameplayUrbivex* screen = self.Get()) screen->SelectWeapon(_index);
-            };
-            return;
-        }
-        // No confirmation to ask with: change at once rather than lose the tap.
-    }
-    SelectWeapon(_index);
+    ChooseWeapon(&GameDataMgr::dataWeaponsCityDestroy, _index, item, current_index_weapon != -1,
+                 [_index](BaseUI& screen) { static_cast<UIGameplayUrbivex&>(screen).SelectWeapon(_index); });
 }
 
 void UIGameplayUrbivex::SelectWeapon(int _index) {
@@ -251,16 +226,6 @@ void UIGameplayUrbivex::SelectWeapon(int _index) {
     engine::GameObject* item = WeaponItem(_index);
     SetPartActive(item, "active", true);
     if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorActive;
-}
-
-bool UIGameplayUrbivex::IsInterReady() {
-    GameMgr* gm = Root();
-    if (!gm || !gm->remoteConfigMgr || !gm->generalVariables || !gm->adsMgr) return false;
-    const ModelConfigGameServer& config = gm->remoteConfigMgr->Android_config;
-    if (config.adnet_show_inter != 1) return false;
-    const float now = static_cast<float>(world()->time.time);
-    if (now - gm->generalVariables->markTimeLastShowInter < static_cast<float>(config.inter_delay)) return false;
-    return gm->adsMgr->CheckAdsLoaded(M, AdsType::Interstitial, G);
 }
 
 void UIGameplayUrbivex::StartCountdownOverlayWeapon(WeaponUrbivex weapon) {
@@ -332,15 +297,6 @@ void UIGameplayUrbivex::ShowLoading() {
     // Off and on again, so its self-hiding timer starts over.
     go_loading->SetActive(false);
     go_loading->SetActive(true);
-}
-
-void UIGameplayUrbivex::ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas) {
-    AdsMgr* ads = Ads();
-    if (ads && ads->CheckAdsLoaded(M, AdsType::RewardVideo, G)) {
-        ads->ShowAds(M, AdsType::RewardVideo, G, std::move(reward));
-    } else if (PopupMgr* popups = Popups()) {
-        popups->ShowPopup(PopupName::PopupVideoNotAvailable, noticeCanvas);
-    }
 }
 
 void UIGameplayUrbivex::FitRows() {

@@ -47,7 +47,6 @@ public:
     void OnClickWeapon(int _index);
     void OnClickCity(int _index, bool _isShowAds);
     void ResetWeaponSelected();
-    bool IsInterReady();
     void StartCountdownOverlayWeapon(WeaponUrbivex weapon);
     // "bt_reset": the default sky, an interstitial after 0.5 s, no weapon, the city reset.
     void OnRestart();
@@ -60,7 +59,6 @@ private:
     void ShowCityPicker(bool shown);
     void ShowLoading();
     void MarkUnavailableWeapons();
-    void ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas);
     // Keeps the weapon row and the city list inside the screen's width, whatever its shape.
     void FitRows();
 };

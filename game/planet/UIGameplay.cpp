@@ -273,33 +273,8 @@ void UIGameplay::OnClickWeapon(int _index) {
     if (!weapon || !WeaponItem(_index)) return;
     // A weapon that cannot launch is neither chosen nor worth a video.
     if (!ControlAvailability::IsAvailable(WeaponItem(_index))) return;
-    if (weapon->isUnlockByAds) {
-        engine::Ref<UIGameplay> self(this);
-        ShowRewardedOrNotice(
-            [self, _index] {
-                if (GameDataMgr* d = Catalogue(); d && _index < static_cast<int>(d->dataWeapons.size()))
-                    d->dataWeapons[static_cast<size_t>(_index)].isUnlockByAds = false;
-                if (UIGameplay* screen = self.Get()) {
-                    SetPartActive(screen->WeaponItem(_index), "go_ads", false);
-                    screen->SelectWeapon(_index);
-                }
-            },
-            CanvasType::CanvasPopupGeneral);
-        return;
-    }
-    if (IsInterReady() && current_index_weapon != -1) {
-        PopupMgr* popups = Popups();
-        engine::GameObject* obj = popups ? popups->ShowPopup(PopupName::PopupChangeWeapon, CanvasType::CanvasPopupGeneral) : nullptr;
-        if (auto* popup = obj ? obj->GetComponent<PopupChangeWeapon>() : nullptr) {
-            engine::Ref<UIGameplay> self(this);
-            popup->callbackButtonOk = [self, _index] {
-                if (UIGameplay* screen = self.Get()) screen->SelectWeapon(_index);
-            };
-            return;
-        }
-        // No confirmation to ask with: change at once rather than lose the tap.
-    }
-    SelectWeapon(_index);
+    ChooseWeapon(&GameDataMgr::dataWeapons, _index, WeaponItem(_index), current_index_weapon != -1,
+                 [_index](BaseUI& screen) { static_cast<UIGameplay&>(screen).SelectWeapon(_index); });
 }
 
 void UIGameplay::SelectWeapon(int _index) {
@@ -352,16 +327,6 @@ void UIGameplay::ShowWeaponHint(bool show) {
     // A slow breath draws the eye without flashing at the player.
     group->alpha = 1;
     tweens.To(&group->alpha, 0.55f, 0.9f).SetTarget(group).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo);
-}
-
-bool UIGameplay::IsInterReady() {
-    GameMgr* gm = Root();
-    if (!gm || !gm->remoteConfigMgr || !gm->generalVariables || !gm->adsMgr) return false;
-    const ModelConfigGameServer& config = gm->remoteConfigMgr->Android_config;
-    if (config.adnet_show_inter != 1) return false;
-    const float now = static_cast<float>(world()->time.time);
-    if (now - gm->generalVariables->markTimeLastShowInter < static_cast<float>(config.inter_delay)) return false;
-    return gm->adsMgr->CheckAdsLoaded(M, AdsType::Interstitial, G);
 }
 
 void UIGameplay::StartCountdownOverlayWeapon(WeaponType _weapontype) {
@@ -488,15 +453,6 @@ void UIGameplay::ShowLoading() {
 
 void UIGameplay::ShowInterstitialNow() {
     if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Interstitial, G, nullptr);
-}
-
-void UIGameplay::ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas) {
-    AdsMgr* ads = Ads();
-    if (ads && ads->CheckAdsLoaded(M, AdsType::RewardVideo, G)) {
-        ads->ShowAds(M, AdsType::RewardVideo, G, std::move(reward));
-    } else if (PopupMgr* popups = Popups()) {
-        popups->ShowPopup(PopupName::PopupVideoNotAvailable, noticeCanvas);
-    }
 }
 
 void UIGameplay::FitLists() {

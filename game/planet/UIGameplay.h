@@ -50,7 +50,6 @@ public:
     void ResetWeaponSelected();
     void HidePanelChangeBackground();
     void HidePanelChangePlanet();
-    bool IsInterReady();
     // "bt_reset": restore the current planet behind the loading cover.
     void OnReset();
     void TogglePanelChangePlanet();
@@ -94,7 +93,6 @@ private:
     void SwitchToPlanet(int _index);
     void ShowLoading();
     static void ShowInterstitialNow();
-    void ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas);
     void TogglePanel(engine::Transform* panel, bool& isShown);
     void HidePanel(engine::Transform* panel, bool& isShown);
     // Keeps the scrolling lists inside the screen's width, whatever its shape.

@@ -8,10 +8,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/services/AdsMgr.h"
+#include "game/services/RemoteConfigMgr.h"
+#include "game/shell/GameDataMgr.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/GeneralVariables.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
+#include "game/ui/PopupChangeWeapon.h"
+#include "game/ui/PopupMgr.h"
 
 namespace {
 
@@ -112,3 +116,60 @@ engine::Button* BaseUI::RequireButton(std::string_view name) const {
 }
 
 void BaseUI::DespawnSelf() { SimplePool::Despawn(gameObject()); }
+
+bool BaseUI::IsInterReady() {
+    GameMgr* gm = GameMgr::instance.Get();
+    if (!gm || !gm->remoteConfigMgr || !gm->generalVariables || !gm->adsMgr || !world()) return false;
+    const ModelConfigGameServer& config = gm->remoteConfigMgr->Android_config;
+    if (config.adnet_show_inter != 1) return false;
+    const float now = static_cast<float>(world()->time.time);
+    if (now - gm->generalVariables->markTimeLastShowInter < static_cast<float>(config.inter_delay)) return false;
+    return gm->adsMgr->CheckAdsLoaded(AdsNetwork::Mediation, AdsType::Interstitial, AdditionAdsType::General);
+}
+
+void BaseUI::ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas) {
+    GameMgr* gm = GameMgr::instance.Get();
+    AdsMgr* ads = gm ? gm->adsMgr.get() : nullptr;
+    if (ads && ads->CheckAdsLoaded(AdsNetwork::Mediation, AdsType::RewardVideo, AdditionAdsType::General)) {
+        ads->ShowAds(AdsNetwork::Mediation, AdsType::RewardVideo, AdditionAdsType::General, std::move(reward));
+    } else if (PopupMgr* popups = gm ? gm->popupMgr.get() : nullptr) {
+        popups->ShowPopup(PopupName::PopupVideoNotAvailable, noticeCanvas);
+    }
+}
+
+void BaseUI::ChooseWeapon(std::vector<DataWeapon> GameDataMgr::*list, int index, engine::GameObject* item, bool hadWeapon,
+                          std::function<void(BaseUI&)> select) {
+    GameMgr* gm = GameMgr::instance.Get();
+    GameDataMgr* data = gm ? gm->gameDataMgr.get() : nullptr;
+    if (!data || index < 0 || index >= static_cast<int>((data->*list).size())) return;
+    engine::Ref<BaseUI> self(this);
+    if ((data->*list)[static_cast<size_t>(index)].isUnlockByAds) {
+        engine::Ref<engine::GameObject> badgeOwner(item);
+        ShowRewardedOrNotice(
+            [self, list, index, badgeOwner, select] {
+                // The catalogue is looked up again: the video ends frames later.
+                if (GameMgr* g = GameMgr::instance.Get(); g && g->gameDataMgr && index < static_cast<int>((g->gameDataMgr.get()->*list).size()))
+                    (g->gameDataMgr.get()->*list)[static_cast<size_t>(index)].isUnlockByAds = false;
+                BaseUI* screen = self.Get();
+                if (!screen) return;
+                if (engine::GameObject* i = badgeOwner.Get())
+                    if (engine::Transform* badge = TransformUltil::FindTransformRecursive(&i->transform(), "go_ads"))
+                        badge->gameObject()->SetActive(false);
+                select(*screen);
+            },
+            CanvasType::CanvasPopupGeneral);
+        return;
+    }
+    if (IsInterReady() && hadWeapon) {
+        PopupMgr* popups = gm->popupMgr.get();
+        engine::GameObject* obj = popups ? popups->ShowPopup(PopupName::PopupChangeWeapon, CanvasType::CanvasPopupGeneral) : nullptr;
+        if (auto* popup = obj ? obj->GetComponent<PopupChangeWeapon>() : nullptr) {
+            popup->callbackButtonOk = [self, select] {
+                if (BaseUI* screen = self.Get()) select(*screen);
+            };
+            return;
+        }
+        // No confirmation to ask with: change at once rather than lose the tap.
+    }
+    select(*this);
+}

@@ -11,16 +11,22 @@
 // every show.
 #pragma once
 
+#include <functional>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "game/shell/DataWeapon.h"
+#include "game/ui/CanvasType.h"
 
 namespace engine {
 class RectTransform;
 class Button;
 class Animator;
 }  // namespace engine
+
+class GameDataMgr;
 
 class BaseUI : public engine::Component {
 public:
@@ -39,6 +45,19 @@ public:
     virtual void MoveUpContent();
     virtual void AlignHeaderWithSafeArea();
     virtual void AlignFooterWithBanner();
+
+    // The gameplay screens' ad breaks. An interstitial is ready when the configuration shows
+    // them, its delay since the last one has passed and one is loaded.
+    bool IsInterReady();
+    // A loaded rewarded video with `reward` on its reward, else the "video not available" notice.
+    void ShowRewardedOrNotice(std::function<void()> reward, CanvasType noticeCanvas);
+    // A tap on weapon `index` of a catalogue list (GameDataMgr::dataWeapons or
+    // ::dataWeaponsCityDestroy): a locked weapon plays a rewarded video first, which unlocks it
+    // and hides the item's "go_ads" badge; a change of weapon while an interstitial is ready
+    // asks through the change-weapon popup; otherwise `select` runs at once. `select` is only
+    // called while this screen lives.
+    void ChooseWeapon(std::vector<DataWeapon> GameDataMgr::*list, int index, engine::GameObject* item, bool hadWeapon,
+                      std::function<void(BaseUI&)> select);
 
     engine::RectTransform* rectContent = nullptr;
     float heightPopup = 0;
