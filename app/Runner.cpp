@@ -19,7 +19,6 @@
 #include "app/FrameStats.h"
 #include "app/MemoryPolicy.h"
 #include "app/Registration.h"
-#include "app/StressRun.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -33,6 +32,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
+#include "game/city/CityStress.h"
+#include "game/planet/PlanetStress.h"
 #include "game/shell/GameReport.h"
 
 namespace ruinbox {
@@ -171,9 +172,9 @@ int Run(const AppOptions& o) {
     // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
     // the wall clock, capped at the target frame rate.
     const bool fixedStep = o.headless || o.offscreen || script;
-    std::unique_ptr<StressRun> stress;
-    if (o.stress == "planet") stress = std::make_unique<StressRun>(std::make_unique<PlanetStress>(world));
-    if (o.stress == "city") stress = std::make_unique<StressRun>(std::make_unique<CityStress>(world));
+    std::unique_ptr<StressDriver> stress;
+    if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
+    if (o.stress == "city") stress = std::make_unique<CityStress>(world);
     const long frames = FrameCap(o, world.time.targetFrameRate);
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -29,15 +29,11 @@ constexpr int kCountEvery = 10;  // frames between two counts of the loose piece
 
 }  // namespace
 
-CityStress::CityStress(engine::World& world) : world_(world) { lastPeakLooseFractions = -1; }
+CityStress::CityStress(engine::World& world) : StressDriver("city"), world_(world) { lastPeakLooseFractions = -1; }
 
 bool CityStress::Done(double seconds) const {
     if (failed()) return true;
     return phase_ == Phase::Play && world_.time.time - playStart_ >= seconds + kSettleSeconds;
-}
-
-void CityStress::Fail(std::string message) {
-    if (error_.empty()) error_ = "city stress: " + std::move(message);
 }
 
 int CityStress::CountLooseFractions(const UrbivexMgr& mgr) {

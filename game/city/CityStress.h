@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/shell/StressDriver.h"
 #include "game/shell/WeaponUrbivex.h"
 
 namespace engine {
@@ -26,18 +27,13 @@ class World;
 }
 class UrbivexMgr;
 
-class CityStress {
+class CityStress : public StressDriver {
 public:
     explicit CityStress(engine::World& world);
 
-    // Feeds this frame's pointer; call once before each World::Step.
-    void BeforeFrame();
-    // True once `seconds` of play have passed, or the run failed.
-    bool Done(double seconds) const;
-
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
-    bool playing() const { return phase_ == Phase::Play; }
+    void BeforeFrame() override;
+    bool Done(double seconds) const override;
+    bool playing() const override { return phase_ == Phase::Play; }
     int taps() const { return taps_; }
     int restarts() const { return restarts_; }
     int cityChanges() const { return cityChanges_; }
@@ -56,14 +52,12 @@ public:
 private:
     enum class Phase { WaitHome, WaitSelect, WaitCity, Play };
 
-    void Fail(std::string message);
     void Play(UrbivexMgr& mgr);
     // A point on screen over a random building of the map, or false if none is in view.
     bool PointOverCity(const UrbivexMgr& mgr, engine::Vector2& at) const;
 
     engine::World& world_;
     Phase phase_ = Phase::WaitHome;
-    std::string error_;
     double phaseStart_ = 0;
     double playStart_ = 0;
     double nextRestart_ = 0;

@@ -39,17 +39,13 @@ constexpr WeaponType kTapped[] = {
 
 }  // namespace
 
-PlanetStress::PlanetStress(engine::World& world) : world_(world) {}
+PlanetStress::PlanetStress(engine::World& world) : StressDriver("planet"), world_(world) {}
 
 bool PlanetStress::Done(double seconds) const {
     if (failed()) return true;
     // The settling pause belongs to the seconds asked for; the tolerance absorbs the sum of
     // frame times landing a hair below a whole number of frames.
     return phase_ == Phase::Play && world_.time.time - playStart_ >= seconds - 1e-6;
-}
-
-void PlanetStress::Fail(std::string message) {
-    if (error_.empty()) error_ = "planet stress: " + std::move(message);
 }
 
 void PlanetStress::BeforeFrame() {

@@ -19,6 +19,7 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "game/shell/StressDriver.h"
 #include "game/shell/WeaponType.h"
 
 namespace engine {
@@ -26,18 +27,13 @@ class World;
 }
 class PlanetMgr;
 
-class PlanetStress {
+class PlanetStress : public StressDriver {
 public:
     explicit PlanetStress(engine::World& world);
 
-    // Feeds this frame's pointer; call once before each World::Step.
-    void BeforeFrame();
-    // True once `seconds` of play have passed, or the run failed.
-    bool Done(double seconds) const;
-
-    bool failed() const { return !error_.empty(); }
-    const std::string& error() const { return error_; }
-    bool playing() const { return phase_ == Phase::Play; }
+    void BeforeFrame() override;
+    bool Done(double seconds) const override;
+    bool playing() const override { return phase_ == Phase::Play; }
     // Weapon taps pressed onto the planet (each when its weapon's interval had passed).
     int taps() const { return taps_; }
     int resets() const { return resets_; }
@@ -50,7 +46,6 @@ public:
 private:
     enum class Phase { WaitHome, WaitPlanet, Play };
 
-    void Fail(std::string message);
     void EnterPlanetMode();
     void EnterGameplay(PlanetMgr& mgr);
     void Play(PlanetMgr& mgr);
@@ -64,7 +59,6 @@ private:
 
     engine::World& world_;
     Phase phase_ = Phase::WaitHome;
-    std::string error_;
     double phaseStart_ = 0;
     double playStart_ = 0;
     double nextReset_ = 0;
