@@ -10,27 +10,20 @@
 #include <memory>
 #include <vector>
 
-#include "engine/anim/AnimRegistration.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/paint/PaintRegistration.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/voxel/VoxelRegistration.h"
 #include "engine/voxel/VoxelVolume.h"
-#include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet_craft/LaserShipDestroyPlanetController.h"
 #include "game/planet_craft/ShipLaser2.h"
 #include "game/planet_strikes/LaserController.h"
-#include "game/shell/GameEvents.h"
+#include "game/shell/GameComponents.h"
 #include "game/shell/GameMgr.h"
-#include "game/shell/PrefabsMgr.h"
-#include "game/shell/ShellComponents.h"
 #include "game/shell/SimplePool.h"
+#include "support/PlanetRoot.h"
 
 namespace {
 
@@ -44,21 +37,10 @@ struct CraftWorld {
     CraftWorld() {
         engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
         engine::Layers::Load();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterAnimComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        engine::RegisterPaintComponents();
-        engine::RegisterVoxelComponents();
-        RegisterShellComponents();
-        RegisterPlanetComponents();
+        RegisterGameComponents();
         world.MakeCurrent();
-        engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
-        world.DontDestroyOnLoad(rootObject);
-        root = rootObject->AddComponent<GameMgr>();
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        GameMgr::instance = root;
+        // A bare root with the event hub and the template registry, as the strikes expect.
+        root = MakePlanetRoot(world);
         world.LoadSceneNow("Astrivex");
         world.Step(kDt);
         mgr = PlanetMgr::instance.Get();

@@ -12,21 +12,14 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Resources.h"
 #include "engine/core/World.h"
-#include "engine/fx/FxComponents.h"
-#include "engine/paint/PaintRegistration.h"
 #include "engine/physics/Physics.h"
-#include "engine/render/RenderComponents.h"
-#include "engine/voxel/VoxelRegistration.h"
 #include "engine/voxel/VoxelVolume.h"
-#include "game/planet/PlanetComponents.h"
 #include "game/planet/PlanetMgr.h"
 #include "game/planet_strikes/BlackholeController.h"
-#include "game/planet_strikes/PlanetStrikeComponents.h"
-#include "game/shell/GameEvents.h"
+#include "game/shell/GameComponents.h"
 #include "game/shell/GameMgr.h"
-#include "game/shell/PrefabsMgr.h"
 #include "game/shell/SimplePool.h"
-#include "game/shell/ShellComponents.h"
+#include "support/PlanetRoot.h"
 
 namespace {
 
@@ -37,22 +30,10 @@ struct PlanetWorld {
     PlanetWorld() {
         engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
         engine::Layers::Load();
-        engine::RegisterPhysicsComponents();
-        engine::RegisterRenderComponents();
-        engine::RegisterFxComponents();
-        engine::RegisterPaintComponents();
-        engine::RegisterVoxelComponents();
-        RegisterShellComponents();
-        RegisterPlanetComponents();
-        RegisterPlanetStrikeComponents();
+        RegisterGameComponents();
         world.MakeCurrent();
         // A bare root with the event hub and the template registry, as the strikes expect.
-        engine::GameObject* rootObject = world.CreateGameObject("GameMgr");
-        world.DontDestroyOnLoad(rootObject);
-        root = rootObject->AddComponent<GameMgr>();
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        GameMgr::instance = root;
+        root = MakePlanetRoot(world);
         world.LoadSceneNow("Astrivex");
         world.Step(1 / 90.0f);
         mgr = PlanetMgr::instance.Get();
