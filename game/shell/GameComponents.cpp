@@ -9,6 +9,7 @@
 #include "engine/ui/UIRegistration.h"
 #include "engine/voxel/VoxelRegistration.h"
 #include "game/city/CityComponents.h"
+#include "game/city_attackers/CityAttackerComponents.h"
 #include "game/planet/PlanetComponents.h"
 #include "game/shell/ShellComponents.h"
 #include "game/ui/ScreenComponents.h"
@@ -26,4 +27,5 @@ void RegisterGameComponents() {
     RegisterScreenComponents();
     RegisterPlanetComponents();  // with the planet strikes
     RegisterCityComponents();    // with the city strike bases
+    RegisterCityAttackerComponents();
 }
