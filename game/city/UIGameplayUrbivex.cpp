@@ -26,6 +26,7 @@
 #include "game/shell/SpriteMgr.h"
 #include "game/shell/TransformUltil.h"
 #include "game/ui/ControlAvailability.h"
+#include "game/ui/ItemParts.h"
 #include "game/ui/PopupChangeWeapon.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/UIMgr.h"
@@ -41,21 +42,6 @@ AdsMgr* Ads() { return Root() ? Root()->adsMgr.get() : nullptr; }
 PopupMgr* Popups() { return Root() ? Root()->popupMgr.get() : nullptr; }
 GeneralVariables* Vars() { return Root() ? Root()->generalVariables.get() : nullptr; }
 
-engine::GameObject* Part(engine::GameObject* item, std::string_view name) {
-    if (!item) return nullptr;
-    engine::Transform* t = TransformUltil::FindTransformRecursive(&item->transform(), name);
-    return t ? t->gameObject() : nullptr;
-}
-
-void SetPartActive(engine::GameObject* item, std::string_view name, bool on) {
-    if (engine::GameObject* g = Part(item, name)) g->SetActive(on);
-}
-
-template <class T>
-T* PartComponent(engine::GameObject* item, std::string_view name) {
-    engine::GameObject* g = Part(item, name);
-    return g ? g->GetComponent<T>() : nullptr;
-}
 
 engine::GameObject* ChildOf(engine::RectTransform* parent, int i) {
     if (!parent || i < 0 || i >= parent->transform()->childCount()) return nullptr;
@@ -113,23 +99,23 @@ void UIGameplayUrbivex::GetAllComponents() {
         for (int i = 0; i < weapons; ++i) {
             engine::GameObject* item = EnsureItem(w, trContainWeapon, i, *t);
             const DataWeapon& weapon = data->dataWeaponsCityDestroy[static_cast<size_t>(i)];
-            if (auto* text = PartComponent<engine::Text>(item, "txt_name")) text->text = weapon.name;
-            if (auto* img = PartComponent<engine::Image>(item, "img_weapon"); img && sprites &&
+            if (auto* text = ItemParts::Component<engine::Text>(item, "txt_name")) text->text = weapon.name;
+            if (auto* img = ItemParts::Component<engine::Image>(item, "img_weapon"); img && sprites &&
                                                                                i < static_cast<int>(sprites->spriteWeaponUVX.size()))
                 img->sprite = sprites->spriteWeaponUVX[static_cast<size_t>(i)];
-            SetPartActive(item, "active", false);
-            SetPartActive(item, "go_ads", weapon.isUnlockByAds);
+            ItemParts::SetActive(item, "active", false);
+            ItemParts::SetActive(item, "go_ads", weapon.isUnlockByAds);
         }
     if (const engine::Template* t = rectContentCity ? engine::Template::Load("UI/bt_cityPrefab") : nullptr)
         for (int i = 0; i < cities; ++i) {
             engine::GameObject* item = EnsureItem(w, rectContentCity, i, *t);
             const DataPlanet& city = data->dataCitys[static_cast<size_t>(i)];
-            if (auto* text = PartComponent<engine::Text>(item, "txt_name")) text->text = city.name;
-            if (auto* img = PartComponent<engine::Image>(item, "img_planet");
+            if (auto* text = ItemParts::Component<engine::Text>(item, "txt_name")) text->text = city.name;
+            if (auto* img = ItemParts::Component<engine::Image>(item, "img_planet");
                 img && sprites && i < static_cast<int>(sprites->spriteCityUIs.size()))
                 img->sprite = sprites->spriteCityUIs[static_cast<size_t>(i)];
-            SetPartActive(item, "active", false);
-            SetPartActive(item, "go_ads", city.isUnlockByAds);
+            ItemParts::SetActive(item, "active", false);
+            ItemParts::SetActive(item, "go_ads", city.isUnlockByAds);
         }
 }
 
@@ -159,11 +145,11 @@ void UIGameplayUrbivex::OnEnable() {
     BaseUI::OnEnable();
     if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Banner, G, nullptr);
     const int weapons = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
-    for (int i = 0; i < weapons; ++i) SetPartActive(WeaponItem(i), "active", false);
+    for (int i = 0; i < weapons; ++i) ItemParts::SetActive(WeaponItem(i), "active", false);
     const int cities = rectContentCity ? rectContentCity->transform()->childCount() : 0;
-    for (int i = 0; i < cities; ++i) SetPartActive(CityItem(i), "active", false);
+    for (int i = 0; i < cities; ++i) ItemParts::SetActive(CityItem(i), "active", false);
     const int current = Vars() ? Vars()->currentCity : 0;
-    SetPartActive(CityItem(current), "active", true);
+    ItemParts::SetActive(CityItem(current), "active", true);
     current_index_city = current;
     ResetWeaponSelected();
     ShowCityPicker(false);
@@ -195,9 +181,9 @@ void UIGameplayUrbivex::ResetWeaponSelected() {
     const int count = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
     for (int i = 0; i < count; ++i) {
         engine::GameObject* item = WeaponItem(i);
-        SetPartActive(item, "active", false);
-        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorDefault;
-        if (auto* overlay = PartComponent<engine::Image>(item, "img_overlay")) {
+        ItemParts::SetActive(item, "active", false);
+        if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->color = colorDefault;
+        if (auto* overlay = ItemParts::Component<engine::Image>(item, "img_overlay")) {
             // After a reset every weapon is ready at once; a running cool-down would say otherwise.
             tweens.Kill(overlay);
             overlay->fillAmount = 0;
@@ -218,19 +204,19 @@ void UIGameplayUrbivex::OnClickWeapon(int _index) {
 void UIGameplayUrbivex::SelectWeapon(int _index) {
     if (current_index_weapon >= 0) {
         engine::GameObject* old = WeaponItem(current_index_weapon);
-        SetPartActive(old, "active", false);
-        if (auto* t = PartComponent<engine::Text>(old, "txt_name")) t->color = colorDefault;
+        ItemParts::SetActive(old, "active", false);
+        if (auto* t = ItemParts::Component<engine::Text>(old, "txt_name")) t->color = colorDefault;
     }
     current_index_weapon = _index;
     if (GeneralVariables* vars = Vars()) vars->weaponUrbivexSelected = static_cast<WeaponUrbivex>(_index + 1);
     engine::GameObject* item = WeaponItem(_index);
-    SetPartActive(item, "active", true);
-    if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorActive;
+    ItemParts::SetActive(item, "active", true);
+    if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->color = colorActive;
 }
 
 void UIGameplayUrbivex::StartCountdownOverlayWeapon(WeaponUrbivex weapon) {
     const float* interval = GameConfig::IntervalSpawnWeaponUrbivex.find(weapon);
-    auto* overlay = PartComponent<engine::Image>(WeaponItem(static_cast<int>(weapon) - 1), "img_overlay");
+    auto* overlay = ItemParts::Component<engine::Image>(WeaponItem(static_cast<int>(weapon) - 1), "img_overlay");
     if (!overlay || !interval) return;
     auto& tweens = world()->Service<engine::TweenManager>();
     tweens.Kill(overlay);
@@ -252,21 +238,21 @@ void UIGameplayUrbivex::OnClickCity(int _index, bool _isShowAds) {
                         d->dataCitys[static_cast<size_t>(_index)].isUnlockByAds = false;
                     UIGameplayUrbivex* screen = self.Get();
                     if (!screen) return;
-                    SetPartActive(screen->CityItem(_index), "go_ads", false);
-                    SetPartActive(screen->CityItem(screen->current_index_city), "active", false);
+                    ItemParts::SetActive(screen->CityItem(_index), "go_ads", false);
+                    ItemParts::SetActive(screen->CityItem(screen->current_index_city), "active", false);
                     if (GeneralVariables* vars = Vars()) vars->currentCity = _index;
                     screen->current_index_city = _index;
-                    SetPartActive(screen->CityItem(_index), "active", true);
+                    ItemParts::SetActive(screen->CityItem(_index), "active", true);
                     if (UrbivexMgr* city = UrbivexMgr::instance.Get()) city->InitMap(_index);
                     screen->ResetWeaponSelected();
                     screen->ShowLoading();
                 },
                 CanvasType::CanvasPopupGameplay);
         } else {
-            if (current_index_city >= 0) SetPartActive(CityItem(current_index_city), "active", false);
+            if (current_index_city >= 0) ItemParts::SetActive(CityItem(current_index_city), "active", false);
             current_index_city = _index;
             if (GeneralVariables* vars = Vars()) vars->currentCity = _index;
-            SetPartActive(CityItem(_index), "active", true);
+            ItemParts::SetActive(CityItem(_index), "active", true);
             if (_isShowAds) {
                 ShowLoading();
                 if (GameMgr* gm = Root()) gm->DelayActionUseCoroutine(0.5f, [] { ShowInterstitialNow(); });

@@ -28,6 +28,7 @@
 #include "game/shell/SpriteMgr.h"
 #include "game/shell/TransformUltil.h"
 #include "game/ui/ControlAvailability.h"
+#include "game/ui/ItemParts.h"
 #include "game/ui/PopupChangeWeapon.h"
 #include "game/ui/PopupMgr.h"
 #include "game/ui/UIMgr.h"
@@ -42,21 +43,6 @@ GameDataMgr* Catalogue() { return Root() ? Root()->gameDataMgr.get() : nullptr; 
 AdsMgr* Ads() { return Root() ? Root()->adsMgr.get() : nullptr; }
 PopupMgr* Popups() { return Root() ? Root()->popupMgr.get() : nullptr; }
 
-engine::GameObject* Part(engine::GameObject* item, std::string_view name) {
-    if (!item) return nullptr;
-    engine::Transform* t = TransformUltil::FindTransformRecursive(&item->transform(), name);
-    return t ? t->gameObject() : nullptr;
-}
-
-void SetPartActive(engine::GameObject* item, std::string_view name, bool on) {
-    if (engine::GameObject* g = Part(item, name)) g->SetActive(on);
-}
-
-template <class T>
-T* PartComponent(engine::GameObject* item, std::string_view name) {
-    engine::GameObject* g = Part(item, name);
-    return g ? g->GetComponent<T>() : nullptr;
-}
 
 engine::RectTransform* RectOf(engine::Transform* t) {
     return t ? t->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
@@ -120,9 +106,9 @@ void UIGameplay::GetAllComponents() {
     rectContentBackground = RectOf(trContainBg ? TransformUltil::RequireTransformRecursive(trContainBg, "Content") : nullptr);
     go_loading = RequireChild("go_loading");
     if (engine::GameObject* g = RequireChild("txt_name_planet")) txt_name_planet = g->GetComponent<engine::Text>();
-    if (auto* b = PartComponent<engine::Button>(trContainBg ? trContainBg->gameObject() : nullptr, "bt_hide"))
+    if (auto* b = ItemParts::Component<engine::Button>(trContainBg ? trContainBg->gameObject() : nullptr, "bt_hide"))
         b->onClick.AddListener([this] { HidePanelChangeBackground(); });
-    if (auto* b = PartComponent<engine::Button>(trContainPlanet ? trContainPlanet->gameObject() : nullptr, "bt_hide"))
+    if (auto* b = ItemParts::Component<engine::Button>(trContainPlanet ? trContainPlanet->gameObject() : nullptr, "bt_hide"))
         b->onClick.AddListener([this] { HidePanelChangePlanet(); });
 
     GameDataMgr* data = Catalogue();
@@ -146,21 +132,21 @@ void UIGameplay::GetAllComponents() {
         engine::GameObject* item = EnsureItem(w, rectContentPlanet, i, "UI/bt_planetPrefab");
         if (!item) break;
         const DataPlanet& planet = data->dataPlanets[static_cast<size_t>(i)];
-        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->text = planet.name;
-        if (auto* img = PartComponent<engine::Image>(item, "img_planet"); img && sprites)
+        if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->text = planet.name;
+        if (auto* img = ItemParts::Component<engine::Image>(item, "img_planet"); img && sprites)
             if (const auto* sprite = Entry(sprites->spritePlanets, i)) img->sprite = *sprite;
-        SetPartActive(item, "active", false);
-        SetPartActive(item, "go_ads", planet.isUnlockByAds);
+        ItemParts::SetActive(item, "active", false);
+        ItemParts::SetActive(item, "go_ads", planet.isUnlockByAds);
     }
     for (int i = 0; i < weapons; ++i) {
         engine::GameObject* item = EnsureItem(w, trContainWeapon, i, "UI/bt_weaponPrefab");
         if (!item) break;
         const DataWeapon& weapon = data->dataWeapons[static_cast<size_t>(i)];
-        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->text = weapon.name;
-        if (auto* img = PartComponent<engine::Image>(item, "img_weapon"); img && sprites)
+        if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->text = weapon.name;
+        if (auto* img = ItemParts::Component<engine::Image>(item, "img_weapon"); img && sprites)
             if (const auto* sprite = Entry(sprites->spriteWeapons, i)) img->sprite = *sprite;
-        SetPartActive(item, "active", false);
-        SetPartActive(item, "go_ads", weapon.isUnlockByAds);
+        ItemParts::SetActive(item, "active", false);
+        ItemParts::SetActive(item, "go_ads", weapon.isUnlockByAds);
     }
     MakeWeaponHint(w);
     for (int i = 0; i < skies; ++i) {
@@ -168,7 +154,7 @@ void UIGameplay::GetAllComponents() {
         if (!item) break;
         if (auto* img = item->GetComponent<engine::Image>(); img && sprites)
             if (const auto* sprite = Entry(sprites->spriteNebulas, i)) img->sprite = *sprite;
-        SetPartActive(item, "active", false);
+        ItemParts::SetActive(item, "active", false);
     }
 }
 
@@ -210,7 +196,7 @@ void UIGameplay::OnEnable() {
     if (PlanetMgr* planets = PlanetMgr::instance.Get()) OnClickPlanet(static_cast<int>(planets->currentPlanet), false);
     if (GameDataMgr* data = Catalogue())
         for (int i = 0; i < static_cast<int>(data->dataPlanets.size()); ++i)
-            SetPartActive(PlanetItem(i), "go_ads", data->dataPlanets[static_cast<size_t>(i)].isUnlockByAds);
+            ItemParts::SetActive(PlanetItem(i), "go_ads", data->dataPlanets[static_cast<size_t>(i)].isUnlockByAds);
     FitLists();
 }
 
@@ -255,9 +241,9 @@ void UIGameplay::ResetWeaponSelected() {
     const int count = trContainWeapon ? trContainWeapon->transform()->childCount() : 0;
     for (int i = 0; i < count; ++i) {
         engine::GameObject* item = WeaponItem(i);
-        SetPartActive(item, "active", false);
-        if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorDefault;
-        if (auto* overlay = PartComponent<engine::Image>(item, "img_overlay")) {
+        ItemParts::SetActive(item, "active", false);
+        if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->color = colorDefault;
+        if (auto* overlay = ItemParts::Component<engine::Image>(item, "img_overlay")) {
             // A reset planet lets every weapon launch at once; a running cool-down would say otherwise.
             tweens.Kill(overlay);
             overlay->fillAmount = 0;
@@ -280,14 +266,14 @@ void UIGameplay::OnClickWeapon(int _index) {
 void UIGameplay::SelectWeapon(int _index) {
     if (current_index_weapon >= 0) {
         engine::GameObject* old = WeaponItem(current_index_weapon);
-        SetPartActive(old, "active", false);
-        if (auto* t = PartComponent<engine::Text>(old, "txt_name")) t->color = colorDefault;
+        ItemParts::SetActive(old, "active", false);
+        if (auto* t = ItemParts::Component<engine::Text>(old, "txt_name")) t->color = colorDefault;
     }
     current_index_weapon = _index;
     if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->weaponSelected = static_cast<WeaponType>(_index + 1);
     engine::GameObject* item = WeaponItem(_index);
-    SetPartActive(item, "active", true);
-    if (auto* t = PartComponent<engine::Text>(item, "txt_name")) t->color = colorActive;
+    ItemParts::SetActive(item, "active", true);
+    if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->color = colorActive;
     ShowWeaponHint(false);
 }
 
@@ -302,7 +288,7 @@ void UIGameplay::ShowWeaponAvailability() {
         const bool available = !planets || planets->CanLaunch(static_cast<WeaponType>(i + 1));
         ControlAvailability::Set(item, available);
         const DataWeapon* weapon = data ? Entry(data->dataWeapons, i) : nullptr;
-        SetPartActive(item, "go_ads", available && weapon && weapon->isUnlockByAds);
+        ItemParts::SetActive(item, "go_ads", available && weapon && weapon->isUnlockByAds);
     }
 }
 
@@ -330,7 +316,7 @@ void UIGameplay::ShowWeaponHint(bool show) {
 }
 
 void UIGameplay::StartCountdownOverlayWeapon(WeaponType _weapontype) {
-    auto* overlay = PartComponent<engine::Image>(WeaponItem(static_cast<int>(_weapontype) - 1), "img_overlay");
+    auto* overlay = ItemParts::Component<engine::Image>(WeaponItem(static_cast<int>(_weapontype) - 1), "img_overlay");
     if (!overlay) return;
     // The laser is a held beam with no launch interval: nothing to count down.
     if (!GameConfig::IntervalSpawnWeaponOrbivex.contains(_weapontype)) return;
@@ -356,7 +342,7 @@ void UIGameplay::OnClickPlanet(int _index, bool _isShowAds) {
                         d->dataPlanets[static_cast<size_t>(_index)].isUnlockByAds = false;
                     UIGameplay* screen = self.Get();
                     if (!screen) return;
-                    SetPartActive(screen->PlanetItem(_index), "go_ads", false);
+                    ItemParts::SetActive(screen->PlanetItem(_index), "go_ads", false);
                     screen->SwitchToPlanet(_index);
                     screen->ResetWeaponSelected();
                     screen->ShowLoading();
@@ -376,10 +362,10 @@ void UIGameplay::OnClickPlanet(int _index, bool _isShowAds) {
 }
 
 void UIGameplay::SwitchToPlanet(int _index) {
-    if (current_index_planet >= 0) SetPartActive(PlanetItem(current_index_planet), "active", false);
+    if (current_index_planet >= 0) ItemParts::SetActive(PlanetItem(current_index_planet), "active", false);
     if (PlanetMgr* planets = PlanetMgr::instance.Get()) planets->SwitchPlanet(_index);
     current_index_planet = _index;
-    SetPartActive(PlanetItem(_index), "active", true);
+    ItemParts::SetActive(PlanetItem(_index), "active", true);
     GameDataMgr* data = Catalogue();
     if (const DataPlanet* planet = data ? Entry(data->dataPlanets, _index) : nullptr; planet && txt_name_planet)
         txt_name_planet->text = planet->name;
@@ -391,9 +377,9 @@ void UIGameplay::OnClickBgEvent(int _index, bool _ishowAds) {
     MaterialMgr* mats = MaterialMgr::Current();
     const bool known = mats && _index >= 0 && _index < static_cast<int>(mats->mat_nebula_skies.size());
     if (_index != current_index_bg && known) {
-        if (current_index_bg >= 0) SetPartActive(BackgroundItem(current_index_bg), "active", false);
+        if (current_index_bg >= 0) ItemParts::SetActive(BackgroundItem(current_index_bg), "active", false);
         current_index_bg = _index;
-        SetPartActive(BackgroundItem(_index), "active", true);
+        ItemParts::SetActive(BackgroundItem(_index), "active", true);
         world()->sceneSettings.skyMaterial = mats->mat_nebula_skies[static_cast<size_t>(_index)].path;
         if (_ishowAds) ShowInterstitialNow();
     }
