@@ -4,7 +4,9 @@
 // every loose piece sleeps against 8 s; 200 cars driving with their 0.15 s front checks
 // against 0.3 ms per frame. Every figure is also given as a ratio to its budget. The forty
 // buildings also run once with settling off (Bullet's own sleeping only), the reference the
-// settled figures compare with in the same run.
+// settled figures compare with in the same run. Beside the physics step (contact callbacks
+// included) the whole frame around it is given too: the fires' particles and the game's
+// updates of those frames come on top of the physics.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -95,8 +97,8 @@ void BM_FortyBuildingsBreaking(benchmark::State& state) {
     for (auto _ : state) {
         CityWorld cw(static_cast<int>(state.range(0)));
         cw.world.LoadSceneNow("CityDestroy");
+        auto& physics = cw.world.Service<engine::PhysicsWorld>();
         if (!settling) {
-            auto& physics = cw.world.Service<engine::PhysicsWorld>();
             engine::PhysicsSettings s = physics.settings();
             s.settleTime = 0;
             physics.SetSettings(s);
@@ -114,13 +116,16 @@ void BM_FortyBuildingsBreaking(benchmark::State& state) {
             b->ExplosionDamage(900, 8, b->transform()->position() + engine::Vector3(0.5f, 1.0f, 0.3f));
             pieces += b->transform()->children().size();
         }
-        std::vector<double> steps;
+        std::vector<double> steps, frames;
         double asleepAt = -1;
         for (int i = 0; i < 30 * 50 && asleepAt < 0; ++i) {
             const auto t0 = Clock::now();
             cw.world.Step(0.02f);  // one fixed step per frame
             const double ms = Ms(Clock::now() - t0);
-            if (i < 5 * 50) steps.push_back(ms);
+            if (i < 5 * 50) {
+                steps.push_back(physics.stats().lastStepMs);
+                frames.push_back(ms);
+            }
             if (i >= 5) {  // the cars may still roll
                 int awake = 0;
                 for (GroupFractionController* b : all)
@@ -130,13 +135,16 @@ void BM_FortyBuildingsBreaking(benchmark::State& state) {
                 if (awake == 0) asleepAt = (i + 1) * 0.02;
             }
         }
-        std::sort(steps.begin(), steps.end());
-        const double p99 = steps[static_cast<size_t>(0.99 * static_cast<double>(steps.size() - 1))];
-        const double p50 = steps[steps.size() / 2];
+        auto at = [](std::vector<double>& v, double q) {
+            std::sort(v.begin(), v.end());
+            return v[static_cast<size_t>(q * static_cast<double>(v.size() - 1))];
+        };
+        const double p99 = at(steps, 0.99), p50 = at(steps, 0.5);
         state.counters["pieces"] = static_cast<double>(pieces);
         state.counters["step_p50_ms"] = p50;
         state.counters["step_p99_ms"] = p99;
         state.counters["p99_budget_ratio"] = p99 / 6.0;
+        state.counters["frame_p99_ms"] = at(frames, 0.99);
         state.counters["asleep_s"] = asleepAt;
         state.counters["asleep_budget_ratio"] = asleepAt < 0 ? 99 : asleepAt / 8.0;
     }

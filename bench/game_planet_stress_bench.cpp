@@ -8,70 +8,32 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
-#include <filesystem>
 #include <vector>
 
-#include "engine/audio/AudioSystem.h"
-#include "engine/core/Layers.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
-#include "engine/core/Resources.h"
+#include "StressBench.h"
 #include "engine/core/World.h"
-#include "engine/platform/PlayerPrefs.h"
-#include "engine/platform/Screen.h"
-#include "game/shell/GameComponents.h"
 #include "game/planet/PlanetStress.h"
 
 namespace {
 
-constexpr double kBudgetMs = 8.3;
+using StressBench::kBudgetMs;
+using StressBench::Percentile;
 constexpr double kTargetP99Ms = 2.0;
 constexpr double kTargetP50Ms = 0.3;
-
-double Percentile(std::vector<double> s, double p) {
-    if (s.empty()) return 0;
-    std::sort(s.begin(), s.end());
-    const size_t rank = static_cast<size_t>(std::ceil(p / 100.0 * static_cast<double>(s.size())));
-    return s[std::clamp<size_t>(rank, 1, s.size()) - 1];
-}
 
 void BM_PlanetStress(benchmark::State& state) {
     const double seconds = static_cast<double>(state.range(0));
     if (state.range(1) <= 0) return state.SkipWithError("the reset interval must be positive");
-    engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
-    engine::Layers::Load();
-    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
-    const auto data = std::filesystem::temp_directory_path() / "ruinbox-planet-stress-bench";
-    std::filesystem::create_directories(data);
-    engine::PlayerPrefs::SetDataDirectory(data);
-    engine::AudioSystem::SetUseDevice(false);
-    engine::Screen::SetSize(1280, 720);
-    RegisterGameComponents();
+    StressBench::SetUpHeadlessGame("ruinbox-planet-stress-bench");
 
     std::vector<double> playMs;
     int taps = 0, resets = 0;
     for (auto _ : state) {
-        engine::Random::InitState(1);
         engine::World world;
-        world.MakeCurrent();
-        if (!world.LoadSceneNow("OpenGame")) {
-            state.SkipWithError("the first scene does not load");
-            return;
-        }
         PlanetStress stress(world);
         stress.resetEvery = static_cast<double>(state.range(1));
-        using Clock = std::chrono::steady_clock;
-        while (!stress.Done(seconds)) {
-            stress.BeforeFrame();
-            const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
-            const auto start = Clock::now();
-            world.Step(dt);
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-            if (stress.playing()) playMs.push_back(ms);
-        }
-        if (stress.failed()) {
-            state.SkipWithError(stress.error().c_str());
+        if (auto error = StressBench::Play(world, stress, seconds, playMs)) {
+            state.SkipWithError(error->c_str());
             return;
         }
         taps = stress.taps();

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -729,6 +730,7 @@ struct PhysicsWorld::Impl {
     bool bodiesChanged = false;
     int colliderCount = 0;
     int stepDepth = 0;
+    double lastStepMs = 0;
 };
 
 // ---------------------------------------------------------------- service
@@ -761,6 +763,7 @@ void PhysicsWorld::Simulate(float dt) {
             if (b && b->rigid) m.ApplyBodySettings(b);
     }
     ++m.stepDepth;
+    const auto start = std::chrono::steady_clock::now();
     m.Push();
     m.dynamics.stepSimulation(dt, 0, dt);
     m.Pull();
@@ -768,6 +771,7 @@ void PhysicsWorld::Simulate(float dt) {
     std::vector<Impl::Event> events;
     m.CollectEvents(events);
     for (Impl::Event& e : events) Impl::Deliver(e);
+    m.lastStepMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     --m.stepDepth;
 }
 
@@ -808,6 +812,7 @@ PhysicsStats PhysicsWorld::stats() const {
     }
     s.colliders = m.colliderCount;
     s.manifolds = m.dispatcher.getNumManifolds();
+    s.lastStepMs = m.lastStepMs;
     return s;
 }
 

@@ -54,6 +54,7 @@ struct PhysicsStats {
     int awakeBodies = 0;
     int colliders = 0;
     int manifolds = 0;
+    double lastStepMs = 0;  // wall time of the last step, its contact callbacks included
 };
 
 class PhysicsWorld final : public WorldService {

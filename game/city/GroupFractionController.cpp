@@ -154,8 +154,12 @@ void GroupFractionController::OnCollisionEnter(const engine::Collision& collisio
 
 void GroupFractionController::OnEarthQuake(float richter) {
     if (isBreaked) {
+        // Rubble that has come to rest stays asleep: a jolt of a few centimetres is far below
+        // a pixel from where the camera frames the city, yet waking every resting piece ten
+        // times a second kept the whole city's rubble in the solver for the whole quake.
+        // Pieces still falling or tumbling are jolted.
         for (Transform* child : transform()->children())
-            if (auto* rb = child->gameObject()->GetComponent<Rigidbody>(); rb && !rb->isKinematic)
+            if (auto* rb = child->gameObject()->GetComponent<Rigidbody>(); rb && !rb->isKinematic && !rb->IsSleeping())
                 rb->AddForce(engine::Random::insideUnitSphere() * engine::Random::Range(richter, richter + 60.0f),
                              engine::ForceMode::Acceleration);
         return;

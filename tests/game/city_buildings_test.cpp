@@ -144,11 +144,16 @@ TEST_F(CityBuildings, EarthquakeWearsArmedBuildingsAndShakesLoosePieces) {
     armed->ResetDefaultPos();
     GroupFractionController* settling = Spawn("MapUVX/Buildings/Kiosk", {12, 0.01f, 0});
     GroupFractionController* broken = Spawn("MapUVX/Buildings/Kiosk", {24, 0.01f, 0});
+    GroupFractionController* fresh = Spawn("MapUVX/Buildings/Kiosk", {36, 0.01f, 0});
     StepSeconds(2.2f);
     broken->ForceBreak();
     StepSeconds(3.0f);
     ASSERT_FALSE(armed->isBreaked);
     ASSERT_TRUE(settling->isBreaked) << "a plain building settles until the first reset";
+    for (engine::Transform* f : broken->transform()->children())
+        ASSERT_TRUE(f->gameObject()->GetComponent<engine::Rigidbody>()->IsSleeping()) << "its rubble has come to rest";
+    fresh->ForceBreak();  // its pieces stand freed and awake, nothing pushing them yet
+    Step();
     RaiseEarthQuake(25);
     EXPECT_GE(armed->cntDamage, 1);
     EXPECT_LT(armed->cntDamage, 60);
@@ -157,9 +162,13 @@ TEST_F(CityBuildings, EarthquakeWearsArmedBuildingsAndShakesLoosePieces) {
     EXPECT_EQ(armed->GetComponent<engine::Rigidbody>(), nullptr) << "worn down until it broke";
     StepSeconds(0.05f);  // forces act over the next fixed step
     int moving = 0;
-    for (engine::Transform* f : broken->transform()->children())
+    for (engine::Transform* f : fresh->transform()->children())
         moving += glm::length(f->gameObject()->GetComponent<engine::Rigidbody>()->velocity()) > 0.05f;
-    EXPECT_GT(moving, 0) << "loose pieces jump";
+    EXPECT_GT(moving, fresh->transform()->childCount() / 2) << "loose pieces on the move jump";
+    int woken = 0;
+    for (engine::Transform* f : broken->transform()->children())
+        woken += !f->gameObject()->GetComponent<engine::Rigidbody>()->IsSleeping();
+    EXPECT_EQ(woken, 0) << "rubble at rest is left asleep";
 }
 
 TEST_F(CityBuildings, LoosePiecesComeToRest) {

@@ -203,16 +203,19 @@ Json BreakableJson(const Breakable& b) {
 
 // A wall of one storey from a0 to a1 along x (facing z, at z = `at`) or along z (facing x,
 // at x = `at`), split at uneven points into panels of about `panel` units, as concrete
-// breaks at its weakest seams.
+// breaks at its weakest seams. Panels stop a centimetre short of each seam: freed side by
+// side they would start in contact with both neighbours, and those side contacts, which
+// carry no load, were a third of what the physics had to solve as a building fell.
 void Wall(Breakable& b, Rng& rng, bool alongX, double a0, double a1, double y0, double h, double at, double t,
           const std::string& mat, double panel) {
+    constexpr double kSeam = 0.01;
     const double len = a1 - a0;
     const int n = std::max(1, static_cast<int>(std::round(len / panel)));
     std::vector<double> cuts{a0};
     for (int i = 1; i < n; ++i) cuts.push_back(a0 + len * (i + rng.Range(-0.22, 0.22)) / n);
     cuts.push_back(a1);
     for (int i = 0; i < n; ++i) {
-        const double mid = (cuts[i] + cuts[i + 1]) / 2, w = cuts[i + 1] - cuts[i];
+        const double mid = (cuts[i] + cuts[i + 1]) / 2, w = cuts[i + 1] - cuts[i] - kSeam;
         if (alongX)
             b.pieces.push_back({{mid, y0 + h / 2, at}, {w, h, t}, {}, mat});
         else
