@@ -48,7 +48,9 @@ protected:
         const float g = t->isGroundFloor ? TowerController::Height(t->groundFloorPrefab) : 0.0f;
         const float hf = TowerController::Height(t->floorPrefab), hm = TowerController::Height(t->midPrefab);
         engine::Transform* tr = t->transform();
-        if (t->isGroundFloor) EXPECT_NEAR(BoxBottom(tr->GetChild(0), tr), 0.0f, 1e-4f) << "ground piece at the bottom";
+        if (t->isGroundFloor) {
+            EXPECT_NEAR(BoxBottom(tr->GetChild(0), tr), 0.0f, 1e-4f) << "ground piece at the bottom";
+        }
         EXPECT_NEAR(BoxBottom(tr->GetChild(t->isGroundFloor ? 1 : 0), tr), g, 1e-4f) << "floor piece on the ground piece";
         std::vector<engine::Transform*> mids = Mids(t);
         int shown = 0;
