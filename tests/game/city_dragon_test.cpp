@@ -33,6 +33,7 @@
 #include "game/shell/MySpawnParticle.h"
 #include "game/shell/Pool.h"
 #include "support/CityWorld.h"
+#include "support/CityPicture.h"
 #include "support/Picture.h"
 
 using engine::Vector3;
@@ -327,36 +328,9 @@ TEST_F(CityDragonInCity, ARestartPoolsTheDragonAndEveryFlameAtOnce) {
 
 // --- the picture ------------------------------------------------------------------------------
 
-constexpr int kW = 360, kH = 240;
-
-class CityDragonPicture : public CityDragon {
+class CityDragonPicture : public CityPictureTest {
 protected:
-    void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        CityDragon::SetUp();
-        engine::Screen::SetSize(kW, kH);
-        engine::WindowOptions o;
-        o.width = kW, o.height = kH, o.offscreen = true, o.vsync = false;
-        std::string error;
-        if (!window) window = engine::Window::Open(o, &error);
-        ASSERT_TRUE(window) << error;
-        ASSERT_TRUE(world.Service<engine::Renderer>().AttachWindow(*window, &error)) << error;
-        ASSERT_TRUE(world.LoadSceneNow("CityDestroy", &error)) << error;
-        Step();
-        mgr = UrbivexMgr::instance.Get();
-        ASSERT_NE(mgr, nullptr);
-    }
-    Picture Shoot(const std::string& name) {
-        Step();
-        Picture p;
-        EXPECT_TRUE(window->ReadPixels(p.rgba, p.w, p.h));
-        EXPECT_TRUE(window->SaveScreenshot(std::string(RUINBOX_TEST_OUT) + "/" + name));
-        window->Present();
-        return p;
-    }
-    static void TearDownTestSuite() { window.reset(); }
-    static inline std::unique_ptr<engine::Window> window;
-    UrbivexMgr* mgr = nullptr;
+    const engine::Template* DragonTemplate() const { return root->prefabMgr->GetWeaponUrbivex(WeaponUrbivex::Dragon); }
 };
 
 // Bright orange to yellow, the flame's colours.
@@ -387,11 +361,12 @@ TEST_F(CityDragonPicture, TheDragonBreathesFireOverTheBuildings) {
     if (auto* frame = cam->gameObject()->GetComponentInParent<CityCameraFrame>()) frame->SetEnabled(false);
     cam->transform()->SetPosition((hover + target) * 0.5f - cam->transform()->forward() * 60.0f);
     const Picture before = Shoot("city_dragon_before.png");
+    // Coarse frames on the way: every one of them is drawn.
     while (!dragon->flameParticle->isPlaying) {
-        Step();
+        world.Step(1 / 30.0f);
         ASSERT_LT(world.time.time, 15.0) << "no fire";
     }
-    StepSeconds(1.2f);
+    for (int i = 0; i < 36; ++i) world.Step(1 / 30.0f);
     const Picture fire = Shoot("city_dragon_fire.png");
     EXPECT_GT(NewFirePixels(before, fire), kW * kH / 100) << "a visible stream of fire";
     // The dragon itself is on the picture.
