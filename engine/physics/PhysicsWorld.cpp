@@ -115,7 +115,8 @@ struct PhysicsWorld::Impl {
     ~Impl() {
         for (Actor* a : actors) {
             if (!a) continue;
-            if (a->inWorld) dynamics.removeCollisionObject(a->object);
+            const bool outside = a->kind == Actor::Kind::Body && static_cast<BodyRec*>(a)->outside;
+            if (a->inWorld && !outside) dynamics.removeCollisionObject(a->object);
             a->inWorld = false;
         }
         // Components that outlive us must not reach back.
@@ -154,14 +155,7 @@ struct PhysicsWorld::Impl {
         actors.push_back(a);
     }
     void RemoveActor(Actor* a) {
-        if (a->inWorld && a->kind == Actor::Kind::Body) WakeSettledAround(*a->object);
-        if (a->inWorld) {
-            if (a->kind == Actor::Kind::Body)
-                dynamics.removeRigidBody(static_cast<btRigidBody*>(a->object));
-            else
-                dynamics.removeCollisionObject(a->object);
-            a->inWorld = false;
-        }
+        TakeOut(a);
         if (a->slot >= 0) {
             actors[a->slot] = nullptr;
             actorHoles = true;
@@ -170,16 +164,21 @@ struct PhysicsWorld::Impl {
         if (a->dirty) std::erase(dirty, a);
         a->dirty = false;
     }
+    void TakeOut(Actor* a) {
+        if (!a->inWorld) return;
+        a->inWorld = false;
+        if (a->kind != Actor::Kind::Body) {
+            dynamics.removeCollisionObject(a->object);
+            return;
+        }
+        auto* b = static_cast<BodyRec*>(a);
+        if (b->outside) return;
+        WakeSettledAround(*a->object);
+        dynamics.removeRigidBody(static_cast<btRigidBody*>(a->object));
+    }
     void MarkDirty(Actor* a) {
         // Out of the world until rebuilt, so nothing touches a shape about to go.
-        if (a->inWorld && a->kind == Actor::Kind::Body) WakeSettledAround(*a->object);
-        if (a->inWorld) {
-            if (a->kind == Actor::Kind::Body)
-                dynamics.removeRigidBody(static_cast<btRigidBody*>(a->object));
-            else
-                dynamics.removeCollisionObject(a->object);
-            a->inWorld = false;
-        }
+        TakeOut(a);
         if (!a->dirty) {
             a->dirty = true;
             dirty.push_back(a);
@@ -418,7 +417,8 @@ struct PhysicsWorld::Impl {
         int group = b->kinematic ? kGroupKinematic : kGroupDynamic;
         int mask = b->kinematic ? kMaskKinematic : kMaskDynamic;
         if (b->shapeOf.empty()) group = kGroupNone, mask = 0;
-        dynamics.addRigidBody(&r, group, mask);
+        b->outside = b->kinematic && b->shapeOf.empty();
+        if (!b->outside) dynamics.addRigidBody(&r, group, mask);
         b->inWorld = true;
         if (b->kinematic) {
             r.setLinearVelocity(btVector3(0, 0, 0));

@@ -1,12 +1,43 @@
 #include "game/city_attackers/CityAttackerComponents.h"
 
 #include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_attackers/FireDragonAnimEvent.h"
+#include "game/city_attackers/FireDragonController.h"
+#include "game/city_attackers/FlameDragonParticleController.h"
+#include "game/city_strikes/BaseWeaponController.h"
+#include "game/shell/MyParticle.h"
 
 void RegisterCityAttackerComponents() {
     [[maybe_unused]] auto& r = engine::ComponentRegistry::Get();
 
     // The fire dragon and its flames.
+    {
+        using namespace Urbivex;
+        r.Register<FireDragonController>("FireDragonController")
+            .Base<BaseWeaponController>()
+            .Field("cuverMove", &FireDragonController::cuverMove)
+            .Field("speed", &FireDragonController::speed)
+            .Field("maxMoveRandom", &FireDragonController::maxMoveRandom)
+            .Field("flameParticle", &FireDragonController::flameParticlePath)
+            .Field("trContainTails", &FireDragonController::trContainTailsPath);
+        r.Register<FireDragonAnimEvent>("FireDragonAnimEvent")
+            .Field("soundWingFlap", &FireDragonAnimEvent::soundWingFlapPath)
+            .Field("soundFlameThrower", &FireDragonAnimEvent::soundFlameThrowerPath)
+            .Method("EndFlyAnim", &FireDragonAnimEvent::EndFlyAnim)
+            .Method("PlayParticleEvent", &FireDragonAnimEvent::PlayParticleEvent)
+            .Method("StopParticleEvent", &FireDragonAnimEvent::StopParticleEvent)
+            .Method("PlaySoundWingflap", &FireDragonAnimEvent::PlaySoundWingflap)
+            .Method("PlaySoundFlameThrower", &FireDragonAnimEvent::PlaySoundFlameThrower)
+            .Method("StopSoundFlameThrower", &FireDragonAnimEvent::StopSoundFlameThrower);
+        r.Register<FlameDragonParticleController>("FlameDragonParticleController")
+            .Base<MyParticle>()
+            .Field("damage", &FlameDragonParticleController::damage);
+        UrbivexMgr::SetWeaponStarter(WeaponUrbivex::Dragon, [](engine::GameObject& obj, const engine::Vector3& hit) {
+            if (auto* dragon = obj.GetComponent<FireDragonController>()) dragon->Apear(hit);
+        });
+    }
 
     // The rhino and the tornado.
 

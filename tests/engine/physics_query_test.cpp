@@ -390,6 +390,56 @@ TEST_F(PhysicsQuery, TriggerEnterOnceAndStayEveryStep) {
     EXPECT_EQ(onZone->triggerEnters, 3);
 }
 
+// A kinematic body whose only collider is a trigger, moved by its transform (a pooled flame
+// puff): its trigger meets static, kinematic and dynamic colliders alike, and taking it out
+// of the world leaves a settled body beside it asleep, where a solid body leaving wakes it.
+TEST_F(PhysicsQuery, AKinematicBodyCarryingOnlyATriggerMeetsEverythingAndWakesNothingWhenItGoes) {
+    PhysicsSettings settings = physics->settings();
+    settings.settleTime = 0.3f;
+    physics->SetSettings(settings);
+    Box("ground", {0, -0.5f, 0}, {40, 1, 40}, ground);
+    GameObject* wall = Box("wall", {4, 1, 0}, {1, 1, 1});
+    GameObject* lift = Box("lift", {8, 1, 0}, {1, 1, 1});
+    lift->AddComponent<Rigidbody>()->isKinematic = true;
+    GameObject* ball = Ball("ball", {12, 1, 0}, 0.5f);
+    ball->AddComponent<Rigidbody>()->SetUseGravity(false);
+
+    GameObject* puff = world.CreateGameObject("puff");
+    puff->transform().SetPosition({0, 1, 0});
+    auto* body = puff->AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    body->SetUseGravity(false);
+    auto* sphere = puff->AddComponent<SphereCollider>();
+    sphere->SetRadius(0.3f);
+    sphere->SetTrigger(true);
+    auto* seen = puff->AddComponent<Recorder>();
+    std::vector<const GameObject*> met;
+    for (int i = 0; i < 140; ++i) {
+        puff->transform().SetPosition({0.1f * static_cast<float>(i), 1, 0});
+        const int before = seen->triggerEnters;
+        Frames(1);
+        if (seen->triggerEnters > before) met.push_back(seen->lastOther->gameObject());
+    }
+    EXPECT_EQ(met, (std::vector<const GameObject*>{wall, lift, ball})) << "static, kinematic, dynamic";
+
+    GameObject* crate = Box("crate", {20, 0.5f, 0}, {1, 1, 1}, debris);
+    auto* crateBody = crate->AddComponent<Rigidbody>();
+    Frames(60);
+    ASSERT_TRUE(crateBody->IsSleeping());
+    puff->transform().SetPosition({20, 0.5f, 0.9f});
+    Frames(1);
+    puff->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(crateBody->IsSleeping()) << "the puff met nothing and disturbs nothing";
+    GameObject* plank = Box("plank", {20, 0.5f, 1.02f}, {1, 1, 1});
+    plank->AddComponent<Rigidbody>()->isKinematic = true;
+    Frames(60);
+    ASSERT_TRUE(crateBody->IsSleeping());
+    plank->SetActive(false);
+    Frames(1);
+    EXPECT_FALSE(crateBody->IsSleeping()) << "a solid body leaving may have held it up";
+}
+
 TEST_F(PhysicsQuery, DestroyedObjectsLeaveTheWorldAtOnce) {
     GameObject* wall = Box("wall", {5, 0, 0}, {1, 4, 4});
     ASSERT_TRUE(physics->Raycast({0, 0, 0}, {1, 0, 0}));

@@ -77,6 +77,10 @@ struct BodyRec : Actor {
     Vector3 preVelocity{0};               // velocity before the step (for relativeVelocity)
     int depth = 0;
     bool kinematic = false;
+    // A kinematic body without solid colliders meets nothing and is moved only by its
+    // transform, so it stays out of Bullet's world: one broadphase entry less for each
+    // such body (a flame puff carrying a trigger), and nothing to wake when it goes.
+    bool outside = false;
     // Settling (PhysicsSettings::settleTime): how long the body has stayed within the settle
     // distance of its anchor pose; a settled body is held as a static, sleeping object.
     bool settled = false;

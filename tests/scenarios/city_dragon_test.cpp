@@ -1,0 +1,67 @@
+// The fire dragon through the real executable like a player: "bt_city_destroy", "bt_play",
+// the dragon's button (unlocked with a rewarded video), a tap on the city; the run report
+// shows the dragon and its flames in the pools and buildings broken or burning, and the
+// restart button sends the dragon and every flame back.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json Report(const fs::path& p) {
+    std::ifstream in(p);
+    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
+}
+
+nlohmann::json Pool(const nlohmann::json& report, const std::string& name) {
+    return report.value("pools", nlohmann::json::object()).value(name, nlohmann::json::object());
+}
+
+TEST(CityDragonScenario, ATapSendsTheDragonWhoseFireBreaksAndBurnsAndARestartTakesItAllBack) {
+    std::string tmpl = (fs::temp_directory_path() / "ruinbox-dragon-scn-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const fs::path dir = tmpl;
+    auto report = [&](int i) { return R"({"report": ")" + (dir / ("r" + std::to_string(i) + ".json")).string() + R"("})"; };
+    std::string s = R"([ {"wait": 1.5}, {"click": "bt_city_destroy"}, {"wait": 1.0}, {"click": "bt_play"}, {"wait": 2.0},)";
+    s += R"( {"click": "containWeapons/4"}, {"wait": 5.5}, {"click": "bt_close_ad"}, {"wait": 0.5}, )" + report(0) + ",";
+    s += R"( {"tap": [450, 1100]}, {"wait": 20.0}, )" + report(1) + ",";
+    s += R"( {"click": "bt_reset"}, {"wait": 0.2}, )" + report(2) + " ]";
+    std::ofstream(dir / "script.json") << s;
+    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --size 1080x2340 --seed 7 --data-dir " +
+                            (dir / "data").string() + " --script " + (dir / "script.json").string() + " > " +
+                            (dir / "log.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream logFile(dir / "log.txt");
+    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
+    ASSERT_EQ(rc, 0) << log;
+
+    const nlohmann::json chosen = Report(dir / "r0.json"), attacked = Report(dir / "r1.json"), reset = Report(dir / "r2.json");
+    ASSERT_TRUE(chosen.contains("city")) << chosen.dump();
+    EXPECT_EQ(chosen["city"].value("weaponSelected", -1), 5) << "the dragon, unlocked by the video";
+    EXPECT_EQ(chosen["city"].value("broken", -1), 0);
+
+    const auto dragon = Pool(attacked, "WeaponsUVX/FireDragon"), flames = Pool(attacked, "EffectsUVX/FlameDragonParticle");
+    EXPECT_EQ(dragon.value("created", 0), 1) << attacked["pools"].dump();
+    EXPECT_EQ(dragon.value("active", 0), 1) << "still on its visit";
+    EXPECT_GT(flames.value("created", 0), 20) << "it breathed fire";
+    const auto& city = attacked["city"];
+    EXPECT_GT(city.value("broken", 0), 0) << city.dump();
+    EXPECT_GT(city.value("fires", 0), 0);
+
+    EXPECT_EQ(Pool(reset, "WeaponsUVX/FireDragon").value("active", -1), 0) << reset["pools"].dump();
+    EXPECT_EQ(Pool(reset, "EffectsUVX/FlameDragonParticle").value("active", -1), 0);
+    EXPECT_EQ(reset["city"].value("broken", -1), 0);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace
