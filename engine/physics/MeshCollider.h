@@ -30,7 +30,7 @@ public:
     // body after a carve): PrepareMesh builds the query grid and touches nothing shared, so
     // different colliders may prepare on worker threads while the main thread waits;
     // ApplyPreparedMesh installs the result on the main thread. False when refused.
-    bool PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
+    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices);
     bool ApplyPreparedMesh();
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

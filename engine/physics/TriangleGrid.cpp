@@ -48,7 +48,8 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 
 }  // namespace
 
-bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error) {
+bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+                         std::string& error) {
     triangles_.clear();
     cellStart_.assign(2, 0);
     cellItems_.clear();
@@ -59,11 +60,16 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
         return false;
     }
     constexpr float kBig = std::numeric_limits<float>::max();
-    for (const Vector3& v : vertices)
+    vertices_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vector3 v = vertices[i] * scale;
         if (!(std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig)) {
+            vertices_.clear();
             error = "a vertex is not a finite number";
             return false;
         }
+        vertices_[i] = v;
+    }
     const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
     for (uint32_t i : indices)
         if (i >= vertexCount) {
@@ -71,7 +77,6 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
             return false;
         }
 
-    vertices_ = std::move(vertices);
     triangles_.resize(indices.size());
     size_t kept = 0;
     double area = 0;

@@ -1,9 +1,13 @@
 #include "engine/voxel/ChunkMesher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "engine/voxel/MarchingCubesTable.h"
 
@@ -26,6 +30,13 @@ struct Scratch {
     };
     Slot vertexOfEdge[2][kS][kS][3];
     uint32_t stamp = 0;
+    // The mesh is written here through plain pointers, then copied out once: cheaper
+    // than growing three vectors a vertex at a time.
+    static constexpr size_t kMaxVertices = size_t(kS) * kS * kS * 3;
+    static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
+    std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
+    std::unique_ptr<Vector3[]> normals{new Vector3[kMaxVertices]};
+    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices]};
 
     // Local sample coordinates run -1 .. kS.
     float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
@@ -73,8 +84,12 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     for (int z = 0; z <= nz; ++z)
         for (int y = 0; y <= ny; ++y) {
             const float* row = &sc.d[z + 1][y + 1][1];
-            uint32_t bits = 0;
-            for (int x = 0; x < kS; ++x) bits |= uint32_t(row[x] < iso) << x;
+            const __m128 isoV = _mm_set1_ps(iso);
+            uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
+                            uint32_t(row[16] < iso) << 16;
             bits &= rowMask;
             sc.rows[z][y] = bits;
             any |= bits;
@@ -95,6 +110,11 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     static constexpr int cornerOffset[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
                                                {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
 
+    Vector3* const positions = sc.positions.get();
+    Vector3* const normals = sc.normals.get();
+    uint32_t* const indices = sc.indices.get();
+    uint32_t vertexCount = 0;
+    size_t indexCount = 0;
     auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
         Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
         const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
@@ -103,7 +123,7 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
         const float t = std::clamp((iso - d0) / (d1 - d0), 0.001f, 0.999f);
-        Vector3 p(static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z));
+        float p[3] = {static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z)};
         p[axis] += t;
         const Vector3 g = glm::mix(sc.Gradient(x, y, z), sc.Gradient(hx, hy, hz), t);
         const float len2 = glm::dot(g, g);
@@ -111,13 +131,13 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         if (len2 > 1e-12f) {
             n = g / std::sqrt(len2);
         } else {
-            n[axis] = d1 > d0 ? 1.0f : -1.0f;
+            (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = d1 > d0 ? 1.0f : -1.0f;
         }
         slot.stamp = layerStamp;
-        slot.index = static_cast<uint32_t>(out.positions.size());
-        out.positions.push_back(grid.origin + p * grid.voxelSize);
-        out.normals.push_back(n);
-        return slot.index;
+        slot.index = vertexCount;
+        positions[vertexCount] = grid.origin + Vector3(p[0], p[1], p[2]) * grid.voxelSize;
+        normals[vertexCount] = n;
+        return vertexCount++;
     };
 
     for (int z = 0; z < nz; ++z)
@@ -126,17 +146,25 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
             const uint32_t r2 = sc.rows[z + 1][y], r3 = sc.rows[z + 1][y + 1];
             if ((r0 | r1 | r2 | r3) == 0) continue;
             if ((r0 & r1 & r2 & r3 & rowMask) == rowMask) continue;
-            for (int x = 0; x < nx; ++x) {
+            // A cell is all solid when both its x samples are solid in all four rows, all
+            // empty when they are empty in all four: only the other cells are visited.
+            const uint32_t allSolid = r0 & r1 & r2 & r3, allEmpty = ~(r0 | r1 | r2 | r3);
+            uint32_t mixed = ~((allSolid & (allSolid >> 1)) | (allEmpty & (allEmpty >> 1))) & ((1u << nx) - 1);
+            while (mixed) {
+                const int x = std::countr_zero(mixed);
+                mixed &= mixed - 1;
                 const int cs = ((r0 >> x) & 3) | (((r1 >> x) & 3) << 2) | (((r2 >> x) & 3) << 4) | (((r3 >> x) & 3) << 6);
-                if (cs == 0 || cs == 255) continue;
                 const MarchingCubesTable::Case& cell = table[cs];
                 for (int i = 0; i < cell.triangleCount * 3; ++i) {
                     const int e = cell.edges[i];
                     const int* o = cornerOffset[table.edgeCorners[e][0]];
-                    out.indices.push_back(vertex(x + o[0], y + o[1], z + o[2], table.edgeAxis[e]));
+                    indices[indexCount++] = vertex(x + o[0], y + o[1], z + o[2], table.edgeAxis[e]);
                 }
             }
         }
+    out.positions.assign(positions, positions + vertexCount);
+    out.normals.assign(normals, normals + vertexCount);
+    out.indices.assign(indices, indices + indexCount);
 }
 
 }  // namespace engine

@@ -15,11 +15,12 @@ namespace engine::detail {
 
 class TriangleGrid {
 public:
-    // Builds from vertices and triangle indices (already scaled into the collider's space).
-    // Degenerate triangles are dropped. Returns false with `error` set when the input is
-    // unusable (index out of range, count not a multiple of 3, non-finite vertex); the grid
-    // is then empty.
-    bool Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error);
+    // Builds from vertices and triangle indices, each vertex multiplied by `scale` into the
+    // collider's space. Degenerate triangles are dropped. Returns false with `error` set when
+    // the input is unusable (index out of range, count not a multiple of 3, non-finite
+    // vertex); the grid is then empty. A grid built again reuses its memory.
+    bool Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+               std::string& error);
 
     bool empty() const { return triangles_.empty(); }
     size_t triangleCount() const { return triangles_.size() / 3; }
