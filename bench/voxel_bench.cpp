@@ -1,8 +1,8 @@
 // Voxel body hot paths against their frame budgets: a laser carve (radius 1.1) and a black
 // hole carve (radius 5.1), both including the re-mesh of every touched chunk, on the bare
 // volume and on a body in play (chunk render meshes and colliders updated too), and the
-// mesher's single-core throughput on a full 128-cell field against the 100 million cells a
-// second measured for VTK's Flying Edges on this machine class.
+// mesher's single-core throughput on a full 128-cell field (voxel_flying_edges_bench sets it
+// beside VTK's Flying Edges on the same fields when VTK is installed).
 #include <benchmark/benchmark.h>
 
 #include <tbb/task_arena.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/GyroidField.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,8 +22,6 @@
 using namespace engine;
 
 namespace {
-
-constexpr double kFlyingEdgesCellsPerSecond = 100e6;
 
 // Points spread evenly over the planet's surface, so every carve meets fresh rock.
 std::vector<Vector3> SurfacePoints(int n, float radius) {
@@ -130,14 +129,6 @@ void BM_BlackHoleSequence(benchmark::State& state) {
     ReportTimes(state, us, 4000);
 }
 
-struct Gyroid : VoxelGenerator {
-    float Sample(const Vector3& p, float) const override {
-        const Vector3 q = p * 1.3f;
-        const float g = std::sin(q.x) * std::cos(q.y) + std::sin(q.y) * std::cos(q.z) + std::sin(q.z) * std::cos(q.x);
-        return std::clamp(7.5f + 5.0f * g, 0.0f, 15.0f);
-    }
-};
-
 // One core meshing all 8 x 8 x 8 chunks of a 128-cell field.
 void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
     VoxelVolume volume({8, 0.2f});
@@ -147,12 +138,10 @@ void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
     const double cells = 128.0 * 128 * 128;
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["triangles"] = static_cast<double>(volume.triangleCount());
-    state.counters["vs_flying_edges"] = benchmark::Counter(cells / kFlyingEdgesCellsPerSecond,
-                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Mesher128_OneCore_Planet(benchmark::State& state) { MeshFullField(state, PlanetGenerator()); }
-void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state, Gyroid()); }
+void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state, GyroidField()); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -45,6 +46,45 @@ struct Scratch {
                               at(x, y, z + 1) - at(x, y, z - 1));
     }
 };
+
+// Each case's triangles as corners of its distinct edges, the edges in the order the
+// triangles first use them, so a cell looks up each of its vertices once.
+struct CellCases {
+    struct Edge {
+        uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
+    };
+    struct Case {
+        uint8_t edgeCount = 0, indexCount = 0;
+        Edge edges[12];
+        uint8_t corners[MarchingCubesTable::kMaxTriangles * 3];  // into edges
+    };
+    Case cases[256];
+
+    CellCases() {
+        const MarchingCubesTable& table = MarchingCubesTable::Get();
+        for (int cs = 0; cs < 256; ++cs) {
+            const MarchingCubesTable::Case& from = table[cs];
+            Case& to = cases[cs];
+            int slotOf[12];
+            std::fill(std::begin(slotOf), std::end(slotOf), -1);
+            to.indexCount = static_cast<uint8_t>(from.triangleCount * 3);
+            for (int i = 0; i < to.indexCount; ++i) {
+                const int e = from.edges[i];
+                if (slotOf[e] < 0) {
+                    const int c = table.edgeCorners[e][0];
+                    slotOf[e] = to.edgeCount;
+                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), table.edgeAxis[e]};
+                }
+                to.corners[i] = static_cast<uint8_t>(slotOf[e]);
+            }
+        }
+    }
+};
+
+const CellCases& Cases() {
+    static const CellCases cases;
+    return cases;
+}
 
 Scratch& LocalScratch() {
     thread_local Scratch scratch;
@@ -106,9 +146,7 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     }
     sc.stamp += kS + 1;
     const uint32_t stamp = sc.stamp;
-    const MarchingCubesTable& table = MarchingCubesTable::Get();
-    static constexpr int cornerOffset[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                               {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const CellCases& cases = Cases();
 
     Vector3* const positions = sc.positions.get();
     Vector3* const normals = sc.normals.get();
@@ -154,12 +192,13 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
                 const int x = std::countr_zero(mixed);
                 mixed &= mixed - 1;
                 const int cs = ((r0 >> x) & 3) | (((r1 >> x) & 3) << 2) | (((r2 >> x) & 3) << 4) | (((r3 >> x) & 3) << 6);
-                const MarchingCubesTable::Case& cell = table[cs];
-                for (int i = 0; i < cell.triangleCount * 3; ++i) {
-                    const int e = cell.edges[i];
-                    const int* o = cornerOffset[table.edgeCorners[e][0]];
-                    indices[indexCount++] = vertex(x + o[0], y + o[1], z + o[2], table.edgeAxis[e]);
+                const CellCases::Case& cell = cases.cases[cs];
+                uint32_t at[12];
+                for (int i = 0; i < cell.edgeCount; ++i) {
+                    const CellCases::Edge& e = cell.edges[i];
+                    at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
                 }
+                for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
         }
     out.positions.assign(positions, positions + vertexCount);
