@@ -104,19 +104,21 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     Scratch& sc = LocalScratch();
     // Outside the grid the nearest sample stands in: gradients at the volume's faces
     // become one-sided, and no chunk border depends on them.
-    int xs[kB];
-    for (int i = 0; i < kB; ++i) xs[i] = std::clamp(bx + i - 1, 0, S - 1);
+    // Along x the samples inside the grid are one run; the clamped ones repeat its ends.
+    const int i0 = std::max(0, 1 - bx), i1 = std::min(kB, S + 1 - bx);  // [i0, i1) inside
     for (int z = 0; z < kB; ++z) {
         const int gz = std::clamp(bz + z - 1, 0, S - 1);
         for (int y = 0; y < kB; ++y) {
             const int gy = std::clamp(by + y - 1, 0, S - 1);
             const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
             float* dst = sc.d[z][y];
-            if (xs[0] == bx - 1 && xs[kB - 1] == bx + kB - 2) {
+            if (i0 == 0 && i1 == kB) {
                 std::copy_n(row + bx - 1, kB, dst);
-            } else {
-                for (int i = 0; i < kB; ++i) dst[i] = row[xs[i]];
+                continue;
             }
+            for (int i = i0; i < i1; ++i) dst[i] = row[bx + i - 1];
+            for (int i = 0; i < i0; ++i) dst[i] = row[0];
+            for (int i = i1; i < kB; ++i) dst[i] = row[S - 1];
         }
     }
     uint32_t any = 0, all = kFullRow;
