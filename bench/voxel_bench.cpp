@@ -71,7 +71,9 @@ void CarveAtFreshSpots(benchmark::State& state, float radius, int spots, double 
 }
 
 // The same carves on a body in play: chunk objects, their render meshes and their
-// colliders all brought up to date before the edit returns.
+// colliders all brought up to date before the edit returns, and then the ray the laser
+// casts on its next frame into the new hole (a collider sorts its grid cells on the
+// first query, so that part of the hit chunk's cost is counted here).
 void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, double budgetUs) {
     RegisterPhysicsComponents();
     World world;
@@ -82,9 +84,10 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
     volume->Regenerate();
     world.CreateGameObject("HullGenerator_Marching", &body->transform())->AddComponent<VoxelChunkRenderer>();
     world.Step(1 / 60.0f);
+    PhysicsWorld& physics = world.Service<PhysicsWorld>();
     const std::vector<Vector3> points = SurfacePoints(spots, 10.0f);
     std::vector<double> us;
-    size_t next = 0;
+    size_t next = 0, hits = 0;
     for (auto _ : state) {
         if (next == points.size()) {
             state.PauseTiming();
@@ -92,8 +95,10 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
             next = 0;
             state.ResumeTiming();
         }
+        const Vector3 at = points[next++];
         const auto t0 = std::chrono::steady_clock::now();
-        const VoxelEditResult r = volume->EditSphere(points[next++], math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        const VoxelEditResult r = volume->EditSphere(at, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        hits += physics.Raycast(at * 1.5f, -at, 20.0f).has_value();
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(r);
         // As in play: a frame (physics step included) passes between two carves.
@@ -102,6 +107,7 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
         state.ResumeTiming();
     }
     ReportTimes(state, us, budgetUs);
+    state.counters["ray_hits"] = double(hits) / us.size();
 }
 
 // Budgets: a live-body laser carve in 0.15 ms, a radius 5.1 one in 1 ms; the bare volume's

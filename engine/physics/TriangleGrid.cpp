@@ -53,6 +53,7 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
     triangles_.clear();
     cellStart_.assign(2, 0);
     cellItems_.clear();
+    cellsBuilt_ = true;
     dims_[0] = dims_[1] = dims_[2] = 1;
     min_ = max_ = Vector3(0);
     if (indices.size() % 3 != 0) {
@@ -115,6 +116,14 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
     invCell_ = 1.0f / cell;
     origin_ = lo;
     for (int k = 0; k < 3; ++k) dims_[k] = static_cast<int>(std::floor(extent[k] * invCell_)) + 1;
+    cellsBuilt_ = false;
+    return true;
+}
+
+void TriangleGrid::BuildCells() const {
+    cellsBuilt_ = true;
+    const size_t n = triangleCount();
+    if (n == 0) return;
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
 
@@ -161,7 +170,6 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
     }
     seen_.assign(n, 0);
     query_ = 0;
-    return true;
 }
 
 void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const {
@@ -174,6 +182,7 @@ void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], in
 void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const {
     if (empty()) return;
     if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
+    if (!cellsBuilt_) BuildCells();
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
@@ -214,6 +223,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
         t1 = std::min(t1, b);
         if (t0 > t1) return false;
     }
+    if (!cellsBuilt_) BuildCells();
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
