@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <bit>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -163,7 +163,7 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
         const float t = std::clamp((iso - d0) / (d1 - d0), 0.001f, 0.999f);
-        float p[3] = {static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z)};
+        Vector3 p(static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z));
         p[axis] += t;
         const Vector3 g = glm::mix(sc.Gradient(x, y, z), sc.Gradient(hx, hy, hz), t);
         const float len2 = glm::dot(g, g);
@@ -171,11 +171,11 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         if (len2 > 1e-12f) {
             n = g / std::sqrt(len2);
         } else {
-            (axis == 0 ? n.x : axis == 1 ? n.y : n.z) = d1 > d0 ? 1.0f : -1.0f;
+            n[axis] = d1 > d0 ? 1.0f : -1.0f;
         }
         slot.stamp = layerStamp;
         slot.index = vertexCount;
-        positions[vertexCount] = grid.origin + Vector3(p[0], p[1], p[2]) * grid.voxelSize;
+        positions[vertexCount] = grid.origin + p * grid.voxelSize;
         normals[vertexCount] = n;
         return vertexCount++;
     };
