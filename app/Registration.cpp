@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/PlayerPrefs.h"
+#include "engine/render/Font.h"
 #include "game/city/CityReport.h"
 #include "game/city/CityStress.h"
 #include "game/city/UrbivexMgr.h"
@@ -37,6 +38,8 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
     UrbivexMgr::cityWithoutGameRoot = options.city;
     engine::PlayerPrefs::SetDataDirectory(options.dataDir.empty() ? engine::PlayerPrefs::DefaultDataDirectory()
                                                                   : std::filesystem::path(options.dataDir));
+    // The baked font atlas is kept between runs: the next start reads it instead of baking.
+    engine::Font::SetCacheDirectory(engine::PlayerPrefs::DataDirectory() / "cache");
     return true;
 }
 

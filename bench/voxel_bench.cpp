@@ -1,8 +1,8 @@
 // Voxel body hot paths against their frame budgets: a laser carve (radius 1.1) and a black
 // hole carve (radius 5.1), both including the re-mesh of every touched chunk, on the bare
 // volume and on a body in play (chunk render meshes and colliders updated too), and the
-// mesher's single-core throughput on a full 128-cell field against the 100 million cells a
-// second measured for VTK's Flying Edges on this machine class.
+// mesher's single-core throughput on a full 128-cell field (voxel_flying_edges_bench sets it
+// beside VTK's Flying Edges on the same fields when VTK is installed).
 #include <benchmark/benchmark.h>
 
 #include <tbb/task_arena.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/GyroidField.h"
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -21,8 +22,6 @@
 using namespace engine;
 
 namespace {
-
-constexpr double kFlyingEdgesCellsPerSecond = 100e6;
 
 // Points spread evenly over the planet's surface, so every carve meets fresh rock.
 std::vector<Vector3> SurfacePoints(int n, float radius) {
@@ -72,7 +71,9 @@ void CarveAtFreshSpots(benchmark::State& state, float radius, int spots, double 
 }
 
 // The same carves on a body in play: chunk objects, their render meshes and their
-// colliders all brought up to date before the edit returns.
+// colliders all brought up to date before the edit returns, and then the ray the laser
+// casts on its next frame into the new hole (a collider sorts its grid cells on the
+// first query, so that part of the hit chunk's cost is counted here).
 void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, double budgetUs) {
     RegisterPhysicsComponents();
     World world;
@@ -83,9 +84,10 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
     volume->Regenerate();
     world.CreateGameObject("HullGenerator_Marching", &body->transform())->AddComponent<VoxelChunkRenderer>();
     world.Step(1 / 60.0f);
+    PhysicsWorld& physics = world.Service<PhysicsWorld>();
     const std::vector<Vector3> points = SurfacePoints(spots, 10.0f);
     std::vector<double> us;
-    size_t next = 0;
+    size_t next = 0, hits = 0;
     for (auto _ : state) {
         if (next == points.size()) {
             state.PauseTiming();
@@ -93,8 +95,10 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
             next = 0;
             state.ResumeTiming();
         }
+        const Vector3 at = points[next++];
         const auto t0 = std::chrono::steady_clock::now();
-        const VoxelEditResult r = volume->EditSphere(points[next++], math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        const VoxelEditResult r = volume->EditSphere(at, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        hits += physics.Raycast(at * 1.5f, -at, 20.0f).has_value();
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(r);
         // As in play: a frame (physics step included) passes between two carves.
@@ -103,6 +107,7 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
         state.ResumeTiming();
     }
     ReportTimes(state, us, budgetUs);
+    state.counters["ray_hits"] = double(hits) / us.size();
 }
 
 // Budgets: a live-body laser carve in 0.15 ms, a radius 5.1 one in 1 ms; the bare volume's
@@ -130,14 +135,6 @@ void BM_BlackHoleSequence(benchmark::State& state) {
     ReportTimes(state, us, 4000);
 }
 
-struct Gyroid : VoxelGenerator {
-    float Sample(const Vector3& p, float) const override {
-        const Vector3 q = p * 1.3f;
-        const float g = std::sin(q.x) * std::cos(q.y) + std::sin(q.y) * std::cos(q.z) + std::sin(q.z) * std::cos(q.x);
-        return std::clamp(7.5f + 5.0f * g, 0.0f, 15.0f);
-    }
-};
-
 // One core meshing all 8 x 8 x 8 chunks of a 128-cell field.
 void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
     VoxelVolume volume({8, 0.2f});
@@ -147,12 +144,10 @@ void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
     const double cells = 128.0 * 128 * 128;
     state.counters["cells/s"] = benchmark::Counter(cells, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["triangles"] = static_cast<double>(volume.triangleCount());
-    state.counters["vs_flying_edges"] = benchmark::Counter(cells / kFlyingEdgesCellsPerSecond,
-                                                           benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_Mesher128_OneCore_Planet(benchmark::State& state) { MeshFullField(state, PlanetGenerator()); }
-void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state, Gyroid()); }
+void BM_Mesher128_OneCore_Gyroid(benchmark::State& state) { MeshFullField(state, GyroidField()); }
 
 }  // namespace
 

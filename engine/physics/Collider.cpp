@@ -241,20 +241,18 @@ MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.ver
 MeshCollider::~MeshCollider() = default;
 
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
-    return PrepareMesh(std::move(vertices), std::move(indices)) && ApplyPreparedMesh();
+    return PrepareMesh(vertices, indices) && ApplyPreparedMesh();
 }
 
-bool MeshCollider::PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
+bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices) {
     prepared_.ready = false;
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
-    std::vector<Vector3> scaled = vertices;
-    for (Vector3& v : scaled) v *= scale;
     // The physics shape may still hold the current grid; the one before it is free again.
     std::shared_ptr<detail::TriangleGrid> grid =
         spare_ && spare_.use_count() == 1 ? std::move(spare_) : std::make_shared<detail::TriangleGrid>();
     spare_.reset();
     std::string error;
-    if (!grid->Build(std::move(scaled), indices, error)) {
+    if (!grid->Build(vertices, scale, indices, error)) {
         Log::Warn("physics: mesh for MeshCollider on '{}' refused: {}; the previous mesh stays", NameOf(*this), error);
         spare_ = std::move(grid);
         return false;
@@ -262,8 +260,10 @@ bool MeshCollider::PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32
     if (grid->empty())
         Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
                   NameOf(*this));
-    prepared_.vertices = std::move(vertices);
-    prepared_.indices = std::move(indices);
+    // Copied into the buffers the mesh before last used, so a collider changed on every
+    // carve stops allocating.
+    prepared_.vertices.assign(vertices.begin(), vertices.end());
+    prepared_.indices.assign(indices.begin(), indices.end());
     prepared_.grid = std::move(grid);
     prepared_.scale = scale;
     prepared_.ready = true;
@@ -273,8 +273,8 @@ bool MeshCollider::PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32
 bool MeshCollider::ApplyPreparedMesh() {
     if (!prepared_.ready) return false;
     prepared_.ready = false;
-    vertices_ = std::move(prepared_.vertices);
-    indices_ = std::move(prepared_.indices);
+    vertices_.swap(prepared_.vertices);
+    indices_.swap(prepared_.indices);
     spare_ = std::move(grid_);
     grid_ = std::move(prepared_.grid);
     gridScale_ = prepared_.scale;
@@ -291,11 +291,9 @@ const detail::TriangleGrid* MeshCollider::Grid() const {
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     if (!grid_ || scale != gridScale_) {
         // Rebuilt lazily for a copy made from a template, or after a change of scale.
-        std::vector<Vector3> scaled = vertices_;
-        for (Vector3& v : scaled) v *= scale;
         auto grid = std::make_shared<detail::TriangleGrid>();
         std::string error;
-        grid->Build(std::move(scaled), indices_, error);
+        grid->Build(vertices_, scale, indices_, error);
         grid_ = std::move(grid);
         gridScale_ = scale;
     }

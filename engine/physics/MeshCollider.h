@@ -27,10 +27,11 @@ public:
     // False when refused.
     bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
     // SetMesh in two halves, for a caller that changes many colliders at once (the voxel
-    // body after a carve): PrepareMesh builds the query grid and touches nothing shared, so
+    // body after a carve): PrepareMesh checks the mesh and readies its query grid (whose
+    // cells are sorted on the first query) and touches nothing shared, so
     // different colliders may prepare on worker threads while the main thread waits;
     // ApplyPreparedMesh installs the result on the main thread. False when refused.
-    bool PrepareMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
+    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices);
     bool ApplyPreparedMesh();
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

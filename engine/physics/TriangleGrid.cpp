@@ -48,10 +48,12 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 
 }  // namespace
 
-bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error) {
+bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+                         std::string& error) {
     triangles_.clear();
     cellStart_.assign(2, 0);
     cellItems_.clear();
+    cellsBuilt_ = true;
     dims_[0] = dims_[1] = dims_[2] = 1;
     min_ = max_ = Vector3(0);
     if (indices.size() % 3 != 0) {
@@ -59,11 +61,16 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
         return false;
     }
     constexpr float kBig = std::numeric_limits<float>::max();
-    for (const Vector3& v : vertices)
+    vertices_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vector3 v = vertices[i] * scale;
         if (!(std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig)) {
+            vertices_.clear();
             error = "a vertex is not a finite number";
             return false;
         }
+        vertices_[i] = v;
+    }
     const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
     for (uint32_t i : indices)
         if (i >= vertexCount) {
@@ -71,7 +78,6 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
             return false;
         }
 
-    vertices_ = std::move(vertices);
     triangles_.resize(indices.size());
     size_t kept = 0;
     double area = 0;
@@ -110,6 +116,14 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
     invCell_ = 1.0f / cell;
     origin_ = lo;
     for (int k = 0; k < 3; ++k) dims_[k] = static_cast<int>(std::floor(extent[k] * invCell_)) + 1;
+    cellsBuilt_ = false;
+    return true;
+}
+
+void TriangleGrid::BuildCells() const {
+    cellsBuilt_ = true;
+    const size_t n = triangleCount();
+    if (n == 0) return;
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
 
@@ -156,7 +170,6 @@ bool TriangleGrid::Build(std::vector<Vector3> vertices, const std::vector<uint32
     }
     seen_.assign(n, 0);
     query_ = 0;
-    return true;
 }
 
 void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const {
@@ -169,6 +182,7 @@ void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], in
 void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const {
     if (empty()) return;
     if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
+    if (!cellsBuilt_) BuildCells();
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
@@ -209,6 +223,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
         t1 = std::min(t1, b);
         if (t0 > t1) return false;
     }
+    if (!cellsBuilt_) BuildCells();
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;

@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/FontAtlasCache.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -41,37 +42,29 @@ std::vector<uint32_t> CharacterSet() {
         set.push_back(c);
     return set;
 }
-}  // namespace
-
-Font& Font::Default() {
-    static std::unique_ptr<Font> font = [] {
-        auto f = FromFile(kDefaultFontPath);
-        if (!f) {
-            Log::Error("font '{}' cannot be read: text will be invisible", kDefaultFontPath);
-            f.reset(new Font());
-            f->atlas_ = std::make_shared<Texture>(4, 4);
-        }
-        return f;
-    }();
-    return *font;
+// What an atlas is baked from: the font file's bytes, the bake settings and the character
+// set. A cache file of another key is baked again.
+uint64_t AtlasKey(const std::vector<unsigned char>& ttf, const std::vector<uint32_t>& chars) {
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    };
+    mix(ttf.data(), ttf.size());
+    const float bake[] = {Font::kBakeSize, static_cast<float>(Font::kFieldReach), static_cast<float>(kAtlasWidth)};
+    mix(bake, sizeof bake);
+    mix(chars.data(), chars.size() * sizeof(uint32_t));
+    return h;
 }
 
-std::unique_ptr<Font> Font::FromFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return nullptr;
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::unique_ptr<Font> f(new Font());
-    if (!f->Build(ttf)) return nullptr;
-    return f;
-}
-
-bool Font::Build(const std::vector<unsigned char>& ttf) {
+// Bakes every glyph of `chars` the font has into a distance-field atlas.
+bool Bake(const std::vector<unsigned char>& ttf, const std::vector<uint32_t>& chars, FontAtlasCache::Entry& out) {
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) return false;
-    const float scale = stbtt_ScaleForPixelHeight(&info, kBakeSize);
+    const float scale = stbtt_ScaleForPixelHeight(&info, Font::kBakeSize);
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-    ascent_ = asc * scale, descent_ = desc * scale, lineGap_ = gap * scale;
+    out.ascent = asc * scale, out.descent = desc * scale, out.lineGap = gap * scale;
 
     struct Baked {
         uint32_t cp;
@@ -80,19 +73,18 @@ bool Font::Build(const std::vector<unsigned char>& ttf) {
         int px = 0, py = 0;
     };
     std::vector<Baked> baked;
-    const auto chars = CharacterSet();
+    out.glyphs.clear();
     for (uint32_t cp : chars) {
         if (cp != 32 && stbtt_FindGlyphIndex(&info, static_cast<int>(cp)) == 0) continue;
         int adv = 0, lsb = 0;
         stbtt_GetCodepointHMetrics(&info, static_cast<int>(cp), &adv, &lsb);
-        Baked b{cp, nullptr, 0, 0, 0, 0};
-        Glyph g;
+        Font::Glyph g;
         g.advance = adv * scale;
-        glyphs_[cp] = g;
-        baked.push_back(b);
+        out.glyphs.emplace_back(cp, g);
+        baked.push_back(Baked{cp, nullptr, 0, 0, 0, 0});
     }
-    // The distance fields are most of the start-up's text cost; each glyph's is its own
-    // work, reading the font only.
+    // The distance fields are most of the bake; each glyph's is its own work, reading the
+    // font only.
     tbb::parallel_for(size_t{0}, baked.size(), [&](size_t i) {
         Baked& b = baked[i];
         b.bitmap = stbtt_GetCodepointSDF(&info, scale, static_cast<int>(b.cp), kPadding, 128, 128.0f / kPadding, &b.w,
@@ -113,30 +105,88 @@ bool Font::Build(const std::vector<unsigned char>& ttf) {
     }
     int height = 64;
     while (height < y + shelf + 1) height *= 2;
-    atlas_ = std::make_shared<Texture>(kAtlasWidth, height, Color(1, 1, 1, 0));
-    atlas_->filter = TextureFilter::Linear;
-    atlas_->wrap = TextureWrap::Clamp;
-    atlas_->name = "font atlas";
-    for (Baked& b : baked) {
-        Glyph& g = glyphs_[b.cp];
-        if (b.bitmap) {
-            for (int r = 0; r < b.h; ++r)
-                for (int c = 0; c < b.w; ++c) atlas_->PixelPtr(b.px + c, height - 1 - (b.py + r))[3] = b.bitmap[r * b.w + c];
-            stbtt_FreeSDF(b.bitmap, nullptr);
-            g.visible = true;
-            g.x0 = static_cast<float>(b.xoff);
-            g.x1 = static_cast<float>(b.xoff + b.w);
-            g.y1 = static_cast<float>(-b.yoff);
-            g.y0 = static_cast<float>(-(b.yoff + b.h));
-            g.uv0 = {static_cast<float>(b.px) / kAtlasWidth, static_cast<float>(height - b.py - b.h) / height};
-            g.uv1 = {static_cast<float>(b.px + b.w) / kAtlasWidth, static_cast<float>(height - b.py) / height};
-        }
+    out.width = kAtlasWidth;
+    out.height = height;
+    out.alpha.assign(static_cast<size_t>(kAtlasWidth) * height, 0);
+    for (size_t i = 0; i < baked.size(); ++i) {
+        Baked& b = baked[i];
+        Font::Glyph& g = out.glyphs[i].second;
+        if (!b.bitmap) continue;
+        for (int r = 0; r < b.h; ++r)
+            for (int c = 0; c < b.w; ++c)
+                out.alpha[static_cast<size_t>(height - 1 - (b.py + r)) * kAtlasWidth + b.px + c] = b.bitmap[r * b.w + c];
+        stbtt_FreeSDF(b.bitmap, nullptr);
+        g.visible = true;
+        g.x0 = static_cast<float>(b.xoff);
+        g.x1 = static_cast<float>(b.xoff + b.w);
+        g.y1 = static_cast<float>(-b.yoff);
+        g.y0 = static_cast<float>(-(b.yoff + b.h));
+        g.uv0 = {static_cast<float>(b.px) / kAtlasWidth, static_cast<float>(height - b.py - b.h) / height};
+        g.uv1 = {static_cast<float>(b.px + b.w) / kAtlasWidth, static_cast<float>(height - b.py) / height};
     }
-    atlas_->MarkAllDirty();
+    out.kerning.clear();
     for (uint32_t a = 32; a < 127; ++a)
         for (uint32_t b = 32; b < 127; ++b)
             if (int k = stbtt_GetCodepointKernAdvance(&info, static_cast<int>(a), static_cast<int>(b)))
-                kerning_[(uint64_t(a) << 32) | b] = k * scale;
+                out.kerning.emplace_back((uint64_t(a) << 32) | b, k * scale);
+    return true;
+}
+
+std::filesystem::path& CacheFolder() {
+    static std::filesystem::path folder;
+    return folder;
+}
+
+}  // namespace
+
+Font& Font::Default() {
+    static std::unique_ptr<Font> font = [] {
+        auto f = FromFile(kDefaultFontPath);
+        if (!f) {
+            Log::Error("font '{}' cannot be read: text will be invisible", kDefaultFontPath);
+            f.reset(new Font());
+            f->atlas_ = std::make_shared<Texture>(4, 4);
+        }
+        return f;
+    }();
+    return *font;
+}
+
+std::unique_ptr<Font> Font::FromFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return nullptr;
+    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::unique_ptr<Font> f(new Font());
+    if (!f->Build(ttf, std::filesystem::path(path).stem().string())) return nullptr;
+    return f;
+}
+
+void Font::SetCacheDirectory(const std::filesystem::path& folder) { CacheFolder() = folder; }
+const std::filesystem::path& Font::cacheDirectory() { return CacheFolder(); }
+
+bool Font::Build(const std::vector<unsigned char>& ttf, const std::string& name) {
+    const std::vector<uint32_t> chars = CharacterSet();
+    const uint64_t key = AtlasKey(ttf, chars);
+    const std::filesystem::path file = CacheFolder().empty() ? std::filesystem::path() : CacheFolder() / (name + ".atlas");
+    FontAtlasCache::Entry entry;
+    if (file.empty() || !FontAtlasCache::Load(file, key, entry)) {
+        if (!Bake(ttf, chars, entry)) return false;
+        entry.key = key;
+        if (!file.empty() && !FontAtlasCache::Save(file, entry))
+            Log::WarnOnce("font-cache", "font atlas cache '{}' cannot be written; the next start bakes it again",
+                          file.string());
+    }
+
+    ascent_ = entry.ascent, descent_ = entry.descent, lineGap_ = entry.lineGap;
+    atlas_ = std::make_shared<Texture>(entry.width, entry.height, Color(1, 1, 1, 0));
+    atlas_->filter = TextureFilter::Linear;
+    atlas_->wrap = TextureWrap::Clamp;
+    atlas_->name = "font atlas";
+    std::vector<uint8_t>& pixels = atlas_->pixels();
+    for (size_t i = 0; i < entry.alpha.size(); ++i) pixels[i * 4 + 3] = entry.alpha[i];
+    atlas_->MarkAllDirty();
+    for (const auto& [cp, g] : entry.glyphs) glyphs_[cp] = g;
+    for (const auto& [pair, k] : entry.kerning) kerning_[pair] = k;
     auto q = glyphs_.find('?');
     if (q != glyphs_.end()) missing_ = q->second;
     loaded_ = true;

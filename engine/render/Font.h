@@ -8,8 +8,13 @@
 //
 // Text is UTF-8; a code point the atlas lacks draws as '?'. '\n' starts a new line one
 // LineHeight lower. Measure's height is the number of lines times LineHeight.
+//
+// With a cache folder set (the game sets "<data dir>/cache" before its first text), a baked
+// atlas is kept there and the next start reads it instead of baking again; the file is
+// keyed by the font file's bytes and the bake settings, so any change bakes afresh.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -30,6 +35,10 @@ public:
     static Font& Default();
     // A font from a TrueType file; null when the file cannot be read.
     static std::unique_ptr<Font> FromFile(const std::string& ttfPath);
+    // Where baked atlases are kept (empty: nowhere, every font bakes). Fonts built later
+    // use it; Default() is built on first use.
+    static void SetCacheDirectory(const std::filesystem::path& folder);
+    static const std::filesystem::path& cacheDirectory();
 
     float LineHeight(float pixelSize) const;
     float Ascent(float pixelSize) const;   // baseline to top of the tallest letters
@@ -53,7 +62,8 @@ public:
 
 private:
     Font() = default;
-    bool Build(const std::vector<unsigned char>& ttf);
+    // `name` names the cache file ("<name>.atlas").
+    bool Build(const std::vector<unsigned char>& ttf, const std::string& name);
     const Glyph& GlyphFor(uint32_t codepoint) const;
     float Kern(uint32_t a, uint32_t b) const;
 

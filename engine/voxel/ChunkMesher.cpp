@@ -1,9 +1,14 @@
 #include "engine/voxel/ChunkMesher.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "engine/voxel/MarchingCubesTable.h"
 
@@ -26,6 +31,13 @@ struct Scratch {
     };
     Slot vertexOfEdge[2][kS][kS][3];
     uint32_t stamp = 0;
+    // The mesh is written here through plain pointers, then copied out once: cheaper
+    // than growing three vectors a vertex at a time.
+    static constexpr size_t kMaxVertices = size_t(kS) * kS * kS * 3;
+    static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
+    std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
+    std::unique_ptr<Vector3[]> normals{new Vector3[kMaxVertices]};
+    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices]};
 
     // Local sample coordinates run -1 .. kS.
     float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
@@ -34,6 +46,45 @@ struct Scratch {
                               at(x, y, z + 1) - at(x, y, z - 1));
     }
 };
+
+// Each case's triangles as corners of its distinct edges, the edges in the order the
+// triangles first use them, so a cell looks up each of its vertices once.
+struct CellCases {
+    struct Edge {
+        uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
+    };
+    struct Case {
+        uint8_t edgeCount = 0, indexCount = 0;
+        Edge edges[12];
+        uint8_t corners[MarchingCubesTable::kMaxTriangles * 3];  // into edges
+    };
+    Case cases[256];
+
+    CellCases() {
+        const MarchingCubesTable& table = MarchingCubesTable::Get();
+        for (int cs = 0; cs < 256; ++cs) {
+            const MarchingCubesTable::Case& from = table[cs];
+            Case& to = cases[cs];
+            int slotOf[12];
+            std::fill(std::begin(slotOf), std::end(slotOf), -1);
+            to.indexCount = static_cast<uint8_t>(from.triangleCount * 3);
+            for (int i = 0; i < to.indexCount; ++i) {
+                const int e = from.edges[i];
+                if (slotOf[e] < 0) {
+                    const int c = table.edgeCorners[e][0];
+                    slotOf[e] = to.edgeCount;
+                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), table.edgeAxis[e]};
+                }
+                to.corners[i] = static_cast<uint8_t>(slotOf[e]);
+            }
+        }
+    }
+};
+
+const CellCases& Cases() {
+    static const CellCases cases;
+    return cases;
+}
 
 Scratch& LocalScratch() {
     thread_local Scratch scratch;
@@ -53,19 +104,21 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     Scratch& sc = LocalScratch();
     // Outside the grid the nearest sample stands in: gradients at the volume's faces
     // become one-sided, and no chunk border depends on them.
-    int xs[kB];
-    for (int i = 0; i < kB; ++i) xs[i] = std::clamp(bx + i - 1, 0, S - 1);
+    // Along x the samples inside the grid are one run; the clamped ones repeat its ends.
+    const int i0 = std::max(0, 1 - bx), i1 = std::min(kB, S + 1 - bx);  // [i0, i1) inside
     for (int z = 0; z < kB; ++z) {
         const int gz = std::clamp(bz + z - 1, 0, S - 1);
         for (int y = 0; y < kB; ++y) {
             const int gy = std::clamp(by + y - 1, 0, S - 1);
             const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
             float* dst = sc.d[z][y];
-            if (xs[0] == bx - 1 && xs[kB - 1] == bx + kB - 2) {
+            if (i0 == 0 && i1 == kB) {
                 std::copy_n(row + bx - 1, kB, dst);
-            } else {
-                for (int i = 0; i < kB; ++i) dst[i] = row[xs[i]];
+                continue;
             }
+            for (int i = i0; i < i1; ++i) dst[i] = row[bx + i - 1];
+            for (int i = 0; i < i0; ++i) dst[i] = row[0];
+            for (int i = i1; i < kB; ++i) dst[i] = row[S - 1];
         }
     }
     uint32_t any = 0, all = kFullRow;
@@ -73,8 +126,12 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     for (int z = 0; z <= nz; ++z)
         for (int y = 0; y <= ny; ++y) {
             const float* row = &sc.d[z + 1][y + 1][1];
-            uint32_t bits = 0;
-            for (int x = 0; x < kS; ++x) bits |= uint32_t(row[x] < iso) << x;
+            const __m128 isoV = _mm_set1_ps(iso);
+            uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
+                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
+                            uint32_t(row[16] < iso) << 16;
             bits &= rowMask;
             sc.rows[z][y] = bits;
             any |= bits;
@@ -91,10 +148,13 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     }
     sc.stamp += kS + 1;
     const uint32_t stamp = sc.stamp;
-    const MarchingCubesTable& table = MarchingCubesTable::Get();
-    static constexpr int cornerOffset[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                               {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
+    const CellCases& cases = Cases();
 
+    Vector3* const positions = sc.positions.get();
+    Vector3* const normals = sc.normals.get();
+    uint32_t* const indices = sc.indices.get();
+    uint32_t vertexCount = 0;
+    size_t indexCount = 0;
     auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
         Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
         const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
@@ -114,10 +174,10 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
             n[axis] = d1 > d0 ? 1.0f : -1.0f;
         }
         slot.stamp = layerStamp;
-        slot.index = static_cast<uint32_t>(out.positions.size());
-        out.positions.push_back(grid.origin + p * grid.voxelSize);
-        out.normals.push_back(n);
-        return slot.index;
+        slot.index = vertexCount;
+        positions[vertexCount] = grid.origin + p * grid.voxelSize;
+        normals[vertexCount] = n;
+        return vertexCount++;
     };
 
     for (int z = 0; z < nz; ++z)
@@ -126,17 +186,26 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
             const uint32_t r2 = sc.rows[z + 1][y], r3 = sc.rows[z + 1][y + 1];
             if ((r0 | r1 | r2 | r3) == 0) continue;
             if ((r0 & r1 & r2 & r3 & rowMask) == rowMask) continue;
-            for (int x = 0; x < nx; ++x) {
+            // A cell is all solid when both its x samples are solid in all four rows, all
+            // empty when they are empty in all four: only the other cells are visited.
+            const uint32_t allSolid = r0 & r1 & r2 & r3, allEmpty = ~(r0 | r1 | r2 | r3);
+            uint32_t mixed = ~((allSolid & (allSolid >> 1)) | (allEmpty & (allEmpty >> 1))) & ((1u << nx) - 1);
+            while (mixed) {
+                const int x = std::countr_zero(mixed);
+                mixed &= mixed - 1;
                 const int cs = ((r0 >> x) & 3) | (((r1 >> x) & 3) << 2) | (((r2 >> x) & 3) << 4) | (((r3 >> x) & 3) << 6);
-                if (cs == 0 || cs == 255) continue;
-                const MarchingCubesTable::Case& cell = table[cs];
-                for (int i = 0; i < cell.triangleCount * 3; ++i) {
-                    const int e = cell.edges[i];
-                    const int* o = cornerOffset[table.edgeCorners[e][0]];
-                    out.indices.push_back(vertex(x + o[0], y + o[1], z + o[2], table.edgeAxis[e]));
+                const CellCases::Case& cell = cases.cases[cs];
+                uint32_t at[12];
+                for (int i = 0; i < cell.edgeCount; ++i) {
+                    const CellCases::Edge& e = cell.edges[i];
+                    at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
                 }
+                for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
         }
+    out.positions.assign(positions, positions + vertexCount);
+    out.normals.assign(normals, normals + vertexCount);
+    out.indices.assign(indices, indices + indexCount);
 }
 
 }  // namespace engine

@@ -208,6 +208,29 @@ TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
     EXPECT_NEAR(glm::distance(mesh->GetComponent<Collider>()->bounds().min(), Vector3(-2, 20, -2)), 0, 1e-4f);
 }
 
+// A collider sorts its grid on the first query after a change: one replaced several
+// times with nothing asking in between answers from its last mesh, and a recycled grid
+// never answers from the mesh it held before.
+TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
+    GameObject* chunk = world.CreateGameObject("chunk");
+    chunk->layer = Layers::NameToLayer("core planet");
+    auto* mesh = chunk->AddComponent<MeshCollider>();
+    const LayerMask core = Layers::GetMask({"core planet"});
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    for (float height : {1.0f, -1.0f}) {
+        for (float h : {4.0f, -3.0f, 2.0f, height}) {
+            Plane(30, 10, h, v, idx);
+            ASSERT_TRUE(mesh->SetMesh(v, idx));
+        }
+        auto hit = physics->Raycast({1.3f, 10, -2.1f}, {0, -1, 0}, 100, core);
+        ASSERT_TRUE(hit) << height;
+        EXPECT_NEAR(hit->point.y, height, 1e-4f);
+        EXPECT_TRUE(physics->OverlapSphere({0, height + 0.5f, 0}, 0.6f, core).size() == 1u) << height;
+        EXPECT_TRUE(physics->OverlapSphere({0, 2.5f, 0}, 0.4f, core).empty()) << height;
+    }
+}
+
 TEST_F(PhysicsQuery, RebuiltMeshColliderIsHitByTheVeryNextRay) {
     GameObject* chunk = world.CreateGameObject("chunk");
     chunk->layer = Layers::NameToLayer("core planet");

@@ -1,6 +1,9 @@
 // A flat triangle list with a uniform grid over it, built in linear time. Mesh colliders
 // that change on every carve use it instead of a BVH: building one for ~10,000 triangles
 // costs a fraction of a millisecond. Queries visit only the cells a box or ray touches.
+// Build checks the mesh and finds its bounds; the cells are sorted on the first query, so
+// a grid replaced again before anything touches it (a chunk next to a carve that nothing
+// stands on) never pays for them. Queries are not thread-safe (one thread at a time).
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
 
@@ -15,11 +18,12 @@ namespace engine::detail {
 
 class TriangleGrid {
 public:
-    // Builds from vertices and triangle indices (already scaled into the collider's space).
-    // Degenerate triangles are dropped. Returns false with `error` set when the input is
-    // unusable (index out of range, count not a multiple of 3, non-finite vertex); the grid
-    // is then empty.
-    bool Build(std::vector<Vector3> vertices, const std::vector<uint32_t>& indices, std::string& error);
+    // Builds from vertices and triangle indices, each vertex multiplied by `scale` into the
+    // collider's space. Degenerate triangles are dropped. Returns false with `error` set when
+    // the input is unusable (index out of range, count not a multiple of 3, non-finite
+    // vertex); the grid is then empty. A grid built again reuses its memory.
+    bool Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+               std::string& error);
 
     bool empty() const { return triangles_.empty(); }
     size_t triangleCount() const { return triangles_.size() / 3; }
@@ -38,12 +42,15 @@ public:
     Vector3 ClosestPoint(const Vector3& p) const;
 
 private:
+    void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
 
     std::vector<Vector3> vertices_;
     std::vector<uint32_t> triangles_;   // 3 per triangle, degenerate ones removed
-    std::vector<uint32_t> cellStart_;   // per cell, into cellItems_ (size cells + 1)
-    std::vector<uint32_t> cellItems_;
+    // Filled by the first query after a build.
+    mutable std::vector<uint32_t> cellStart_;   // per cell, into cellItems_ (size cells + 1)
+    mutable std::vector<uint32_t> cellItems_;
+    mutable bool cellsBuilt_ = true;
     Vector3 min_{0}, max_{0};
     Vector3 origin_{0};
     float cell_ = 1, invCell_ = 1;
@@ -52,8 +59,8 @@ private:
     struct Range {
         uint16_t r0[3], r1[3];
     };
-    std::vector<Range> ranges_;
-    std::vector<uint32_t> fill_;
+    mutable std::vector<Range> ranges_;
+    mutable std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
 };
