@@ -356,7 +356,9 @@ TEST_F(CraftShips, ShotOfAShipGivenBackWhileChargingNeverFires) {
             Step();
             waves.Update();
             EXPECT_FALSE(BeamOn(obj)) << "frame " << i;
-            if (c.reuse) EXPECT_FALSE(charging(obj) && i < 30) << "its own charge only after its own approach";
+            if (c.reuse) {
+                EXPECT_FALSE(charging(obj) && i < 30) << "its own charge only after its own approach";
+            }
         }
         EXPECT_EQ(volume->solidVoxelCount(), voxels);
         EXPECT_EQ(waves.count, 0);
