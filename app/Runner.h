@@ -2,11 +2,29 @@
 // steps frames until the window closes, the frame count is reached or a script ends.
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "app/AppOptions.h"
+
+namespace engine {
+class World;
+}
 
 namespace ruinbox {
 
+class FrameStats;
+
+// What a test adds to a run: a call before each frame's events are read (to push window
+// events as a player's hand would).
+struct RunHooks {
+    std::function<void(engine::World& world)> beforeFrame;
+};
+
 // Exit codes: 0 done, 1 runtime failure, 2 bad arguments or content.
-int Run(const AppOptions& options);
+int Run(const AppOptions& options, const RunHooks& hooks = {});
+
+// The report `--report` writes: the world's state now, with the frame times of `stats` if any.
+bool WriteReport(const std::string& path, engine::World& world, const FrameStats* stats);
 
 }  // namespace ruinbox
