@@ -247,7 +247,7 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
     auto due = Clock::now();
     long frame = 0;
     for (; frames < 0 || frame < frames; ++frame) {
-        if (hooks.beforeFrame) hooks.beforeFrame(world);
+        if (hooks.beforeFrame && !hooks.beforeFrame(world)) break;
         if (window && !window->PollEvents(world.input)) break;
         if (script && !script->BeforeFrame(world)) break;
         if (recorder) recorder->Observe(world);
@@ -260,6 +260,7 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
         world.Step(dt);
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+        if (hooks.afterFrame && window) hooks.afterFrame(world, *window);
         if (window) {
             window->recordingMark = recorder && recorder->recording();
             window->Present();

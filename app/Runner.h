@@ -8,6 +8,7 @@
 #include "app/AppOptions.h"
 
 namespace engine {
+class Window;
 class World;
 }
 
@@ -15,10 +16,12 @@ namespace ruinbox {
 
 class FrameStats;
 
-// What a test adds to a run: a call before each frame's events are read (to push window
-// events as a player's hand would).
+// What a caller adds to a run: a call before each frame's events are read (a test pushes
+// window events as a player's hand would; false ends the run), and one after the frame was
+// stepped, with the window (the gallery saves its pictures there).
 struct RunHooks {
-    std::function<void(engine::World& world)> beforeFrame;
+    std::function<bool(engine::World& world)> beforeFrame;
+    std::function<void(engine::World& world, engine::Window& window)> afterFrame;
 };
 
 // Exit codes: 0 done, 1 runtime failure, 2 bad arguments or content.
