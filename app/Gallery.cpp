@@ -49,14 +49,14 @@ const std::vector<GalleryMoment>& GalleryMoments() {
         {"planet", "ship-shield", 6, 107, 0.0f, 0.0f, 0, 0, 2.5f, "the shielded ship holding its ground"},
         {"planet", "warship", 7, 108, -0.1f, 0.1f, 0, 0, 3.0f, "the warship's broadside"},
         {"planet", "electric-bomb", 8, 109, 0.15f, 0.15f, 0, 0, 4.2f, "the bomb's detonation, a ball of arcs"},
-        {"planet", "twin-dragon", 9, 110, 0.0f, 0.2f, 0, 0, 4.0f, "the twin dragon crawling and burning"},
+        {"planet", "twin-dragon", 9, 110, 0.0f, 0.2f, 0, 0, 7.0f, "the twin dragon crawling and burning"},
         {"planet", "black-hole", 10, 111, 0.1f, 0.0f, 0, 0, 2.2f, "the black hole mid-bite"},
         {"planet", "meteorite-shower", 11, 112, 0.0f, 0.15f, 0, 0, 1.4f, "the shower pounding the crust"},
         {"planet", "thunder", 12, 113, 0.05f, 0.1f, 0, 0, 0.12f, "the bolt striking"},
         {"planet", "planet-destroyer", 13, 114, 0.0f, 0.0f, 0, 0, 4.0f, "the destroyer's beam into the core"},
         {"planet", "space-worm", 14, 115, 0.1f, 0.1f, 0, 0, 3.5f, "the worm digging through the crust"},
-        {"city", "rocket", 0, 201, 0.5f, 0.55f, 0, 0, 0.7f, "the rocket striking a tower"},
-        {"city", "meteoroid", 1, 202, 0.5f, 0.55f, 0, 0, 1.0f, "the rock smashing in"},
+        {"city", "rocket", 0, 201, 0.5f, 0.55f, 0, 0, 1.2f, "the rocket striking a tower"},
+        {"city", "meteoroid", 1, 202, 0.5f, 0.55f, 0, 0, 1.3f, "the rock smashing in"},
         {"city", "bomber", 2, 203, 0.5f, 0.55f, 0, 0, 3.0f, "the bomber's stick falling across the streets"},
         {"city", "helicopter", 3, 204, 0.5f, 0.55f, 0, 0, 3.0f, "the helicopter strafing"},
         {"city", "dragon", 4, 205, 0.5f, 0.55f, 0, 0, 3.0f, "the dragon's flame"},
@@ -77,6 +77,7 @@ namespace {
 constexpr double kScreenSeconds = 1.5;
 constexpr double kResetSeconds = 1.0;
 constexpr double kStageLimit = 60.0;  // a stage that takes longer than this has failed
+constexpr unsigned long long kStartSeed = 1, kCitySeed = 2;
 
 std::string PictureName(const std::string& name, int w, int h) { return fmt::format("{}-{}x{}.png", name, w, h); }
 
@@ -84,7 +85,8 @@ std::string PictureName(const std::string& name, int w, int h) { return fmt::for
 // then each weapon's moment, asking for a picture when one is due.
 class GalleryDriver {
 public:
-    GalleryDriver(fs::path folder, int w, int h, GalleryResult& result) : folder_(std::move(folder)), w_(w), h_(h), result_(result) {}
+    GalleryDriver(fs::path folder, int w, int h, bool untouched, GalleryResult& result)
+        : folder_(std::move(folder)), w_(w), h_(h), untouched_(untouched), result_(result) {}
 
     bool BeforeFrame(engine::World& world);
     void AfterFrame(engine::World& world, engine::Window& window);
@@ -104,7 +106,10 @@ private:
         error_ = std::move(why);
         return false;
     }
-    void Picture(std::string name) { picture_ = std::move(name); }
+    void Picture(std::string name, bool weapon = false) {
+        picture_ = std::move(name);
+        pictureOfWeapon_ = weapon;
+    }
     // True once the screen has been clear of the loading cover for `seconds`.
     bool Settled(double now, double seconds);
     bool Weapons(engine::World& world, double now);
@@ -115,6 +120,7 @@ private:
 
     fs::path folder_;
     int w_, h_;
+    bool untouched_;
     GalleryResult& result_;
     Stage stage_ = Stage::Home;
     double since_ = 0;
@@ -122,10 +128,12 @@ private:
     size_t row_ = 0;
     Step step_ = Step::Reset;
     engine::Vector2 pointer_{0, 0};
+    engine::Vector2 tap_{0, 0};
     bool held_ = false;
     double clearSince_ = -1;
     std::function<void()> then_;  // what follows a picture, done on the frame after it
     std::string picture_;  // the picture this frame is to be saved as
+    bool pictureOfWeapon_ = false;
     std::string error_;
 };
 
@@ -292,6 +300,8 @@ bool GalleryDriver::Weapons(engine::World& world, double now) {
             GameMgr* gm = GameMgr::instance.Get();
             if (!gm || !gm->sceneMgr) return Fail("the planet mode has no game root");
             gm->sceneMgr->LoadSceneHome();
+            // The city's half starts from its own seed, whatever the planet's weapons drew.
+            engine::Random::InitState(kCitySeed);
             row_ = 0;
             Enter(Stage::CityHome, now);
             return true;
@@ -310,7 +320,9 @@ bool GalleryDriver::Weapons(engine::World& world, double now) {
         case Step::Choose: {
             if (now - since_ < kResetSeconds) return true;
             if (const std::string why = WhyUnavailable(m); !why.empty()) {
-                result_.missing.push_back(fmt::format("{} {}: {}", m.mode, m.name, why));
+                const std::string line = fmt::format("{} {}: {}", m.mode, m.name, why);
+                if (std::find(result_.missing.begin(), result_.missing.end(), line) == result_.missing.end())
+                    result_.missing.push_back(line);
                 ++row_;
                 step_ = Step::Reset;
                 return true;
@@ -322,8 +334,9 @@ bool GalleryDriver::Weapons(engine::World& world, double now) {
                 step_ = Step::Reset;
                 return true;
             }
-            in.Press(pointer_);
-            held_ = true;
+            if (!untouched_) in.Press(pointer_);
+            tap_ = pointer_;
+            held_ = !untouched_;
             step_ = Step::Tapped;
             since_ = now;
             return true;
@@ -343,7 +356,7 @@ bool GalleryDriver::Weapons(engine::World& world, double now) {
                 }
             }
             if (now - since_ + 1e-6 >= m.seconds) {
-                Picture(std::string(m.mode) + "-" + m.name);
+                Picture(std::string(m.mode) + "-" + m.name, true);
                 step_ = Step::Picture;
             }
             return true;
@@ -369,9 +382,10 @@ void GalleryDriver::AfterFrame(engine::World& world, engine::Window& window) {
         result_.failed.push_back(fmt::format("{}: '{}' cannot be written", name, path.string()));
         return;
     }
-    if (name.find('-') != std::string::npos && name != "planet-select" && name != "planet-gameplay" &&
-        name != "city-select" && name != "city-gameplay")
+    if (pictureOfWeapon_) {
         ++result_.drawn;
+        result_.weapons.push_back({path.filename().string(), tap_.x, tap_.y});
+    }
     engine::Log::Info("gallery: {}", path.string());
 }
 
@@ -425,18 +439,18 @@ bool WriteIndex(const fs::path& folder, const std::vector<std::pair<int, int>>& 
 
 }  // namespace
 
-GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair<int, int>>& sizes) {
+GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair<int, int>>& sizes, bool untouched) {
     GalleryResult result;
     const fs::path folder = options.gallery;
     for (const auto& [w, h] : sizes) {
         AppOptions o = options;
         o.offscreen = true;
         o.width = w, o.height = h, o.sizeGiven = true;
-        o.seed = 1;
+        o.seed = kStartSeed;
         o.gallery.clear();
         o.script.clear();
         o.record.clear();
-        GalleryDriver driver(folder, w, h, result);
+        GalleryDriver driver(folder, w, h, untouched, result);
         RunHooks hooks;
         bool started = false;
         hooks.beforeFrame = [&](engine::World& world) {
@@ -470,7 +484,7 @@ int RunGallery(const AppOptions& options) {
     for (const std::string& m : result.missing) engine::Log::Warn("gallery: no picture of the {}", m);
     for (const std::string& f : result.failed) engine::Log::Error("gallery: {}", f);
     engine::Log::Info("gallery: {} weapon pictures, {} weapons not in this build, {} failures; index at {}", result.drawn,
-                      result.missing.size() / sizes.size(), result.failed.size(), (folder / "index.html").string());
+                      result.missing.size(), result.failed.size(), (folder / "index.html").string());
     return result.failed.empty() ? 0 : 1;
 }
 

@@ -31,8 +31,14 @@ struct GalleryMoment {
 
 const std::vector<GalleryMoment>& GalleryMoments();
 
+struct GalleryPicture {
+    std::string file;     // in the gallery's folder
+    float tapX, tapY;     // where the weapon was tapped, in pixels, origin bottom-left
+};
+
 struct GalleryResult {
-    int drawn = 0;                     // weapon pictures written
+    int drawn = 0;                          // weapon pictures written
+    std::vector<GalleryPicture> weapons;    // each of them
     std::vector<std::string> missing;  // weapons this build cannot launch, with why
     std::vector<std::string> failed;   // weapons that could launch but drew no picture
 };
@@ -41,6 +47,9 @@ struct GalleryResult {
 // build can launch drew its pictures, 1 when one did not, 2 for a folder it cannot use.
 int RunGallery(const AppOptions& options);
 // Draws the gallery into options.gallery at each of `sizes`, offscreen, and writes the index.
-GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair<int, int>>& sizes);
+// `untouched` plays the same session with every tap left out: each weapon's picture then
+// shows the scene as it would be at that moment without the weapon.
+GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair<int, int>>& sizes,
+                          bool untouched = false);
 
 }  // namespace ruinbox
