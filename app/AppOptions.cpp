@@ -64,6 +64,10 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     auto* galleryOpt = app.add_option("--gallery", o.gallery,
                                       "Draw each weapon at work, the screens and an index.html into this folder, offscreen");
     recordOpt->excludes(headless)->excludes(stressOpt);
+    app.add_flag("--draw-kept-only", o.drawKeptOnly,
+                 "Offscreen: draw only the frames that are saved (screenshot steps, --screenshot); the others are "
+                 "stepped without drawing, which is quicker and ends in the same state")
+        ->needs(offscreen);
     galleryOpt->excludes(headless)->excludes(recordOpt)->excludes(stressOpt);
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_option("--content", o.contentDir,

@@ -27,6 +27,7 @@ struct AppOptions {
     int city = 0;             // the map of a run started straight in "CityDestroy"
     std::string record;       // write the session's inputs into this new file as a script
     std::string gallery;      // draw every weapon's picture and the screens into this folder
+    bool drawKeptOnly = false;  // offscreen: draw only the frames that are saved
 };
 
 struct ParseResult {

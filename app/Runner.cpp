@@ -19,6 +19,7 @@
 
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
+#include "app/Gallery.h"
 #include "app/MemoryPolicy.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
@@ -35,7 +36,6 @@
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
 #include "engine/ui/SessionRecorder.h"
-#include "app/Gallery.h"
 #include "game/city/CityStress.h"
 #include "game/planet/PlanetStress.h"
 #include "game/shell/GameReport.h"
@@ -96,6 +96,13 @@ std::unique_ptr<engine::SessionRecorder> StartRecorder(const AppOptions& o, uint
         engine::Log::Info("recording the session into {}", o.record);
     }
     return recorder;
+}
+
+// The frame just stepped as a PNG; a run that draws only the frames it keeps draws it now.
+bool SaveFrame(engine::World& world, engine::Window& window, const std::string& file) {
+    auto& renderer = world.Service<engine::Renderer>();
+    if (!renderer.drawEachFrame) renderer.RenderFrame();
+    return window.SaveScreenshot(file);
 }
 
 void ToggleRecording(engine::SessionRecorder& recorder, const engine::World& world) {
@@ -210,9 +217,9 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
 
     FrameStats stats;
     if (script) {
-        script->host.screenshot = [&window](const std::string& file, std::string& error) {
+        script->host.screenshot = [&window, &world](const std::string& file, std::string& error) {
             if (!window) return error = "a headless run has no picture to save", false;
-            if (!window->SaveScreenshot(file)) return error = "cannot write '" + file + "'", false;
+            if (!SaveFrame(world, *window, file)) return error = "cannot write '" + file + "'", false;
             return true;
         };
         script->host.report = [&world, &stats](const std::string& file, std::string& error) {
@@ -233,6 +240,7 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
         };
     }
 
+    if (o.drawKeptOnly) world.Service<engine::Renderer>().drawEachFrame = false;
     if (!world.LoadSceneNow(o.scene)) return 2;
 
     // Every run steps a fixed dt, so any session replays exactly. A window the player drives
@@ -299,7 +307,7 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
         if (!window) {
             engine::Log::Error("--screenshot needs a picture: run with --offscreen or in a window");
             code = 2;
-        } else if (!window->SaveScreenshot(o.screenshot)) {
+        } else if (!SaveFrame(world, *window, o.screenshot)) {
             code = 1;
         }
     }

@@ -1,7 +1,8 @@
 // A session played in a window with --record replays with --script to the same end: the
 // same report apart from frame times and the same final picture; and a recording cut off by
 // a kill still replays up to its last input. The player's hand is SDL events pushed into the
-// window's own event queue, read by the window as a mouse or a finger would be.
+// window's own event queue, read by the window as a mouse or a finger would be. The runs draw
+// only their last frame (the world steps the same either way), to keep the tests quick.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -21,6 +22,7 @@
 #include "app/Runner.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/InputScript.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISystem.h"
@@ -153,11 +155,13 @@ std::string Bytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
-// Plays `script` with the real executable into its own data folder.
-int Replay(const fs::path& dir, const std::string& mode, const fs::path& script, const std::string& name) {
-    const std::string cmd = std::string(RUINBOX_EXE) + " " + mode + " --data-dir " + (dir / (name + "-data")).string() +
-                            " --script " + script.string() + " --report " + (dir / (name + ".json")).string() +
-                            (mode == "--offscreen" ? " --screenshot " + (dir / (name + ".png")).string() : "") + " > " +
+// Draws only the frames a run keeps, from its first frame on (what --draw-kept-only does).
+void DrawOnlyKeptFrames(engine::World& world) { world.Service<engine::Renderer>().drawEachFrame = false; }
+
+// Plays `script` headless with the real executable into its own data folder.
+int Replay(const fs::path& dir, const fs::path& script, const std::string& name) {
+    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --data-dir " + (dir / (name + "-data")).string() +
+                            " --script " + script.string() + " --report " + (dir / (name + ".json")).string() + " > " +
                             (dir / (name + ".log")).string() + " 2>&1";
     return std::system(cmd.c_str());
 }
@@ -170,6 +174,7 @@ TEST(Recording, AWindowSessionReplaysToTheSameReportAndPicture) {
     Hand hand;
     ruinbox::RunHooks hooks;
     hooks.beforeFrame = [&](engine::World& world) {
+        DrawOnlyKeptFrames(world);
         hand.Frame(world);
         return world.time.unscaledTime < kSessionSeconds;  // the player closes the window
     };
@@ -182,12 +187,19 @@ TEST(Recording, AWindowSessionReplaysToTheSameReportAndPicture) {
     for (const char* kind : {"seed", "size", "press", "drag", "release", "device", "key", "wait"})
         EXPECT_NE(recording.find(std::string("\"") + kind + "\""), std::string::npos) << "no " << kind << " step in\n" << recording;
 
-    ASSERT_EQ(Replay(dir, "--offscreen", dir / "session.json", "replay"), 0) << Bytes(dir / "replay.log");
+    const std::string replay = std::string(RUINBOX_EXE) + " --offscreen --draw-kept-only --data-dir " +
+                               (dir / "replay-data").string() + " --script " + (dir / "session.json").string() +
+                               " --report " + (dir / "replay.json").string() + " --screenshot " +
+                               (dir / "replay.png").string() + " > " + (dir / "replay.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(replay.c_str()), 0) << Bytes(dir / "replay.log");
     const nlohmann::json live = ReportWithoutFrameTimes(dir / "live.json");
     ASSERT_TRUE(live.contains("planet")) << live.dump(2);
     EXPECT_GT(live["planet"].value("paintedTexels", 0), 0) << "the strikes must have left marks to compare";
     EXPECT_EQ(live.dump(2), ReportWithoutFrameTimes(dir / "replay.json").dump(2));
     EXPECT_TRUE(Bytes(dir / "live.png") == Bytes(dir / "replay.png")) << "the final pictures differ";
+    // The executable without a window replays it to the same report too.
+    ASSERT_EQ(Replay(dir, dir / "session.json", "headless"), 0) << Bytes(dir / "headless.log");
+    EXPECT_EQ(live.dump(2), ReportWithoutFrameTimes(dir / "headless.json").dump(2));
 }
 
 // The game is killed on the frame after the finger tap's press was recorded; the file it
@@ -202,6 +214,7 @@ TEST(Recording, ARecordingCutOffByAKillReplaysUpToItsLastInput) {
         int lastMove = -1;
         ruinbox::RunHooks hooks;
         hooks.beforeFrame = [&](engine::World& world) {
+            DrawOnlyKeptFrames(world);
             if (lastMove == kFingerDown) {
                 ruinbox::WriteReport((dir / "at-kill.json").string(), world, nullptr);
                 raise(SIGKILL);
@@ -217,7 +230,7 @@ TEST(Recording, ARecordingCutOffByAKillReplaysUpToItsLastInput) {
     const nlohmann::json steps = nlohmann::json::parse(Bytes(dir / "session.json"), nullptr, false);
     ASSERT_TRUE(steps.is_array()) << "a killed recording must still be a script:\n" << Bytes(dir / "session.json");
     ASSERT_TRUE(steps.back().contains("press")) << "it ends with the finger's press: " << steps.back().dump();
-    ASSERT_EQ(Replay(dir, "--headless", dir / "session.json", "replay"), 0) << Bytes(dir / "replay.log");
+    ASSERT_EQ(Replay(dir, dir / "session.json", "replay"), 0) << Bytes(dir / "replay.log");
     const nlohmann::json atKill = ReportWithoutFrameTimes(dir / "at-kill.json");
     ASSERT_TRUE(atKill.contains("planet")) << atKill.dump(2);
     EXPECT_EQ(atKill.dump(2), ReportWithoutFrameTimes(dir / "replay.json").dump(2));
