@@ -217,7 +217,8 @@ void Window::DrawRecordingMark() {
     // has copied its picture there; screenshots read the renderer's own buffer.
     MakeCurrent();
     const int side = std::max(10, std::min(width_, height_) / 40);
-    const int x = side, y = height_ - 2 * side;
+    // Top centre: clear of the screens' corner buttons in both a phone's and a window's shape.
+    const int x = (width_ - side) / 2, y = height_ - side - side / 2;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glEnable(GL_SCISSOR_TEST);
     const int rim = std::max(1, side / 6);

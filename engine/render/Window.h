@@ -57,7 +57,7 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h);
 
     std::function<void(int sdlKey)> onKey;
-    // Shows a small red mark in the top-left corner while a session is being recorded. It is
+    // Shows a small red mark at the top centre while a session is being recorded. It is
     // drawn over the presented frame only, never into screenshots.
     bool recordingMark = false;
     // Where F12 saves (made when missing); empty: the working folder.
