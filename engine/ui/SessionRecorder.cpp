@@ -66,26 +66,23 @@ void SessionRecorder::Observe(const World& world) {
         replay_.isTouchDevice = in.isTouchDevice;
     }
     // The frame's pointer step, as the replay's Input will apply it after the steps above.
-    Input next = replay_;
-    const char* action = nullptr;
-    if (in.pointerDown) {
-        action = "press";
-        next.Press(in.pointerPosition);
-    } else if (in.pointerUp) {
-        action = "release";
-        next.Release(in.pointerPosition);
-    } else if (in.pointerPosition != replay_.pointerPosition) {
-        action = "drag";
-        next.Move(in.pointerPosition);
-    }
+    const char* action = in.pointerDown ? "press"
+                         : in.pointerUp ? "release"
+                         : in.pointerPosition != replay_.pointerPosition ? "drag"
+                                                                          : nullptr;
+    auto apply = [&](Input next) {
+        if (in.pointerDown) next.Press(in.pointerPosition);
+        else if (in.pointerUp) next.Release(in.pointerPosition);
+        else if (action) next.Move(in.pointerPosition);
+        return next;
+    };
+    Input next = apply(replay_);
     if (next.touchCount != in.touchCount) {
         // Press keeps a count above one and Release clears it, as the window does.
         steps.push_back(Step("fingers", in.touchCount));
-        next = replay_;
-        next.touchCount = in.touchCount;
-        if (action == std::string_view("press")) next.Press(in.pointerPosition);
-        if (action == std::string_view("release")) next.Release(in.pointerPosition);
-        if (action == std::string_view("drag")) next.Move(in.pointerPosition);
+        Input counted = replay_;
+        counted.touchCount = in.touchCount;
+        next = apply(counted);
     }
     if (action) steps.push_back(Step(action, Point(in.pointerPosition)));
     replay_ = next;
