@@ -5,6 +5,7 @@
 // so the same build always draws the same gallery.
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ struct GalleryResult {
     std::vector<GalleryPicture> weapons;    // each of them
     std::vector<std::string> missing;  // weapons this build cannot launch, with why
     std::vector<std::string> failed;   // weapons that could launch but drew no picture
+    std::map<std::string, std::string> titles;  // "<mode>-<weapon>": the name on its button
 };
 
 // `--gallery`: both sizes (or only --size when given). Exit code 0 when every weapon this
