@@ -1,7 +1,10 @@
 #include "app/Gallery.h"
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <fstream>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -113,6 +116,11 @@ GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair
         o.gallery.clear();
         o.script.clear();
         o.record.clear();
+        // Each size starts from no stored settings, in a folder of its own, so the player's
+        // settings neither change the pictures nor are changed by them.
+        std::string scratch = (fs::temp_directory_path() / "ruinbox-gallery-XXXXXX").string();
+        const bool ownData = options.dataDir.empty() && mkdtemp(scratch.data());
+        if (ownData) o.dataDir = scratch;
         GalleryDriver driver(folder, w, h, untouched, result);
         RunHooks hooks;
         bool started = false;
@@ -126,6 +134,8 @@ GalleryResult DrawGallery(const AppOptions& options, const std::vector<std::pair
         };
         hooks.afterFrame = [&](engine::World& world, engine::Window& window) { driver.AfterFrame(world, window); };
         const int code = Run(o, hooks);
+        std::error_code ec;
+        if (ownData) fs::remove_all(scratch, ec);
         if (code != 0 || driver.failed())
             result.failed.push_back(fmt::format("{}x{}: {}", w, h, driver.failed() ? driver.error() : "the run failed"));
     }
