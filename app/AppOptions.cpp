@@ -58,6 +58,17 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     secondsOpt->needs(stressOpt);
     app.add_option("--city", o.city, "City map a run started in the CityDestroy scene shows (catalogue index, default 0)")
         ->check(CLI::Range(0, 63));
+    auto* recordOpt = app.add_option("--record", o.record,
+                                     "Write the session's inputs as a --script file that replays it (a new file; F9 in "
+                                     "a window records into the data folder's recordings/)");
+    auto* galleryOpt = app.add_option("--gallery", o.gallery,
+                                      "Draw each weapon at work, the screens and an index.html into this folder, offscreen");
+    recordOpt->excludes(headless)->excludes(stressOpt);
+    app.add_flag("--draw-kept-only", o.drawKeptOnly,
+                 "Offscreen: draw only the frames that are saved (screenshot steps, --screenshot); the others are "
+                 "stepped without drawing, which is quicker and ends in the same state")
+        ->needs(offscreen);
+    galleryOpt->excludes(headless)->excludes(recordOpt)->excludes(stressOpt);
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     app.add_option("--content", o.contentDir,
                    "Content folder (default: RUINBOX_CONTENT, else the installed one beside the executable, "
@@ -72,11 +83,13 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
             if (!std::regex_match(size, m, re)) throw CLI::ValidationError("--size", "expected WxH, e.g. 1280x720");
             o.width = std::stoi(m[1]);
             o.height = std::stoi(m[2]);
+            o.sizeGiven = true;
             if (o.width < 64 || o.height < 64 || o.width > 16384 || o.height > 16384)
                 throw CLI::ValidationError("--size", "each side must be between 64 and 16384 pixels");
         }
         // An empty name would silently fall back to the player's real folder or write nothing.
-        for (auto [opt, value] : {std::pair{dataDirOpt, &o.dataDir}, {reportOpt, &o.report}, {screenshotOpt, &o.screenshot}})
+        for (auto [opt, value] : {std::pair{dataDirOpt, &o.dataDir}, {reportOpt, &o.report}, {screenshotOpt, &o.screenshot},
+                                  {recordOpt, &o.record}, {galleryOpt, &o.gallery}})
             if (*opt && value->empty()) throw CLI::ValidationError(opt->get_name(), "needs a non-empty path");
         if (*framesOpt) o.frames = static_cast<long>(WholeNumber(frames, "--frames", kMaxFrames));
         if (*seedOpt) o.seed = WholeNumber(seed, "--seed", std::numeric_limits<unsigned long long>::max());
@@ -101,6 +114,7 @@ ParseResult ParseCommandLine(int argc, const char* const* argv) {
     }
     o.stress = stress;
     if (!o.stress.empty()) o.headless = true;
+    if (!o.gallery.empty()) o.offscreen = true;
     return result;
 }
 

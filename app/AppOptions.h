@@ -13,6 +13,7 @@ struct AppOptions {
     bool fullscreen = false;
     int width = 1280;
     int height = 720;
+    bool sizeGiven = false;   // --size was on the command line (else a recording's size holds)
     std::string scene = "OpenGame";
     std::optional<unsigned long long> seed;
     std::string dataDir;      // empty: the platform default
@@ -24,6 +25,9 @@ struct AppOptions {
     double stressSeconds = 0;
     std::string contentDir;   // empty: the built-in default
     int city = 0;             // the map of a run started straight in "CityDestroy"
+    std::string record;       // write the session's inputs into this new file as a script
+    std::string gallery;      // draw every weapon's picture and the screens into this folder
+    bool drawKeptOnly = false;  // offscreen: draw only the frames that are saved
 };
 
 struct ParseResult {

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include <SDL2/SDL_hints.h>
 #include <SDL2/SDL_keycode.h>
@@ -17,6 +19,7 @@
 
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
+#include "app/Gallery.h"
 #include "app/MemoryPolicy.h"
 #include "app/Registration.h"
 #include "engine/audio/AudioSystem.h"
@@ -32,6 +35,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "engine/ui/InputScript.h"
+#include "engine/ui/SessionRecorder.h"
 #include "game/city/CityStress.h"
 #include "game/planet/PlanetStress.h"
 #include "game/shell/GameReport.h"
@@ -42,22 +46,6 @@ namespace {
 engine::ContentFound FindGameContent(const AppOptions& o) {
     const char* env = std::getenv("RUINBOX_CONTENT");
     return engine::FindContent({o.contentDir, env ? env : "", RUINBOX_CONTENT_BESIDE_EXE, RUINBOX_CONTENT_DIR, {}});
-}
-
-bool WriteReport(const std::string& path, engine::World& world, const FrameStats& stats) {
-    nlohmann::json r;
-    r["scene"] = world.activeSceneName();
-    r["gameTime"] = world.time.time;
-    r["frames"] = world.time.frameCount;
-    r["frameMs"] = {{"p50", stats.Percentile(50)}, {"p99", stats.Percentile(99)}, {"max", stats.Max()}};
-    AddGameReport(world, r);
-    std::ofstream out(path);
-    out << r.dump(2) << "\n";
-    if (!out) {
-        engine::Log::Error("cannot write the report to '{}'", path);
-        return false;
-    }
-    return true;
 }
 
 // Pool counts for the F3 overlay: active / created per template.
@@ -92,9 +80,64 @@ long FrameCap(const AppOptions& o, int targetFrameRate) {
     return -1;
 }
 
+// Where a run's inputs go: into the recorder of a window run (F9, --record), which keeps the
+// session from its start. Null for headless runs.
+std::unique_ptr<engine::SessionRecorder> StartRecorder(const AppOptions& o, uint64_t seed, bool& refused) {
+    refused = false;
+    if (o.headless) return nullptr;
+    auto recorder = std::make_unique<engine::SessionRecorder>(seed, engine::Screen::width(), engine::Screen::height());
+    if (!o.record.empty()) {
+        std::string error;
+        if (!recorder->Record(o.record, error)) {
+            engine::Log::Error("--record {}", error);
+            refused = true;
+            return nullptr;
+        }
+        engine::Log::Info("recording the session into {}", o.record);
+    }
+    return recorder;
+}
+
+// The frame just stepped as a PNG; a run that draws only the frames it keeps draws it now.
+bool SaveFrame(engine::World& world, engine::Window& window, const std::string& file) {
+    auto& renderer = world.Service<engine::Renderer>();
+    if (!renderer.drawEachFrame) renderer.RenderFrame();
+    return window.SaveScreenshot(file);
+}
+
+void ToggleRecording(engine::SessionRecorder& recorder, const engine::World& world) {
+    if (recorder.recording()) return recorder.Stop(world);
+    std::string error;
+    const auto path = recorder.RecordFresh(engine::PlayerPrefs::DataDirectory() / "recordings", error);
+    if (path.empty())
+        engine::Log::Error("recording not started: {}", error);
+    else
+        engine::Log::Info("recording the session into {} (F9 stops)", path.string());
+}
+
 }  // namespace
 
-int Run(const AppOptions& o) {
+bool WriteReport(const std::string& path, engine::World& world, const FrameStats* stats) {
+    nlohmann::json r;
+    r["scene"] = world.activeSceneName();
+    r["gameTime"] = world.time.time;
+    r["frames"] = world.time.frameCount;
+    const FrameStats none;
+    const FrameStats& s = stats ? *stats : none;
+    r["frameMs"] = {{"p50", s.Percentile(50)}, {"p99", s.Percentile(99)}, {"max", s.Max()}};
+    AddGameReport(world, r);
+    std::ofstream out(path);
+    out << r.dump(2) << "\n";
+    if (!out) {
+        engine::Log::Error("cannot write the report to '{}'", path);
+        return false;
+    }
+    return true;
+}
+
+int Run(const AppOptions& options, const RunHooks& hooks) {
+    if (!options.gallery.empty()) return RunGallery(options);
+    AppOptions o = options;
     NameTheApplication();
     const engine::ContentFound content = FindGameContent(o);
     engine::Resources::SetContentRoot(content.folder);
@@ -108,7 +151,23 @@ int Run(const AppOptions& o) {
         engine::Log::Error("there is no {} stress scenario in this build yet", o.stress);
         return 2;
     }
-    if (o.seed) engine::Random::InitState(*o.seed);
+    // A recording says which seed and screen size its session started with.
+    std::unique_ptr<engine::InputScript> script;
+    if (!o.script.empty()) {
+        std::string error;
+        script = engine::InputScript::Load(o.script, error);
+        if (!script) {
+            engine::Log::Error("{}", error);
+            return 2;
+        }
+        if (script->seed() && !o.seed) o.seed = *script->seed();
+        if (script->size() && !o.sizeGiven) std::tie(o.width, o.height) = *script->size();
+        if (script->size() && o.sizeGiven && *script->size() != std::pair{o.width, o.height})
+            engine::Log::Warn("script {} was recorded at {}x{}; played at {}x{} its points land elsewhere", o.script,
+                              script->size()->first, script->size()->second, o.width, o.height);
+    }
+    const uint64_t seed = o.seed.value_or(engine::Random::kDefaultSeed);
+    engine::Random::InitState(seed);
     engine::Screen::SetSize(o.width, o.height);
     engine::Screen::SetFullScreen(o.fullscreen);
 
@@ -139,72 +198,94 @@ int Run(const AppOptions& o) {
             engine::Log::Error("cannot start the renderer: {}", error);
             return 1;
         }
+    }
+    bool refused = false;
+    std::unique_ptr<engine::SessionRecorder> recorder = StartRecorder(o, seed, refused);
+    if (refused) return 2;
+    if (window) {
         auto& overlay = world.Service<engine::DebugOverlay>();
-        window->onKey = [&overlay, &world](int key) {
+        window->onKey = [&overlay, &world, rec = recorder.get()](int key) {
             if (key == SDLK_F3) overlay.Toggle();
-            if (key == SDLK_ESCAPE) BackKey(world);
+            if (key == SDLK_F9) ToggleRecording(*rec, world);
+            if (key == SDLK_ESCAPE) {
+                rec->Key("Escape");
+                BackKey(world);
+            }
         };
         overlay.extra = [&world] { ShowPoolCounts(world); };
     }
 
     FrameStats stats;
-    std::unique_ptr<engine::InputScript> script;
-    if (!o.script.empty()) {
-        std::string error;
-        script = engine::InputScript::Load(o.script, error);
-        if (!script) {
-            engine::Log::Error("{}", error);
-            return 2;
-        }
-        script->host.screenshot = [&window](const std::string& file, std::string& error) {
+    if (script) {
+        script->host.screenshot = [&window, &world](const std::string& file, std::string& error) {
             if (!window) return error = "a headless run has no picture to save", false;
-            if (!window->SaveScreenshot(file)) return error = "cannot write '" + file + "'", false;
+            if (!SaveFrame(world, *window, file)) return error = "cannot write '" + file + "'", false;
             return true;
         };
         script->host.report = [&world, &stats](const std::string& file, std::string& error) {
-            if (!WriteReport(file, world, stats)) return error = "cannot write '" + file + "'", false;
+            if (!WriteReport(file, world, &stats)) return error = "cannot write '" + file + "'", false;
+            return true;
+        };
+        script->host.resize = [&window](int w, int h, std::string&) {
+            if (window)
+                window->Resize(w, h);
+            else
+                engine::Screen::SetSize(w, h);
+            return true;
+        };
+        script->host.key = [&world, rec = recorder.get()](const std::string& key, std::string&) {
+            if (rec) rec->Key(key);
+            BackKey(world);
             return true;
         };
     }
 
+    if (o.drawKeptOnly) world.Service<engine::Renderer>().drawEachFrame = false;
     if (!world.LoadSceneNow(o.scene)) return 2;
 
-    // Headless and offscreen runs step a fixed dt so they replay exactly; a window follows
-    // the wall clock, capped at the target frame rate.
-    const bool fixedStep = o.headless || o.offscreen || script;
+    // Every run steps a fixed dt, so any session replays exactly. A window the player drives
+    // is paced by the wall clock to the target frame rate; a machine that cannot keep up
+    // plays slower rather than in bigger steps.
+    const bool paced = window && !o.offscreen && !script;
     std::unique_ptr<StressDriver> stress;
     if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
     if (o.stress == "city") stress = std::make_unique<CityStress>(world);
     const long frames = FrameCap(o, world.time.targetFrameRate);
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
+    auto due = Clock::now();
     long frame = 0;
     for (; frames < 0 || frame < frames; ++frame) {
+        if (hooks.beforeFrame && !hooks.beforeFrame(world)) break;
         if (window && !window->PollEvents(world.input)) break;
         if (script && !script->BeforeFrame(world)) break;
+        if (recorder) recorder->Observe(world);
         if (stress) {
             if (stress->Done(o.stressSeconds)) break;
             stress->BeforeFrame();
         }
-        const float target = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
-        float dt = target;
-        if (!fixedStep) {
-            const auto now = Clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-        }
+        const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
         const auto start = Clock::now();
         world.Step(dt);
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-        if (window) window->Present();
+        if (hooks.afterFrame && window) hooks.afterFrame(world, *window);
+        if (window) {
+            window->recordingMark = recorder && recorder->recording();
+            window->Present();
+        }
         if (MemoryPolicy::TrimDue(frame + 1)) MemoryPolicy::Trim();
-        if (!fixedStep) {
-            // vsync usually paces us; this keeps a fast machine at the target rate too.
-            const auto due = last + std::chrono::duration<float>(target * 0.98f);
-            if (Clock::now() < due) std::this_thread::sleep_until(due);
+        if (paced) {
+            // The next frame is due one step after this one was; a frame that comes late is
+            // not made up for past a quarter of a second, so a hitch cannot turn into a rush.
+            due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+            const auto now = Clock::now();
+            if (now < due)
+                std::this_thread::sleep_until(due);
+            else if (now - due > std::chrono::milliseconds(250))
+                due = now;
         }
     }
+    if (recorder) recorder->Stop(world);
     int code = 0;
     if (frames >= 0 && frame >= frames) {
         const std::string why = "the run stopped at its cap of " + std::to_string(frames) + " frames";
@@ -226,11 +307,11 @@ int Run(const AppOptions& o) {
         if (!window) {
             engine::Log::Error("--screenshot needs a picture: run with --offscreen or in a window");
             code = 2;
-        } else if (!window->SaveScreenshot(o.screenshot)) {
+        } else if (!SaveFrame(world, *window, o.screenshot)) {
             code = 1;
         }
     }
-    if (!o.report.empty() && !WriteReport(o.report, world, stats)) code = 1;
+    if (!o.report.empty() && !WriteReport(o.report, world, &stats)) code = 1;
     engine::Log::Info("{} frames, {:.1f} s of game time, frame p50 {:.3f} ms, p99 {:.3f} ms", world.time.frameCount,
                       world.time.time, stats.Percentile(50), stats.Percentile(99));
     return code;

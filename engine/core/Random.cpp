@@ -8,7 +8,7 @@ namespace {
 // xoshiro256** seeded through splitmix64.
 struct State {
     uint64_t s[4];
-    State() { Seed(0x5eed5eedULL); }
+    State() { Seed(Random::kDefaultSeed); }
     void Seed(uint64_t seed) {
         for (uint64_t& v : s) {
             seed += 0x9e3779b97f4a7c15ULL;

@@ -10,6 +10,8 @@ namespace engine {
 
 class Random {
 public:
+    // The seed a run starts from when none is given.
+    static constexpr uint64_t kDefaultSeed = 0x5eed5eedULL;
     static void InitState(uint64_t seed);
     static int Range(int minInclusive, int maxExclusive);     // min when max <= min
     static float Range(float minInclusive, float maxInclusive);

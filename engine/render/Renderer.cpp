@@ -44,7 +44,7 @@ bool Renderer::AttachWindow(Window& window, std::string* error) {
 }
 
 void Renderer::OnPhase(Phase phase) {
-    if (phase == Phase::Render) RenderFrame();
+    if (phase == Phase::Render && drawEachFrame) RenderFrame();
 }
 
 template <class T>

@@ -66,6 +66,9 @@ public:
     Light* mainLight() const;
 
     PostSettings post;
+    // Off: the render phase draws nothing, for a run that keeps only a few chosen frames and
+    // draws those with RenderFrame (the gallery); the world steps exactly as it would.
+    bool drawEachFrame = true;
     const RenderStats& stats() const { return stats_; }
 
 private:

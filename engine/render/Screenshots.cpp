@@ -9,6 +9,7 @@
 #include <stb_image_write.h>
 
 #include "engine/core/Log.h"
+#include "engine/platform/FreshFile.h"
 
 namespace engine {
 namespace {
@@ -64,39 +65,19 @@ bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, 
 
 fs::path SaveNewScreenshot(const fs::path& into, const std::vector<uint8_t>& rgba, int w, int h, std::time_t when,
                            std::string* error) {
-    const fs::path folder = into.empty() ? fs::path(".") : into;
-    auto fail = [&](const fs::path& about, const char* why, const char* detail = "") {
-        if (error) *error = fmt::format("'{}' {}{}", about.string(), why, detail);
-        return fs::path();
-    };
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (!Valid(rgba, w, h)) return fail(folder, "gets nothing: the frame cannot be read");
-    if (!fs::is_directory(folder)) return fail(folder, "is not a folder and cannot be made one");
-    std::tm local{};
-    localtime_r(&when, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "ruinbox-%Y%m%d-%H%M%S", &local);
-    for (int n = 1; n < 1000; ++n) {
-        char name[48];
-        if (n == 1)
-            std::snprintf(name, sizeof name, "%s.png", stamp);
-        else
-            std::snprintf(name, sizeof name, "%s-%d.png", stamp, n);
-        const fs::path path = folder / name;
-        // "x": create the file or fail if it exists, in one step, so no name is ever reused.
-        FILE* f = std::fopen(path.c_str(), "wbx");
-        if (!f) {
-            if (errno == EEXIST) continue;
-            return fail(path, "cannot be created: ", std::strerror(errno));
-        }
-        if (!WriteInto(f, rgba, w, h)) {
-            fs::remove(path, ec);
-            return fail(path, "cannot be written");
-        }
-        return path;
+    if (!Valid(rgba, w, h)) {
+        if (error) *error = fmt::format("'{}' gets nothing: the frame cannot be read", (into.empty() ? fs::path(".") : into).string());
+        return {};
     }
-    return fail(folder, "already holds 999 screenshots of this second");
+    FreshFile fresh = CreateFreshFile(into, ".png", when, error);
+    if (!fresh.file) return {};
+    if (!WriteInto(fresh.file, rgba, w, h)) {
+        std::error_code ec;
+        fs::remove(fresh.path, ec);
+        if (error) *error = fmt::format("'{}' cannot be written", fresh.path.string());
+        return {};
+    }
+    return fresh.path;
 }
 
 }  // namespace engine

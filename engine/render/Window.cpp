@@ -102,6 +102,12 @@ void Window::SetFullscreen(bool on) {
     UpdateSize();
 }
 
+void Window::Resize(int width, int height) {
+    if (!window_ || fullscreen_) return;
+    SDL_SetWindowSize(window_, std::max(1, width), std::max(1, height));
+    UpdateSize();
+}
+
 void Window::ReleaseTouchPointer(Input& input) {
     input.touchCount = static_cast<int>(fingers_.size());
     if (fingers_.empty()) {
@@ -119,7 +125,22 @@ bool Window::PollEvents(Input& input) {
         const float sx = ww > 0 ? float(width_) / ww : 1, sy = wh > 0 ? float(height_) / wh : 1;
         return Vector2(x * sx, height_ - y * sy);
     };
-    while (SDL_PollEvent(&e)) {
+    // Once this frame has a press or a release, later pointer events wait for the next frame.
+    auto isPointerTransition = [](const SDL_Event& ev) {
+        return ((ev.type == SDL_MOUSEBUTTONDOWN || ev.type == SDL_MOUSEBUTTONUP) && ev.button.which != SDL_TOUCH_MOUSEID &&
+                ev.button.button == SDL_BUTTON_LEFT) ||
+               ev.type == SDL_FINGERDOWN || ev.type == SDL_FINGERUP;
+    };
+    bool transition = false;
+    SDL_PumpEvents();
+    while (true) {
+        if (transition) {
+            if (SDL_PeepEvents(&e, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
+            const bool pointer = isPointerTransition(e) || e.type == SDL_MOUSEMOTION || e.type == SDL_FINGERMOTION;
+            if (pointer) break;
+        }
+        if (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) break;
+        if (isPointerTransition(e)) transition = true;
         switch (e.type) {
             case SDL_QUIT: open = false; break;
             case SDL_WINDOWEVENT:
@@ -187,7 +208,27 @@ void Window::Present() {
         else
             Log::Error("screenshot not saved: {}", read ? error : "the frame cannot be read");
     }
+    if (recordingMark) DrawRecordingMark();
     if (window_) SDL_GL_SwapWindow(window_);
+}
+
+void Window::DrawRecordingMark() {
+    // Two cleared squares (a dark rim, a red middle) on the shown frame, after the renderer
+    // has copied its picture there; screenshots read the renderer's own buffer.
+    MakeCurrent();
+    const int side = std::max(10, std::min(width_, height_) / 40);
+    // Top centre: clear of the screens' corner buttons in both a phone's and a window's shape.
+    const int x = (width_ - side) / 2, y = height_ - side - side / 2;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glEnable(GL_SCISSOR_TEST);
+    const int rim = std::max(1, side / 6);
+    glScissor(x - rim, y - rim, side + 2 * rim, side + 2 * rim);
+    glClearColor(0.08f, 0.02f, 0.02f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(x, y, side, side);
+    glClearColor(0.9f, 0.08f, 0.06f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) {

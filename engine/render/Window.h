@@ -2,7 +2,9 @@
 // engine::Input (pointer in pixels, origin bottom-left; mouse or touch with the finger
 // count), keeps engine::Screen's size current, toggles full screen on F11 and saves a
 // screenshot into `screenshotFolder` on F12 (never over an older one); other keys go to
-// onKey (F3 overlay, Esc back...). With `offscreen` (and SDL_VIDEODRIVER=offscreen) the
+// onKey (F3 overlay, Esc back, F9 recording...). A frame takes at most one press or release:
+// a later one waits in the queue for the next frame, so every frame's input can be written
+// down as one step and replayed exactly. With `offscreen` (and SDL_VIDEODRIVER=offscreen) the
 // context is real but nothing is shown; without it, Open fails when there is no display.
 //
 //   auto window = Window::Open(options, &error);
@@ -45,6 +47,8 @@ public:
     int width() const { return width_; }    // drawable pixels
     int height() const { return height_; }
     void SetFullscreen(bool on);
+    // Resizes a window (a replayed session that was resized); the drawable size follows.
+    void Resize(int width, int height);
     bool fullscreen() const { return fullscreen_; }
 
     // Writes the last finished frame as PNG; false (logged) when it cannot.
@@ -53,6 +57,9 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h);
 
     std::function<void(int sdlKey)> onKey;
+    // Shows a small red mark at the top centre while a session is being recorded. It is
+    // drawn over the presented frame only, never into screenshots.
+    bool recordingMark = false;
     // Where F12 saves (made when missing); empty: the working folder.
     std::filesystem::path screenshotFolder;
     // The renderer supplies the finished frame for screenshots (its own buffer survives
@@ -67,6 +74,7 @@ private:
     Window() = default;
     void UpdateSize();
     void ReleaseTouchPointer(Input& input);
+    void DrawRecordingMark();
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

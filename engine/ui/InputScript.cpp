@@ -153,6 +153,36 @@ std::unique_ptr<InputScript> InputScript::Parse(std::string_view text, const std
         } else if (action == "press" || action == "drag" || action == "release" || action == "tap") {
             if (!ReadPoint(v, s.point)) return bad("\"" + action + "\" needs [x, y] in pixels");
             s.kind = action == "press" ? Kind::Press : action == "drag" ? Kind::Drag : action == "release" ? Kind::Release : Kind::Tap;
+        } else if (action == "seed") {
+            if (!v.is_number_unsigned()) return bad("\"seed\" needs a whole number, 0 or more");
+            if (i != 0) return bad("\"seed\" can only be the first step");
+            s.kind = Kind::Seed;
+            script->seed_ = v.get<uint64_t>();
+        } else if (action == "size") {
+            if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+                v[0].get<long long>() < 64 || v[1].get<long long>() < 64 || v[0].get<long long>() > 16384 ||
+                v[1].get<long long>() > 16384)
+                return bad("\"size\" needs [width, height], each 64 to 16384 pixels");
+            s.kind = Kind::Size;
+            s.point = {v[0].get<float>(), v[1].get<float>()};
+            // A size before any input is the screen the session started on.
+            const bool leading = std::all_of(script->steps_.begin(), script->steps_.end(),
+                                             [](const Step& e) { return e.kind == Kind::Seed; });
+            if (leading) script->size_ = std::pair{v[0].get<int>(), v[1].get<int>()};
+        } else if (action == "key") {
+            if (!v.is_string() || v.get<std::string>() != "Escape") return bad("\"key\" knows only \"Escape\"");
+            s.kind = Kind::Key;
+            s.text = v.get<std::string>();
+        } else if (action == "device") {
+            if (!v.is_string() || (v.get<std::string>() != "touch" && v.get<std::string>() != "mouse"))
+                return bad("\"device\" needs \"touch\" or \"mouse\"");
+            s.kind = Kind::Device;
+            s.number = v.get<std::string>() == "touch" ? 1 : 0;
+        } else if (action == "fingers") {
+            if (!v.is_number_integer() || v.get<long long>() < 0 || v.get<long long>() > 10)
+                return bad("\"fingers\" needs a whole number from 0 to 10");
+            s.kind = Kind::Fingers;
+            s.number = v.get<int>();
         } else {
             return bad("unknown action " + JsonReader::Quote(action));
         }
@@ -242,6 +272,29 @@ bool InputScript::BeforeFrame(World& world) {
                 Next();
                 continue;
             }
+            case Kind::Seed:
+                // Applied by the runner before the game started.
+                Next();
+                continue;
+            case Kind::Size:
+            case Kind::Key: {
+                std::string why;
+                const bool done = s.kind == Kind::Size
+                                      ? (host.resize ? host.resize(static_cast<int>(s.point.x), static_cast<int>(s.point.y), why)
+                                                     : (why = "this run cannot change the screen size", false))
+                                      : (host.key ? host.key(s.text, why) : (why = "this run takes no keys", false));
+                if (!done) return Fail(why);
+                Next();
+                continue;
+            }
+            case Kind::Device:
+                in.isTouchDevice = s.number == 1;
+                Next();
+                continue;
+            case Kind::Fingers:
+                in.touchCount = s.number;
+                Next();
+                continue;
         }
     }
     finished_ = true;

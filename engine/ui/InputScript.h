@@ -12,7 +12,13 @@
 // the control shows, then presses at its centre on one frame and releases on the next; a
 // click that something else on screen would take (a loading cover, an ad) fails, naming what
 // covers the control. Waits count real time, so they pass while the game is paused.
-// Screenshot and report steps call the host's callbacks. A step that cannot be done stops
+// Screenshot and report steps call the host's callbacks.
+//
+// A recorded session (SessionRecorder) adds the steps that make it replay exactly: its
+// {"seed": N} and {"size": [w, h]} come first and are read by the runner before the game
+// starts (seed() and size()); a later size step resizes the screen through the host, {"key":
+// "Escape"} hands a key to the host, {"device": "touch"} or "mouse" says where the pointer
+// comes from, and {"fingers": 2} how many fingers are down. These take no frame of their own. A step that cannot be done stops
 // the run with an error naming the step's index and JSON.
 //
 //   std::string error;
@@ -23,11 +29,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-
 
 #include "engine/core/Math.h"
 
@@ -42,6 +50,8 @@ public:
         // Each returns false with `error` set when it could not do its job.
         std::function<bool(const std::string& file, std::string& error)> screenshot;
         std::function<bool(const std::string& file, std::string& error)> report;
+        std::function<bool(int width, int height, std::string& error)> resize;
+        std::function<bool(const std::string& key, std::string& error)> key;
     };
 
     static std::unique_ptr<InputScript> Parse(std::string_view text, const std::string& source, std::string& error);
@@ -65,18 +75,22 @@ public:
     const std::string& error() const { return error_; }
     size_t stepCount() const { return steps_.size(); }
     size_t currentStep() const { return index_; }
+    // The seed and screen size a recording starts with (its steps before any input), if given.
+    const std::optional<uint64_t>& seed() const { return seed_; }
+    const std::optional<std::pair<int, int>>& size() const { return size_; }
 
     // The active object a click path names, searching the topmost canvas first; null if none.
     static GameObject* FindControl(World& world, std::string_view path);
 
 private:
-    enum class Kind { Wait, Click, Press, Drag, Release, Tap, Screenshot, Report };
+    enum class Kind { Wait, Click, Press, Drag, Release, Tap, Screenshot, Report, Seed, Size, Key, Device, Fingers };
     struct Step {
         Kind kind = Kind::Wait;
         std::string label;  // how messages name the step
         double seconds = 0;
         std::string text;
         Vector2 point{0, 0};
+        int number = 0;
     };
     bool Fail(const std::string& why);
     void Next();
@@ -89,6 +103,8 @@ private:
     Vector2 clickAt_{0, 0};
     bool finished_ = false;
     std::string error_;
+    std::optional<uint64_t> seed_;
+    std::optional<std::pair<int, int>> size_;
 };
 
 }  // namespace engine

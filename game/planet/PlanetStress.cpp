@@ -101,7 +101,7 @@ void PlanetStress::EnterGameplay(PlanetMgr& mgr) {
     nextReset_ = playStart_ + resetEvery;
 }
 
-bool PlanetStress::PlanetOnScreen(const PlanetMgr& mgr, engine::Vector2& centre, float& radius) const {
+bool PlanetStress::PlanetOnScreen(const PlanetMgr& mgr, engine::Vector2& centre, float& radius) {
     if (!mgr.maincam || !mgr.targetPlanet) return false;
     const engine::Vector3 c = mgr.targetPlanet->position();
     const engine::Vector3 edge = c + mgr.maincam->transform()->right() * kPlanetRadius;

@@ -29,6 +29,8 @@ class PlanetMgr;
 
 class PlanetStress : public StressDriver {
 public:
+    // Where the planet shows on screen: its centre and radius in pixels; false when it is not in view.
+    static bool PlanetOnScreen(const PlanetMgr& mgr, engine::Vector2& centre, float& radius);
     explicit PlanetStress(engine::World& world);
 
     void BeforeFrame() override;
@@ -55,7 +57,6 @@ private:
     void Release();
     bool Ready(const PlanetMgr& mgr, WeaponType weapon) const;
     // The planet's centre on screen and its radius in pixels.
-    bool PlanetOnScreen(const PlanetMgr& mgr, engine::Vector2& centre, float& radius) const;
 
     engine::World& world_;
     Phase phase_ = Phase::WaitHome;

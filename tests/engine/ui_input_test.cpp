@@ -3,7 +3,12 @@
 // no control is under it. Scripted input clicks controls by name and path.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -13,6 +18,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputScript.h"
+#include "engine/ui/SessionRecorder.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/UI.h"
@@ -414,6 +420,13 @@ TEST(UIScriptParse, MalformedScriptsNameTheFileAndTheStep) {
         {R"([ {"tap": ")" + std::string(100000, 'x') + R"("} ])", R"(step 0 {"tap":a text of 100000 bytes}: "tap" needs)"},
         {R"([ {"press": [)" + std::string(400, '1') + R"(, 2]} ])", "number is too large"},
         {R"([ {"drag": [1e300, 2]} ])", "needs [x, y]"},
+        {R"([ {"wait": 1}, {"seed": 3} ])", "only be the first step"},
+        {R"([ {"seed": -3} ])", "whole number"},
+        {R"([ {"size": [10, 20]} ])", "64 to 16384"},
+        {R"([ {"size": [100.5, 200]} ])", "[width, height]"},
+        {R"([ {"key": "F9"} ])", "knows only"},
+        {R"([ {"device": "pen"} ])", "\"touch\" or \"mouse\""},
+        {R"([ {"fingers": 11} ])", "0 to 10"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -482,3 +495,96 @@ TEST_F(UIInputTest, PressesSeeEveryChangeSinceTheLastFrameWithoutALayoutCall) {
         EXPECT_EQ(clicks, c.expected);
     }
 }
+
+namespace {
+
+// What the world sees of the pointer on one frame.
+struct Seen {
+    Vector2 at;
+    bool down, held, up, touch;
+    int fingers;
+    bool operator==(const Seen&) const = default;
+};
+
+Seen See(const Input& in) { return {in.pointerPosition, in.pointerDown, in.pointerHeld, in.pointerUp, in.isTouchDevice, in.touchCount}; }
+
+// A session fed frame by frame as the window would feed it, written down by the recorder and
+// played back by the script: every frame of the replay sees the pointer exactly as the
+// session did, mouse and touch, a second finger, idle stretches and a resize; the replay
+// ends on the frame the recording stopped at.
+TEST(SessionRecording, ReplaySeesEveryFrameOfThePointerAsTheSessionDid) {
+    Screen::SetSize(800, 600);
+    std::vector<std::function<void(Input&)>> frames(90, [](Input&) {});
+    frames[3] = [](Input& in) { in.Press({100, 200}); };
+    frames[4] = [](Input& in) { in.Move({110, 205}); };
+    frames[5] = [](Input& in) { in.Move({130, 215}); };
+    frames[9] = [](Input& in) { in.Release({131, 216}); };
+    frames[20] = [](Input& in) { in.Move({300, 300}); };  // a mouse hovering
+    frames[30] = [](Input& in) {
+        in.isTouchDevice = true;
+        in.Press({400, 100});
+        in.touchCount = 1;
+    };
+    frames[31] = [](Input& in) { in.touchCount = 2; };  // a second finger, the pointer still
+    frames[33] = [](Input& in) { in.Move({420, 120}); };
+    frames[35] = [](Input& in) { in.touchCount = 1; };
+    frames[36] = [](Input& in) {
+        in.Release({420, 120});
+        in.touchCount = 0;
+    };
+    frames[50] = [](Input& in) {
+        in.isTouchDevice = false;
+        in.Press({10, 10});
+    };
+    frames[51] = [](Input& in) { in.Release({10, 10}); };
+    frames[60] = [](Input&) { Screen::SetSize(600, 800); };
+    frames[70] = [](Input& in) { in.Press({500, 700}); };
+    constexpr float dt = 1 / 60.0f;
+
+    std::vector<Seen> session;
+    SessionRecorder recorder(42, 800, 600);
+    {
+        World world;
+        for (auto& f : frames) {
+            f(world.input);
+            recorder.Observe(world);
+            session.push_back(See(world.input));
+            world.Step(dt);
+        }
+        // The session ends after 90 frames; a replay must end there too.
+        const auto path = std::filesystem::temp_directory_path() / ("ruinbox-recorder-" + std::to_string(::getpid()) + ".json");
+        std::filesystem::remove(path);
+        std::string error;
+        ASSERT_TRUE(recorder.Record(path, error)) << error;
+        recorder.Stop(world);
+        std::ifstream in(path);
+        const std::string text{std::istreambuf_iterator<char>(in), {}};
+        std::filesystem::remove(path);
+        EXPECT_EQ(text, recorder.Text()) << "the file holds the session as it is kept";
+    }
+
+    Screen::SetSize(800, 600);
+    std::string error;
+    auto script = InputScript::Parse(recorder.Text(), "session.json", error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_EQ(script->seed(), 42u);
+    EXPECT_EQ(script->size(), (std::pair{800, 600}));
+    script->host.resize = [](int w, int h, std::string&) {
+        Screen::SetSize(w, h);
+        return true;
+    };
+    World world;
+    std::vector<Seen> replay;
+    while (script->BeforeFrame(world)) {
+        replay.push_back(See(world.input));
+        world.Step(dt);
+        if (replay.size() == 60) EXPECT_EQ(Screen::width(), 800) << "not resized before the frame it happened on";
+        if (replay.size() == 61) EXPECT_EQ(Screen::width(), 600) << "resized on the frame it happened on";
+    }
+    EXPECT_TRUE(script->finished()) << script->error();
+    ASSERT_EQ(replay.size(), session.size());
+    for (size_t i = 0; i < session.size(); ++i) EXPECT_TRUE(replay[i] == session[i]) << "frame " << i;
+    Screen::SetSize(1280, 720);
+}
+
+}  // namespace

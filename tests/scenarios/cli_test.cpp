@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -104,6 +105,36 @@ TEST(Cli, EmptyPathsExitWithTwo) {
         EXPECT_EQ(o.exitCode, 2) << args << "\n" << o.output;
         EXPECT_NE(o.output.find("non-empty"), std::string::npos) << args << "\n" << o.output;
     }
+}
+
+// A recording is only ever written into a file it creates: anything else stops the game with
+// exit code 2 before a frame is played, and whatever was at the path is left as it was.
+TEST(Cli, RecordRefusesAPathItCannotCreate) {
+    const std::filesystem::path dir = TempDir("cli-record");
+    std::ofstream(dir / "old.json") << "[{\"wait\": 1}]";
+    std::filesystem::create_symlink(dir / "elsewhere.json", dir / "link.json");
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--offscreen --record " + (dir / "old.json").string(), "already exists"},
+        {"--offscreen --record " + (dir / "link.json").string(), "already exists"},
+        {"--offscreen --record " + (dir / "no-such-folder" / "s.json").string(), "cannot be created"},
+        {"--offscreen --record " + dir.string(), "already exists"},
+        {"--headless --record " + (dir / "new.json").string(), "excludes"},
+        {"--stress planet --seconds 1 --record " + (dir / "new.json").string(), "excludes"},
+        {"--offscreen --record \"\"", "non-empty"},
+    };
+    for (const Case& c : cases) {
+        const Outcome o = RunGame(c.args + " --frames 1 --data-dir " + (dir / "data").string());
+        EXPECT_EQ(o.exitCode, 2) << c.args << "\n" << o.output;
+        EXPECT_NE(o.output.find(c.says), std::string::npos) << c.args << "\n" << o.output;
+    }
+    std::ifstream old(dir / "old.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "[{\"wait\": 1}]");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.json")) << "a link is never followed";
+    EXPECT_FALSE(std::filesystem::exists(dir / "new.json"));
 }
 
 // Scene settings outside sane ranges are a content error: exit 2 before a frame is played.
