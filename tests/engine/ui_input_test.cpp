@@ -578,8 +578,12 @@ TEST(SessionRecording, ReplaySeesEveryFrameOfThePointerAsTheSessionDid) {
     while (script->BeforeFrame(world)) {
         replay.push_back(See(world.input));
         world.Step(dt);
-        if (replay.size() == 60) EXPECT_EQ(Screen::width(), 800) << "not resized before the frame it happened on";
-        if (replay.size() == 61) EXPECT_EQ(Screen::width(), 600) << "resized on the frame it happened on";
+        if (replay.size() == 60) {
+            EXPECT_EQ(Screen::width(), 800) << "not resized before the frame it happened on";
+        }
+        if (replay.size() == 61) {
+            EXPECT_EQ(Screen::width(), 600) << "resized on the frame it happened on";
+        }
     }
     EXPECT_TRUE(script->finished()) << script->error();
     ASSERT_EQ(replay.size(), session.size());

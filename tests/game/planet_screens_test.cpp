@@ -379,8 +379,9 @@ TEST_F(PlanetScreens, EveryWeaponAndPlanetCanBeClickedOnAPhone) {
     for (int i : {14, 0, 7, 8, 12, 4, 13, 1, 2, 3, 5, 6, 9, 10, 11}) {
         run(R"([ {"click": "containWeapons/)" + std::to_string(i) + R"("} ])");
         // A greyed weapon (its templates not there) takes no tap, but it is reached all the same.
-        if (ControlAvailability::IsAvailable(screen->WeaponItem(i)))
+        if (ControlAvailability::IsAvailable(screen->WeaponItem(i))) {
             EXPECT_EQ(planets->weaponSelected, static_cast<WeaponType>(i + 1)) << "weapon item " << i;
+        }
         const engine::UIRect shown = screen->WeaponItem(i)->GetComponent<engine::RectTransform>()->visiblePixelRect();
         EXPECT_NEAR(shown.width(), screen->WeaponItem(i)->GetComponent<engine::RectTransform>()->pixelRect().width(), 1)
             << "weapon item " << i << " shows whole";
