@@ -86,7 +86,7 @@ def spin(path, axis, period):
 
 # --- the helicopter ----------------------------------------------------------------------
 
-HELI_SCALE = 2.5
+HELI_SCALE = 3.0
 HELI_PITCH = 8        # nose down in forward flight
 GUN_DOWN = 45         # the bullets leave 45 degrees below the horizon: 28 up, 28 ahead
 GUN_POD_X = 0.85      # the pods' distance from the centre line (model units)
@@ -185,9 +185,9 @@ def bullet():
             {"type": "AutoDeSpawn", "timeDelay": 1.6},
         ],
         "children": [
-            mesh("tracer", "mesh:capsule?segments=8&radius=0.09&height=0.9", GLOW, rotation=[90, 0, 0]),
+            mesh("tracer", "mesh:capsule?segments=8&radius=0.14&height=1.5", GLOW, rotation=[90, 0, 0]),
             node("trail", position=[0, 0, -0.3], components=[{
-                "type": "TrailRenderer", "time": 0.1, "startWidth": 0.16, "endWidth": 0,
+                "type": "TrailRenderer", "time": 0.1, "startWidth": 0.26, "endWidth": 0,
                 "startColor": [1, 0.85, 0.45, 1], "endColor": [1, 0.5, 0.15, 0], "minVertexDistance": 0.1,
                 "material": "Effects/Materials/Fire", "sortingOrder": 2}]),
         ],
@@ -200,7 +200,7 @@ def bullet_impact():
         "components": [{"type": "BaseEffectControllerUVX"}, {"type": "AutoDeSpawn", "timeDelay": 1.0}],
         "children": [
             particles("flash", duration=0.1, bursts=[[0, 1]], shape=0, radius=0.05, startLifetime=[0.06, 0.1],
-                      startSpeed=0, startSize=[1.4, 1.9], startColor=[[1, 0.85, 0.5], [1, 1, 0.85]],
+                      startSpeed=0, startSize=[2.2, 3.0], startColor=[[1, 0.85, 0.5], [1, 1, 0.85]],
                       colorOverLifetime=[[1, 1, 1, 1], [1, 0.6, 0.2, 0]], material="Effects/Materials/Fire",
                       sortingOrder=3),
             particles("sparks", rotation=[-90, 0, 0], duration=0.1, bursts=[[0, 9]], shape=1, angle=70, radius=0.1,
@@ -209,7 +209,7 @@ def bullet_impact():
                       colorOverLifetime=[[1, 1, 1, 1], [1, 0.4, 0.1, 0]], material="Effects/Materials/Spark",
                       sortingOrder=4),
             particles("dust", rotation=[-90, 0, 0], duration=0.2, bursts=[[0, 3]], shape=1, angle=45, radius=0.3,
-                      startLifetime=[0.5, 0.9], startSpeed=[0.8, 1.8], startSize=[0.9, 1.4],
+                      startLifetime=[0.5, 0.9], startSpeed=[0.8, 1.8], startSize=[1.4, 2.2],
                       startColor=[[0.5, 0.47, 0.42, 0.5], [0.62, 0.58, 0.52, 0.6]], sizeOverLifetime=[0.8, 2.0],
                       colorOverLifetime=[[1, 1, 1, 1], [1, 1, 1, 0]], material="Effects/Materials/Smoke",
                       sortingOrder=1),
@@ -323,11 +323,11 @@ def bomb_explosion():
         "components": [{"type": "BaseEffectControllerUVX"}, {"type": "AutoDeSpawn", "timeDelay": 3.0}],
         "children": [
             particles("flash", duration=0.2, bursts=[[0, 3]], shape=0, radius=0.2, startLifetime=[0.12, 0.22],
-                      startSpeed=0, startSize=[7, 9.5], startColor=[[1, 0.85, 0.6], [1, 1, 0.9]],
+                      startSpeed=0, startSize=[9, 12], startColor=[[1, 0.85, 0.6], [1, 1, 0.9]],
                       sizeOverLifetime=[0.6, 1.5], colorOverLifetime=[[1, 1, 1, 1], [1, 0.5, 0.2, 0]],
                       material="Effects/Materials/Fire", sortingOrder=3),
             particles("fireball", rotation=[-90, 0, 0], duration=0.3, bursts=[[0, 60]], shape=1, angle=75,
-                      radius=1.2, startLifetime=[0.5, 1.0], startSpeed=[4, 10], startSize=[1.8, 3.4],
+                      radius=1.2, startLifetime=[0.6, 1.1], startSpeed=[4, 10], startSize=[2.4, 4.2],
                       startColor=[[1, 0.32, 0.05], [1, 0.68, 0.2]], sizeOverLifetime=[0.6, 2.2],
                       colorOverLifetime=[[1, 1, 1, 1], [0.45, 0.07, 0.02, 0]], material="Effects/Materials/Fire",
                       sortingOrder=2),
