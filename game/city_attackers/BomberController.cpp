@@ -3,8 +3,6 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
-#include "engine/tween/TweenManager.h"
 #include "game/city_attackers/CityCrossingFlight.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
@@ -16,19 +14,14 @@ void BomberController::Awake() {
     trFirepoint = TransformUltil::FindTransformRecursive(transform(), "firepoint");
 }
 
-void BomberController::OnEnable() { BaseWeaponController::OnEnable(); }
-
 void BomberController::OnDisable() {
     BaseWeaponController::OnDisable();
-    StopAllRoutines();
-    // Tweens go on while an object is inactive: a bomber sent back early stops flying.
-    if (engine::World* w = world()) w->Service<engine::TweenManager>().Kill(transform());
+    StopCrossing(*this);
 }
 
 void BomberController::StartFly(engine::Vector3 _targetPos) {
     targetPos = _targetPos;
     bombsDropped_ = 0;
-    StopAllRoutines();
     FlyAcrossCity(*this, targetPos, kHeight, speed);
     StartRoutine(ieFallingBomb());
 }

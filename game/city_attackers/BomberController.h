@@ -45,7 +45,6 @@ public:
     int bombsDropped() const { return bombsDropped_; }
 
     void Awake() override;
-    void OnEnable() override;
     void OnDisable() override;
 
 private:

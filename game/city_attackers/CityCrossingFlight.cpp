@@ -20,6 +20,7 @@ Vector3 CrossingDirection(const Vector3& target) {
 void FlyAcrossCity(BaseWeaponController& aircraft, const Vector3& target, float height, float speed) {
     engine::Transform* tr = aircraft.transform();
     auto& tweens = aircraft.world()->Service<engine::TweenManager>();
+    aircraft.StopAllRoutines();
     tweens.Kill(tr);
     tr->SetRotation(engine::math::identity);
     const Vector3 u = CrossingDirection(target);
@@ -33,6 +34,11 @@ void FlyAcrossCity(BaseWeaponController& aircraft, const Vector3& target, float 
         .SetSpeedBased()
         .SetLookAt(0)
         .OnComplete([&aircraft] { aircraft.DespawnThis(); });
+}
+
+void StopCrossing(BaseWeaponController& aircraft) {
+    aircraft.StopAllRoutines();
+    if (engine::World* w = aircraft.world()) w->Service<engine::TweenManager>().Kill(aircraft.transform());
 }
 
 float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }

@@ -18,9 +18,13 @@ constexpr float kCrossingReach = 50;  // how far out on each side of the axis th
 // still passes over it.
 engine::Vector3 CrossingDirection(const engine::Vector3& target);
 
-// Kills the aircraft's tweens, levels it, puts it at the line's start and flies it along the
-// line at `speed` units per second, facing the way it flies; at the end it goes back to the pool.
+// Stops the aircraft's routines and tweens (an earlier flight's), levels it, puts it at the
+// line's start and flies it along the line at `speed` units per second, facing the way it
+// flies; at the end it goes back to the pool.
 void FlyAcrossCity(BaseWeaponController& aircraft, const engine::Vector3& target, float height, float speed);
+// Ends the flight and the attack of an aircraft leaving play: tweens go on while an object
+// is inactive, so one sent back early would otherwise fly on in its pool.
+void StopCrossing(BaseWeaponController& aircraft);
 
 // Distance in x and z only.
 float HorizontalDistance(const engine::Vector3& a, const engine::Vector3& b);

@@ -4,8 +4,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
-#include "engine/core/World.h"
-#include "engine/tween/TweenManager.h"
 #include "game/city_attackers/CityCrossingFlight.h"
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
@@ -31,15 +29,12 @@ void HelicopterController::OnEnable() {
 
 void HelicopterController::OnDisable() {
     BaseWeaponController::OnDisable();
-    StopAllRoutines();
-    // Tweens go on while an object is inactive: a helicopter sent back early stops flying.
-    if (engine::World* w = world()) w->Service<engine::TweenManager>().Kill(transform());
+    StopCrossing(*this);
 }
 
 void HelicopterController::StartFly(engine::Vector3 _targetPos) {
     targetPos = _targetPos;
     volleysFired_ = 0;
-    StopAllRoutines();
     FlyAcrossCity(*this, targetPos, kHeight, speed);
     StartRoutine(iaAttack());
 }

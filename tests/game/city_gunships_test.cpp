@@ -313,17 +313,7 @@ TEST_F(CityGunships, TheRotorSpinsAndEachVolleyFlashesTheMuzzles) {
     EXPECT_GE(flashes, 4) << "a flash for each volley";
 }
 
-class CityGunshipLaunch : public CityWorldTest {
-protected:
-    void SetUp() override {
-        CityWorldTest::SetUp();
-        ASSERT_TRUE(world.LoadSceneNow("CityDestroy"));
-        Step();
-        mgr = UrbivexMgr::instance.Get();
-        ASSERT_NE(mgr, nullptr);
-    }
-    UrbivexMgr* mgr = nullptr;
-};
+class CityGunshipLaunch : public CitySceneTest {};
 
 TEST_F(CityGunshipLaunch, BothButtonsAreAvailableAndATapSendsTheAircraftAcrossOverIt) {
     using W = WeaponUrbivex;
