@@ -62,9 +62,9 @@ def material(color, gloss, texture=None):
 
 # --- paint -------------------------------------------------------------------------------
 
-OLIVE = "Materials/City/HeliOlive"
-HULL = "Materials/City/BomberHull"
-DARK = "Materials/City/AircraftDark"
+OLIVE = "Materials/Aircraft/HeliOlive"
+HULL = "Materials/Aircraft/BomberHull"
+DARK = "Materials/Aircraft/AircraftDark"
 GLASS = "Materials/City/CarGlass"
 STRIPE = "Materials/City/CarYellow"
 RED = "Materials/City/CarRed"
@@ -300,15 +300,16 @@ def bomb():
         "name": "BomberBomb", "layer": "weapon",
         "components": [
             {"type": "Rigidbody", "mass": 20, "useGravity": True, "drag": 0, "angularDrag": 0},
-            {"type": "CapsuleCollider", "radius": 0.35, "height": 1.6, "direction": 2},
+            {"type": "CapsuleCollider", "radius": 0.45, "height": 2.0, "direction": 2},
             {"type": "BombController", "damage": 300, "radius": 6, "prefab_explosion": "EffectsUVX/BombExplosion"},
         ],
         "children": [
-            mesh("casing", "mesh:capsule?segments=12&radius=0.35&height=1.5", DARK, rotation=[90, 0, 0]),
-            mesh("band", "mesh:cylinder?radius=0.37&height=0.12&segments=12", STRIPE, position=[0, 0, 0.35],
+            # Pale against the dark streets it falls towards.
+            mesh("casing", "mesh:capsule?segments=12&radius=0.45&height=1.9", HULL, rotation=[90, 0, 0]),
+            mesh("band", "mesh:cylinder?radius=0.47&height=0.16&segments=12", RED, position=[0, 0, 0.45],
                  rotation=[90, 0, 0]),
-            mesh("finH", "mesh:box?x=0.9&y=0.05&z=0.35", DARK, position=[0, 0, -0.75]),
-            mesh("finV", "mesh:box?x=0.05&y=0.9&z=0.35", DARK, position=[0, 0, -0.75]),
+            mesh("finH", "mesh:box?x=1.1&y=0.06&z=0.42", RED, position=[0, 0, -0.95]),
+            mesh("finV", "mesh:box?x=0.06&y=1.1&z=0.42", RED, position=[0, 0, -0.95]),
             node("trail", position=[0, 0, -0.6], components=[{
                 "type": "TrailRenderer", "time": 0.35, "startWidth": 0.35, "endWidth": 0,
                 "startColor": [0.85, 0.85, 0.85, 0.55], "endColor": [0.8, 0.8, 0.8, 0], "minVertexDistance": 0.2,
@@ -355,7 +356,7 @@ def write(folder, name, tree):
 
 if __name__ == "__main__":
     for name, m in MATERIALS.items():
-        write("Materials/City", name, m)
+        write("Materials/Aircraft", name, m)
     write("WeaponsUVX", "Helicopter", helicopter())
     write("WeaponsUVX", "HelicopterBullet", bullet())
     write("EffectsUVX", "BulletImpact", bullet_impact())
