@@ -213,6 +213,7 @@ void BM_CityAircraft(benchmark::State& state) {
             const engine::Vector3 targets[] = {{8, 0, 5}, {-10, 0, 12}, {3, 0, -15}, {-6, 0, -4}};
             for (int i = 0; i < 4; ++i) {
                 engine::GameObject* obj = SimplePool::Spawn(i < 2 ? heli : bomber, {70, 30, 0}, engine::math::identity);
+                if (!obj) return state.SkipWithError("the aircraft templates do not load");
                 if (auto* h = obj->GetComponent<Urbivex::HelicopterController>()) h->StartFly(targets[i]);
                 if (auto* b = obj->GetComponent<Urbivex::BomberController>()) b->StartFly(targets[i]);
             }

@@ -44,8 +44,8 @@ void StopCrossing(BaseWeaponController& aircraft) {
 float HorizontalDistance(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 float SecondsUntilWithin(const Vector3& target, float range, float speed) {
-    // Along the line the target sits at s = |T| (horizontal) from the axis; the aircraft
-    // starts at s = -reach. Off the line by nothing, so it is within range from s = |T| - range.
+    // The target lies on the line, |T| (horizontally) from the axis; the aircraft starts
+    // `reach` out on the other side and is within range from |T| - range on.
     const float along = std::hypot(target.x, target.z);
     if (along - range > kCrossingReach) return -1;
     return (kCrossingReach + along - range) / speed;
