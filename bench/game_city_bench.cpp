@@ -7,6 +7,8 @@
 // settled figures compare with in the same run. Beside the physics step (contact callbacks
 // included) the whole frame around it is given too: the fires' particles and the game's
 // updates of those frames come on top of the physics.
+// The city's aircraft at their busiest are measured against the 8.3 ms frame, with the same
+// frames without them as the reference.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +28,8 @@
 #include "game/city/BaseCarController.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_attackers/BomberController.h"
+#include "game/city_attackers/HelicopterController.h"
 #include "game/shell/GameComponents.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
@@ -194,6 +198,51 @@ void BM_TwoHundredCars(benchmark::State& state) {
     state.counters["budget_ratio"] = frame / 0.3;
 }
 BENCHMARK(BM_TwoHundredCars)->Arg(0)->Arg(1)->Iterations(1200)->Unit(benchmark::kMillisecond);
+
+// The city's aircraft at their busiest (two helicopters and two bombers in the air, as the
+// 5 s launch interval allows with crossings of 6-7 s) over a bare ground slab, a whole
+// crossing of frames: their tweens, animators, routines, bullets with their triggers, bombs
+// and impact effects. The same frames without aircraft are the reference taken off.
+void BM_CityAircraft(benchmark::State& state) {
+    const bool withAircraft = state.range(0) != 0;
+    for (auto _ : state) {
+        CityWorld cw;
+        cw.world.sceneSettings.gravity = engine::Vector3(0, -9.81f, 0);
+        cw.world.Service<engine::PhysicsWorld>().SetGravity(cw.world.sceneSettings.gravity);
+        cw.world.Service<engine::PhysicsWorld>().SetSettings(UrbivexMgr::CityPhysics());
+        auto* ground = cw.world.CreateGameObject("Ground");
+        ground->layer = engine::Layers::NameToLayer("ground");
+        ground->tag = "ground";
+        ground->transform().SetPosition({0, -0.5f, 0});
+        ground->AddComponent<engine::BoxCollider>()->SetSize({400, 1, 400});
+        cw.world.Step(1 / 60.0f);
+        if (withAircraft) {
+            const engine::Template* heli = engine::Template::Load("WeaponsUVX/Helicopter");
+            const engine::Template* bomber = engine::Template::Load("WeaponsUVX/Bomber");
+            const engine::Vector3 targets[] = {{8, 0, 5}, {-10, 0, 12}, {3, 0, -15}, {-6, 0, -4}};
+            for (int i = 0; i < 4; ++i) {
+                engine::GameObject* obj = SimplePool::Spawn(i < 2 ? heli : bomber, {70, 30, 0}, engine::math::identity);
+                if (!obj) return state.SkipWithError("the aircraft templates do not load");
+                if (auto* h = obj->GetComponent<Urbivex::HelicopterController>()) h->StartFly(targets[i]);
+                if (auto* b = obj->GetComponent<Urbivex::BomberController>()) b->StartFly(targets[i]);
+            }
+        }
+        std::vector<double> frames;
+        for (int i = 0; i < 7 * 60 + 30; ++i) {
+            const auto t0 = Clock::now();
+            cw.world.Step(1 / 60.0f);
+            frames.push_back(Ms(Clock::now() - t0));
+        }
+        std::sort(frames.begin(), frames.end());
+        double sum = 0;
+        for (double f : frames) sum += f;
+        const double p99 = frames[static_cast<size_t>(0.99 * static_cast<double>(frames.size() - 1))];
+        state.counters["frame_mean_ms"] = sum / static_cast<double>(frames.size());
+        state.counters["frame_p99_ms"] = p99;
+        state.counters["p99_budget_ratio"] = p99 / 8.3;
+    }
+}
+BENCHMARK(BM_CityAircraft)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

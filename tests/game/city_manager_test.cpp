@@ -28,17 +28,7 @@ using engine::Vector3;
 
 namespace {
 
-class CityManager : public CityWorldTest {
-protected:
-    void SetUp() override {
-        CityWorldTest::SetUp();
-        ASSERT_TRUE(world.LoadSceneNow("CityDestroy"));
-        Step();
-        mgr = UrbivexMgr::instance.Get();
-        ASSERT_NE(mgr, nullptr);
-    }
-    UrbivexMgr* mgr = nullptr;
-};
+class CityManager : public CitySceneTest {};
 
 TEST_F(CityManager, EveryCityOfTheCatalogueHasABelievableMap) {
     const char* names[] = {"Harborline", "Cinder Flats", "Quartz Bay", "Old Meridian"};

@@ -27,15 +27,8 @@ using W = WeaponUrbivex;
 
 namespace {
 
-class CityWeapons : public CityWorldTest {
+class CityWeapons : public CitySceneTest {
 protected:
-    void SetUp() override {
-        CityWorldTest::SetUp();
-        ASSERT_TRUE(world.LoadSceneNow("CityDestroy"));
-        Step();
-        mgr = UrbivexMgr::instance.Get();
-        ASSERT_NE(mgr, nullptr);
-    }
     float Mark(W w) const { return mgr->last_mark_spawns[static_cast<size_t>(w)]; }
     int LiveRockets() const {
         int n = 0;
@@ -51,7 +44,6 @@ protected:
     }
     static bool Broken(const GroupFractionController& b) { return b.GetComponent<engine::Rigidbody>() == nullptr; }
     static constexpr float kKioskHalfX = 1.75f;
-    UrbivexMgr* mgr = nullptr;
 };
 
 float Horizontal(const Vector3& p) { return std::hypot(p.x, p.z); }

@@ -1,6 +1,7 @@
 // The world the city tests build on: the game's components registered, a game root with
 // its event hub, template registry and shared state (as the city scene has when entered from
-// the game), the city's physics settings and gravity, and a ground slab to stand on.
+// the game), the city's physics settings and gravity, and a ground slab to stand on; and
+// that world with the city scene loaded.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,4 +83,17 @@ protected:
 
     engine::World world;
     GameMgr* root = nullptr;
+};
+
+// The same world with the real "CityDestroy" scene loaded and its city controller.
+class CitySceneTest : public CityWorldTest {
+protected:
+    void SetUp() override {
+        CityWorldTest::SetUp();
+        ASSERT_TRUE(world.LoadSceneNow("CityDestroy"));
+        Step();
+        mgr = UrbivexMgr::instance.Get();
+        ASSERT_NE(mgr, nullptr);
+    }
+    UrbivexMgr* mgr = nullptr;
 };
