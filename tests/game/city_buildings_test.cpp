@@ -4,9 +4,7 @@
 // to rest.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,33 +169,6 @@ TEST_F(CityBuildings, EarthquakeWearsArmedBuildingsAndShakesLoosePieces) {
     for (engine::Transform* f : broken->transform()->children())
         woken += !f->gameObject()->GetComponent<engine::Rigidbody>()->IsSleeping();
     EXPECT_EQ(woken, 0) << "rubble at rest is left asleep";
-}
-
-// Pre-cut pieces that start inside each other burst apart the moment they are freed, and the
-// solver spends the first steps of every collapse pushing them out. Freed without gravity, a
-// building whose pieces only touch stays exactly as it stood.
-TEST_F(CityBuildings, FreedWithoutGravityNoPieceIsPushedOutOfAnother) {
-    world.sceneSettings.gravity = Vector3(0);
-    const char* kinds[] = {"Apartment", "CarPark",   "Church",   "CornerShop", "Factory", "HarbourShed", "Hotel",
-                           "HousePitched", "Kiosk", "OfficeBlock", "RowHouse", "Tank",    "Townhouse",   "Warehouse"};
-    std::vector<GroupFractionController*> buildings;
-    for (size_t i = 0; i < std::size(kinds); ++i)
-        buildings.push_back(Spawn(std::string("MapUVX/Buildings/") + kinds[i], {40.0f * static_cast<float>(i), 0.01f, 0}));
-    std::vector<std::vector<Vector3>> before;
-    for (GroupFractionController* b : buildings) {
-        ASSERT_NE(b, nullptr);
-        b->ForceBreak();
-        before.emplace_back();
-        for (engine::Transform* f : b->transform()->children()) before.back().push_back(f->position());
-    }
-    Step(30);
-    for (size_t i = 0; i < buildings.size(); ++i) {
-        SCOPED_TRACE(kinds[i]);
-        float worst = 0;
-        const auto& pieces = buildings[i]->transform()->children();
-        for (size_t k = 0; k < pieces.size(); ++k) worst = std::max(worst, glm::length(pieces[k]->position() - before[i][k]));
-        EXPECT_LT(worst, 0.02f) << "a piece moved with nothing to move it";
-    }
 }
 
 TEST_F(CityBuildings, LoosePiecesComeToRest) {

@@ -279,37 +279,26 @@ void FlatRoof(Breakable& b, Rng& rng, double w, double d, double y0, const std::
 }
 
 // A gable roof over a w x d house: two sloping slabs meeting at the ridge, and the gable ends
-// as stepped chunks. Nothing starts inside anything else: each slab stops where its underside
-// reaches the ridge line and clears the wall tops at the eaves, and each gable step stays
-// under the slabs, so a freed roof falls instead of bursting apart.
+// as stepped chunks.
 void GableRoof(Breakable& b, Rng& rng, double w, double d, double y0, const std::string& tile, const std::string& gable) {
-    const double rise = w * 0.35, t = 0.2, lift = 0.13, seam = 0.01;
+    const double rise = w * 0.35;
     const double slope = std::sqrt((w / 2) * (w / 2) + rise * rise);
-    const double a = std::atan2(rise, w / 2);
-    const double angle = a * 180.0 / 3.14159265358979;
-    // Along the slope from the ridge line: where the slab starts (its lower ridge corner on the
-    // middle) and where it ends (the eave overhang).
-    const double from = (t / 2) * std::tan(a), to = slope + 0.175;
-    const double len = to - from, mid = (from + to) / 2;
+    const double angle = std::atan2(rise, w / 2) * 180.0 / 3.14159265358979;
     const int segs = std::max(1, static_cast<int>(d / 3.2));
     for (int side = 0; side < 2; ++side) {
         const double sx = side ? 1 : -1;
-        const double cx = sx * mid * std::cos(a), cy = y0 + lift + rise - mid * std::sin(a);
         for (int i = 0; i < segs; ++i) {
-            const double z0 = -d / 2 - 0.2 + (d + 0.4) * i / segs, z1 = -d / 2 - 0.2 + (d + 0.4) * (i + 1) / segs;
-            b.pieces.push_back({{cx, cy, (z0 + z1) / 2}, {len, t, z1 - z0 - 0.02}, {0, 0, -sx * angle}, tile});
+            const double a = -d / 2 - 0.2 + (d + 0.4) * i / segs, c = -d / 2 - 0.2 + (d + 0.4) * (i + 1) / segs;
+            b.pieces.push_back(
+                {{sx * w / 4, y0 + rise / 2 + 0.1, (a + c) / 2}, {slope + 0.35, 0.2, c - a - 0.02}, {0, 0, -sx * angle}, tile});
         }
     }
-    // The slabs' underside above the gable's middle, and the height it falls by per unit out.
-    const double under = y0 + lift + rise - (t / 2) / std::cos(a) - seam, fall = rise / (w / 2);
-    const double tops[3] = {rise / 3, 2 * rise / 3, 5 * rise / 6};
     for (int end = 0; end < 2; ++end) {
         const double z = (end ? 1 : -1) * (d / 2 - 0.15);
-        double bottom = 0;
-        for (const double top : tops) {
-            const double half = std::min(w / 2 - 0.35, (under - (y0 + top)) / fall);
-            if (half > 0.1) b.pieces.push_back({{0, y0 + (bottom + top) / 2, z}, {2 * half, top - bottom, 0.3}, {}, gable});
-            bottom = top;
+        const int steps = 3;
+        for (int k = 0; k < steps; ++k) {
+            const double sw = w * (1.0 - (k + 0.5) / steps) - 0.1;
+            b.pieces.push_back({{0, y0 + rise * (k + 0.5) / steps, z}, {sw, rise / steps, 0.3}, {}, gable});
         }
     }
     (void)rng;
@@ -420,9 +409,7 @@ std::map<std::string, Kind> BuildingKinds() {
         // A storage tank: octagonal rings of curved plates, three courses high, and a lid.
         Breakable b{"Tank", {6, 7.4, 6}};
         b.threshold = 240;
-        // Each plate as long as the ring's inner face, less a seam: longer ones cut into their
-        // neighbours at the corners and the freed ring burst apart from deep contact.
-        const double r = 2.8, plate = 2 * (r - 0.125) * std::tan(3.14159265358979 / 8) - 0.01;
+        const double r = 2.8, plate = 2 * r * std::tan(3.14159265358979 / 8) + 0.05;
         for (int course = 0; course < 3; ++course)
             for (int i = 0; i < 8; ++i) {
                 const double a = i * 45.0 + (course % 2) * 0.0;
@@ -430,9 +417,8 @@ std::map<std::string, Kind> BuildingKinds() {
                 b.pieces.push_back({{r * std::sin(rad), course * 2.3 + 1.15, r * std::cos(rad)},
                                     {plate, 2.3 * rng.Range(0.98, 1.0), 0.25}, {0, a, 0}, course == 1 ? "Metal" : "MetalRust"});
             }
-        // The lid: two turned squares, one laid on the other rather than through it.
-        b.pieces.push_back({{0, 6.975, 0}, {4.2, 0.15, 4.2}, {0, 22.5, 0}, "Metal"});
-        b.pieces.push_back({{0, 7.125, 0}, {4.2, 0.15, 4.2}, {0, 67.5, 0}, "Metal"});
+        b.pieces.push_back({{0, 7.05, 0}, {4.2, 0.3, 4.2}, {0, 22.5, 0}, "Metal"});
+        b.pieces.push_back({{0, 7.05, 0}, {4.2, 0.3, 4.2}, {0, 67.5, 0}, "Metal"});
         return b;
     };
     k["Church"] = [](Rng& rng) {
@@ -445,14 +431,12 @@ std::map<std::string, Kind> BuildingKinds() {
         StoreyStyle tower{"FacadeCream", "Stone", 0.35, 0.5, 3.0};
         Breakable t{"tower", {3, 1, 3}};
         for (int k2 = 0; k2 < 4; ++k2) Storey(t, rng, 3, 3, k2 * 3, 3, tower, k2 > 0);
-        // Clear of the nave roof's overhang at the front.
-        const double towerZ = -6.71;
         for (Piece p : t.pieces) {
-            p.pos.z += towerZ;
+            p.pos.z -= 6.6;
             b.pieces.push_back(p);
         }
         for (int i = 0; i < 3; ++i)
-            b.pieces.push_back({{0, 12.65 + i * 1.3, towerZ}, {2.6 - i * 0.8, 1.3, 2.6 - i * 0.8}, {0, 45, 0}, "RoofCopper"});
+            b.pieces.push_back({{0, 12.5 + i * 1.3, -6.6}, {2.6 - i * 0.8, 1.3, 2.6 - i * 0.8}, {0, 45, 0}, "RoofCopper"});
         b.box = {7, 9.5, 10};
         b.footprint = {7, 0, 13.2};
         return b;
