@@ -17,7 +17,7 @@ using engine::Vector3;
 
 namespace Urbivex {
 
-void TornadoController::Awake() { particles = gameObject()->GetComponentsInChildren<engine::ParticleSystem>(); }
+void TornadoController::Awake() { particles = gameObject()->GetComponentsInChildren<engine::ParticleSystem>(true); }
 
 void TornadoController::OnEnable() {
     BaseWeaponController::OnEnable();

@@ -143,7 +143,7 @@ def legs_swing(amplitude, length, pair_first):
     for name in LEGS:
         first = name in pair_first
         a = amplitude if first else -amplitude
-        out.append(track(name, "rotation", [(0, a, "InOutSine"), (length / 2, -a, "InOutSine"), (length, a)]))
+        out.append(track("body/" + name, "rotation", [(0, a, "InOutSine"), (length / 2, -a, "InOutSine"), (length, a)]))
     return out
 
 
@@ -154,8 +154,8 @@ def run_state():
     t.append(track("body", "position", [(0, [0, -0.15, 0], "OutSine"), (length / 4, [0, 0.12, 0], "InSine"),
                                         (length / 2, [0, -0.15, 0], "OutSine"), (3 * length / 4, [0, 0.12, 0], "InSine"),
                                         (length, [0, -0.15, 0])]))
-    t.append(track("neck", "rotation", [(0, -6, "InOutSine"), (length / 2, 4, "InOutSine"), (length, -6)]))
-    t.append(track("neck/head/daze", "active", [(0, 0, "Constant")]))
+    t.append(track("body/neck", "rotation", [(0, -6, "InOutSine"), (length / 2, 4, "InOutSine"), (length, -6)]))
+    t.append(track("body/neck/head/daze", "active", [(0, 0, "Constant")]))
     t.append(track("", "rotation", [(0, [0, 0, -4])]))
     return {"name": "Run", "loop": True, "length": length, "tracks": t}
 
@@ -164,12 +164,12 @@ def take_damage_state():
     """The stagger: the ram throws the head up and rears the body, the legs buckle, stars."""
     t = [track("", "rotation", [(0, [0, 0, 0], "OutQuad"), (0.18, [0, 0, 14], "InOutSine"), (0.55, [5, 0, -5], "InOutSine"),
                                 (0.95, [-4, 0, 3], "InOutSine"), (1.4, [0, 0, 0])]),
-         track("neck", "rotation", [(0, 0, "OutBack"), (0.15, 38, "InOutSine"), (0.5, -14, "InOutSine"),
+         track("body/neck", "rotation", [(0, 0, "OutBack"), (0.15, 38, "InOutSine"), (0.5, -14, "InOutSine"),
                                     (0.8, 18, "InOutSine"), (1.1, -8, "InOutSine"), (1.5, 0)]),
-         track("neck/head/daze", "active", [(0, 0, "Constant"), (0.2, 1, "Constant"), (1.9, 0, "Constant")])]
+         track("body/neck/head/daze", "active", [(0, 0, "Constant"), (0.2, 1, "Constant"), (1.9, 0, "Constant")])]
     for name in LEGS:
         front = name.startswith("legF")
-        t.append(track(name, "rotation", [(0, 0, "OutQuad"), (0.2, -22 if front else 18, "InOutSine"),
+        t.append(track("body/" + name, "rotation", [(0, 0, "OutQuad"), (0.2, -22 if front else 18, "InOutSine"),
                                           (0.6, 8 if front else -6, "InOutSine"), (1.0, 0)]))
     t.append(track("body", "position", [(0, [0, 0, 0], "OutQuad"), (0.25, [0, -0.35, 0], "InOutSine"), (0.9, [0, 0, 0])]))
     return {"name": "TakeDamage", "loop": False, "length": 2.0, "tracks": t}
@@ -181,7 +181,7 @@ def walk_back_state():
     t.append(track("body", "position", [(0, [0, -0.05, 0], "InOutSine"), (length / 2, [0, 0.04, 0], "InOutSine"),
                                         (length, [0, -0.05, 0])]))
     # Head low and shaking it off.
-    t.append(track("neck", "rotation", [(0, -10, "InOutSine"), (length / 2, -4, "InOutSine"), (length, -10)]))
+    t.append(track("body/neck", "rotation", [(0, -10, "InOutSine"), (length / 2, -4, "InOutSine"), (length, -10)]))
     t.append(track("", "rotation", [(0, [0, 0, 0])]))
     return {"name": "WalkBack", "loop": True, "length": length, "tracks": t}
 
@@ -189,13 +189,13 @@ def walk_back_state():
 def idle_state():
     return {"name": "Idle", "loop": True, "length": 2.2, "tracks": [
         track("body", "position", [(0, [0, 0, 0], "InOutSine"), (1.1, [0, 0.07, 0], "InOutSine"), (2.2, [0, 0, 0])]),
-        track("neck", "rotation", [(0, 0, "InOutSine"), (1.1, -5, "InOutSine"), (2.2, 0)])]}
+        track("body/neck", "rotation", [(0, 0, "InOutSine"), (1.1, -5, "InOutSine"), (2.2, 0)])]}
 
 
 def attack_state():
     """Layer 1: a butt with the horn, the head drawn up then swung down hard."""
     return {"name": "Attack", "loop": False, "length": 0.7, "tracks": [
-        track("neck/head", "rotation", [(0, 0, "OutSine"), (0.22, 24, "InCubic"), (0.4, -32, "OutSine"), (0.7, 0)])]}
+        track("body/neck/head", "rotation", [(0, 0, "OutSine"), (0.22, 24, "InCubic"), (0.4, -32, "OutSine"), (0.7, 0)])]}
 
 
 def rhino():
@@ -223,8 +223,9 @@ def rhino():
         "name": "Rhino", "layer": "weapon",
         "components": [
             {"type": "Rigidbody", "mass": 400, "angularDrag": 5, "constraints": FREEZE_ROTATION},
-            # From the ground (3 below the root) to the shoulders, snout to rump.
-            {"type": "BoxCollider", "size": [8.8, 3.2, 3.0], "center": [0.9, -1.4, 0]},
+            # From the ground (3 below the root) to the shoulders, snout to rump. Rounded, so
+            # the rubble of a ram slides aside and under it instead of piling up in front.
+            {"type": "CapsuleCollider", "radius": 1.6, "height": 8.8, "direction": 0, "center": [0.9, -1.4, 0]},
             {"type": "RhinoController", "maxAttack": 3, "speedRun": 12}],
         "children": [model, dust],
     }
