@@ -92,6 +92,10 @@ def materials():
         "_Glossiness": 0.2, "_RimColor": [0.25, 0.22, 0.2]}})
     write(HORN, {"shader": "Standard", "properties": {
         "_Color": [0.98, 0.93, 0.78], "_MainTex": "texture:white", "_Glossiness": 0.6, "_RimColor": [0.5, 0.45, 0.3]}})
+    # The funnel's swirling core: streaky dust, half see-through, both sides drawn.
+    write(FUNNEL, {"shader": "Particle", "queue": "alpha", "properties": {
+        "_MainTex": "texture:rock?seed=61&size=128&scale=5&color1=#0a0908&color2=#3a3530",
+        "_TintColor": [1, 1, 1, 0.88], "_Intensity": 1.0}})
     write(DARK, {"shader": "Standard", "properties": {
         "_Color": [0.16, 0.14, 0.13], "_MainTex": "texture:white", "_Glossiness": 0.3, "_RimColor": [0.1, 0.1, 0.1]}})
 
@@ -234,8 +238,9 @@ def rhino():
 # --- the tornado --------------------------------------------------------------------------
 # The root is turned so that its local +z is the world's up; the funnel stacks along z.
 
-FUNNEL_LAYERS = 8
-FUNNEL_HEIGHT = 17.0
+FUNNEL_LAYERS = 12
+FUNNEL_HEIGHT = 30.0
+FUNNEL = "Materials/Attackers/TornadoFunnel"
 
 
 def funnel_layer(k):
@@ -244,29 +249,34 @@ def funnel_layer(k):
     dies down the funnel thins from the top to the dust at its foot."""
     t = k / (FUNNEL_LAYERS - 1)
     z = 0.8 + t * FUNNEL_HEIGHT
-    radius = 0.7 + 3.6 * t ** 1.5
-    spin = 420 - 220 * t
-    grey = 0.52 + 0.18 * t
+    radius = 1.0 + 6.2 * t ** 1.6
+    spin = 460 - 240 * t
+    # Dark, dusty brown-grey at the foot, storm-cloud grey at the top.
+    c = [0.05 + 0.12 * t, 0.045 + 0.12 * t, 0.04 + 0.14 * t]
     return node("funnel%d" % k, position=[0, 0, z], components=[
         {"type": "Rotator", "degreesPerSecond": [0, 0, r(spin)]},
-        particles(duration=r(6.5 - 4.5 * t), rateOverTime=r(46 + 24 * t), shape=CIRCLE, radius=r(radius),
-                  startLifetime=[0.9, 1.5], startSpeed=[0.2, 0.6], startSize=[r(1.3 + 1.8 * t), r(2.0 + 2.6 * t)],
-                  startColor=[r([grey, grey * 0.93, grey * 0.85, 0.5]), r([grey + 0.1, grey * 0.98, grey * 0.9, 0.42])],
+        particles(duration=r(6.5 - 4.5 * t), rateOverTime=r(50 + 30 * t), shape=CIRCLE, radius=r(radius),
+                  startLifetime=[0.9, 1.5], startSpeed=[0.2, 0.6], startSize=[r(1.2 + 2.4 * t), r(2.0 + 3.2 * t)],
+                  startColor=[r(c + [0.7]), r([c[0] + 0.06, c[1] + 0.06, c[2] + 0.05, 0.6])],
                   sizeOverLifetime=[0.8, 1.25], colorOverLifetime=[[1, 1, 1, 1], [1, 1, 1, 0]],
                   simulationSpace=LOCAL, material=SMOKE)])
 
 
 def tornado():
     funnel = [funnel_layer(k) for k in range(FUNNEL_LAYERS)]
+    # A cone standing on its tip, turning inside the particle rings.
+    core = node("funnelCore", position=[0, 0, 0.8 + FUNNEL_HEIGHT / 2], components=[
+        {"type": "Rotator", "degreesPerSecond": [0, 0, 300]}], children=[
+        mesh("cone", "mesh:cone?radius=%g&height=%g&segments=28" % (5.8, FUNNEL_HEIGHT), FUNNEL, rotation=[-90, 0, 0])])
     dust = node("dustFoot", position=[0, 0, 0.4], components=[particles(
-        duration=8, rateOverTime=44, shape=CIRCLE, radius=2.2, startLifetime=[1.0, 1.7], startSpeed=[2.5, 4.5],
-        startSize=[1.8, 3.4], startColor=[[0.5, 0.42, 0.31, 0.6], [0.62, 0.53, 0.4, 0.5]],
+        duration=8, rateOverTime=44, shape=CIRCLE, radius=2.8, startLifetime=[1.0, 1.7], startSpeed=[3.0, 5.5],
+        startSize=[2.4, 4.4], startColor=[[0.42, 0.35, 0.26, 0.75], [0.55, 0.47, 0.35, 0.65]],
         sizeOverLifetime=[0.8, 2.0], colorOverLifetime=[[1, 1, 1, 1], [1, 1, 1, 0]], simulationSpace=WORLD,
         material=SMOKE)])
-    debris = node("debrisSwirl", position=[0, 0, 5.0], components=[
+    debris = node("debrisSwirl", position=[0, 0, 7.0], components=[
         {"type": "Rotator", "degreesPerSecond": [0, 0, 540]},
-        particles(duration=5, rateOverTime=36, shape=CIRCLE, radius=2.6, startLifetime=[1.2, 2.0], startSpeed=[0.1, 0.4],
-                  startSize=[0.22, 0.5], startColor=[[0.2, 0.17, 0.14, 1], [0.36, 0.3, 0.24, 1]],
+        particles(duration=5, rateOverTime=36, shape=CIRCLE, radius=4.5, startLifetime=[1.2, 2.0], startSpeed=[0.1, 0.4],
+                  startSize=[0.35, 0.8], startColor=[[0.2, 0.17, 0.14, 1], [0.36, 0.3, 0.24, 1]],
                   colorOverLifetime=[[1, 1, 1, 1], [1, 1, 1, 0.2]], simulationSpace=LOCAL, material=SMOKE)])
     return {
         "name": "Tornado", "layer": "weapon",
@@ -275,9 +285,9 @@ def tornado():
              # A slow start, an even glide, a slow stop at each wander point.
              "curveMove": {"keys": [[0, 0, 0, 0], [0.5, 0.5, 1.5, 1.5], [1, 1, 0, 0]]}},
             # The volume that works on what it touches: the lower two thirds of the funnel.
-            {"type": "CapsuleCollider", "isTrigger": True, "radius": 3.2, "height": 13, "direction": 2,
-             "center": [0, 0, 6.5]}],
-        "children": [dust, debris] + funnel,
+            {"type": "CapsuleCollider", "isTrigger": True, "radius": 3.4, "height": 16, "direction": 2,
+             "center": [0, 0, 8]}],
+        "children": [dust, debris, core] + funnel,
     }
 
 
