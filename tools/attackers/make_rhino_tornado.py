@@ -83,13 +83,13 @@ def write(path, data):
 
 def materials():
     write(SKIN, {"shader": "Standard", "properties": {
-        "_Color": [0.78, 0.72, 0.66],
-        "_MainTex": "texture:rock?seed=37&size=128&scale=7&color1=#5d5750&color2=#a89e92",
-        "_Glossiness": 0.25, "_RimColor": [0.35, 0.3, 0.26]}})
+        "_Color": [0.85, 0.88, 0.92],
+        "_MainTex": "texture:rock?seed=37&size=128&scale=7&color1=#3a3e45&color2=#7d838d",
+        "_Glossiness": 0.08, "_RimColor": [0.16, 0.16, 0.18]}})
     write(HIDE, {"shader": "Standard", "properties": {
-        "_Color": [0.62, 0.56, 0.5],
-        "_MainTex": "texture:rock?seed=38&size=128&scale=11&color1=#4a443e&color2=#857a6f",
-        "_Glossiness": 0.2, "_RimColor": [0.25, 0.22, 0.2]}})
+        "_Color": [0.8, 0.82, 0.86],
+        "_MainTex": "texture:rock?seed=38&size=128&scale=11&color1=#26292e&color2=#5a6069",
+        "_Glossiness": 0.06, "_RimColor": [0.12, 0.12, 0.14]}})
     write(HORN, {"shader": "Standard", "properties": {
         "_Color": [0.98, 0.93, 0.78], "_MainTex": "texture:white", "_Glossiness": 0.6, "_RimColor": [0.5, 0.45, 0.3]}})
     # The funnel's swirling core: streaky dust, half see-through, both sides drawn.
@@ -102,6 +102,10 @@ def materials():
 
 # --- the rhino ----------------------------------------------------------------------------
 # The root stands 3 units above the ground (its spawn height) and the model runs along +x.
+# The model is drawn at 1 and shown at RHINO_SCALE, lifted so its feet stay on the ground.
+
+RHINO_SCALE = 1.5
+RHINO_LIFT = 3.0 * (RHINO_SCALE - 1)
 
 LEGS = {"legFL": (2.1, 0.85), "legFR": (2.1, -0.85), "legBL": (-2.0, 0.85), "legBR": (-2.0, -0.85)}
 HIP_Y = -1.45
@@ -127,7 +131,7 @@ def rhino_head():
     head = node("head", children=[
         mesh("skull", "mesh:sphere?radius=1&segments=18", SKIN, position=[0.9, -0.2, 0], scale=[1.25, 0.85, 0.8]),
         mesh("snout", "mesh:sphere?radius=1&segments=16", SKIN, position=[1.9, -0.55, 0], scale=[0.85, 0.6, 0.62]),
-        mesh("hornFront", "mesh:cone?radius=0.36&height=1.9&segments=14", HORN, position=[2.35, 0.35, 0],
+        mesh("hornFront", "mesh:cone?radius=0.44&height=2.5&segments=14", HORN, position=[2.4, 0.55, 0],
              rotation=[0, 0, -22]),
         mesh("hornBack", "mesh:cone?radius=0.24&height=0.8&segments=12", HORN, position=[1.55, 0.3, 0],
              rotation=[0, 0, -12]),
@@ -204,23 +208,23 @@ def attack_state():
 
 def rhino():
     body = node("body", children=[
-        mesh("barrel", "mesh:sphere?radius=1&segments=24", SKIN, position=[0, -0.55, 0], scale=[3.3, 1.55, 1.45]),
-        mesh("shoulders", "mesh:sphere?radius=1&segments=20", SKIN, position=[1.5, -0.15, 0], scale=[1.7, 1.45, 1.35]),
-        mesh("rump", "mesh:sphere?radius=1&segments=20", SKIN, position=[-1.8, -0.35, 0], scale=[1.5, 1.35, 1.3]),
-        mesh("plateL", "mesh:sphere?radius=1&segments=16", HIDE, position=[0.2, -0.5, 0.95], scale=[2.4, 1.1, 0.6]),
-        mesh("plateR", "mesh:sphere?radius=1&segments=16", HIDE, position=[0.2, -0.5, -0.95], scale=[2.4, 1.1, 0.6]),
+        mesh("barrel", "mesh:sphere?radius=1&segments=24", SKIN, position=[0, -0.3, 0], scale=[3.2, 1.25, 1.3]),
+        mesh("shoulders", "mesh:sphere?radius=1&segments=20", SKIN, position=[1.5, 0.05, 0], scale=[1.6, 1.3, 1.25]),
+        mesh("rump", "mesh:sphere?radius=1&segments=20", SKIN, position=[-1.8, -0.15, 0], scale=[1.4, 1.2, 1.2]),
+        mesh("plateL", "mesh:sphere?radius=1&segments=16", HIDE, position=[0.2, -0.35, 0.85], scale=[2.3, 0.9, 0.55]),
+        mesh("plateR", "mesh:sphere?radius=1&segments=16", HIDE, position=[0.2, -0.35, -0.85], scale=[2.3, 0.9, 0.55]),
         mesh("tail", "mesh:capsule?radius=0.12&height=1.0&segments=8", DARK, position=[-3.3, -0.2, 0],
              rotation=[0, 0, 30]),
         rhino_head()] + [leg(name, x, z) for name, (x, z) in LEGS.items()])
-    model = node("Model", components=[{"type": "Animator", "layers": [
+    model = node("Model", position=[0, RHINO_LIFT, 0], scale=[RHINO_SCALE] * 3, components=[{"type": "Animator", "layers": [
         {"name": "Base Layer", "default": "Idle",
          "states": [idle_state(), run_state(), take_damage_state(), walk_back_state()]},
         {"name": "Butt", "default": "None", "states": [
             {"name": "None", "loop": True, "length": 1, "tracks": []}, attack_state()]}]}],
         children=[body])
-    dust = node("dust", position=[-1.5, -2.9, 0], components=[particles(
-        duration=1, rateOverTime=34, shape=SPHERE, radius=1.4, startLifetime=[0.8, 1.4], startSpeed=[0.8, 2.0],
-        startSize=[1.3, 2.4], startColor=[[0.55, 0.47, 0.36, 0.55], [0.66, 0.58, 0.46, 0.45]],
+    dust = node("dust", position=[-2.2, -2.9, 0], components=[particles(
+        duration=1, rateOverTime=40, shape=SPHERE, radius=2.0, startLifetime=[0.8, 1.4], startSpeed=[0.8, 2.0],
+        startSize=[1.8, 3.2], startColor=[[0.55, 0.47, 0.36, 0.55], [0.66, 0.58, 0.46, 0.45]],
         sizeOverLifetime=[0.7, 1.8], colorOverLifetime=[[1, 1, 1, 1], [1, 1, 1, 0]], simulationSpace=WORLD,
         material=SMOKE)])
     return {
@@ -229,7 +233,8 @@ def rhino():
             {"type": "Rigidbody", "mass": 400, "angularDrag": 5, "constraints": FREEZE_ROTATION},
             # From the ground (3 below the root) to the shoulders, snout to rump. Rounded, so
             # the rubble of a ram slides aside and under it instead of piling up in front.
-            {"type": "CapsuleCollider", "radius": 1.6, "height": 8.8, "direction": 0, "center": [0.9, -1.4, 0]},
+            {"type": "CapsuleCollider", "radius": r(1.6 * RHINO_SCALE), "height": r(8.8 * RHINO_SCALE), "direction": 0,
+             "center": [r(0.9 * RHINO_SCALE), r(RHINO_LIFT - 1.4 * RHINO_SCALE), 0]},
             {"type": "RhinoController", "maxAttack": 3, "speedRun": 12}],
         "children": [model, dust],
     }
