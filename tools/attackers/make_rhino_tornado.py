@@ -6,9 +6,12 @@ the rhino's materials, all from the engine's procedural meshes and particles.
 
 The output is deterministic; run it after changing a number here and commit what it writes.
 """
-import json
 import os
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from templategen import mesh, node, r, write_json  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # The content folder to write into: the repository's, or the one named on the command line.
@@ -24,36 +27,6 @@ SPARK = "Effects/Materials/Spark"
 FREEZE_ROTATION = 16 | 32 | 64
 CIRCLE, SPHERE = 2, 0
 LOCAL, WORLD = 0, 1
-
-
-def r(v, nd=4):
-    """Rounded numbers keep the files short and stable."""
-    if isinstance(v, (list, tuple)):
-        return [r(x, nd) for x in v]
-    x = round(float(v), nd)
-    return 0.0 if x == 0 else x
-
-
-def node(name, children=None, position=None, rotation=None, scale=None, components=None, active=None):
-    o = {"name": name}
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if scale is not None:
-        o["scale"] = r(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def mesh(name, recipe, material, position=None, rotation=None, scale=None):
-    return node(name, position=position, rotation=rotation, scale=scale,
-                components=[{"type": "MeshRenderer", "mesh": recipe, "material": material}])
 
 
 def particles(**fields):
@@ -74,11 +47,7 @@ def track(path, prop, keys):
 
 
 def write(path, data):
-    full = os.path.join(CONTENT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    write_json(os.path.join(CONTENT, path + ".json"), data)
 
 
 def materials():
