@@ -21,6 +21,7 @@ void TornadoController::Awake() { particles = gameObject()->GetComponentsInChild
 
 void TornadoController::OnEnable() {
     BaseWeaponController::OnEnable();
+    // The wander of its last outing may still be running: tweens go on while pooled.
     world()->Service<engine::TweenManager>().Kill(transform());
     MoveRandom();
     StartRoutine(ieDelayDespawn(timeActive));
@@ -30,8 +31,6 @@ void TornadoController::OnEnable() {
 void TornadoController::OnDisable() {
     BaseWeaponController::OnDisable();
     StopAllRoutines();
-    // A pooled tornado would otherwise go on wandering, one move after another, unseen.
-    world()->Service<engine::TweenManager>().Kill(transform());
 }
 
 void TornadoController::MoveRandom() {
