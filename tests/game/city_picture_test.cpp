@@ -132,8 +132,8 @@ TEST_F(CityPicture, ANuclearBombLeavesRuinsUnderAnOrangeSky) {
 namespace {
 
 // A tornado set down among the buildings in the middle of the picture, 2.5 s into its
-// wander: its funnel stands where the street was, taller than the blocks round it, and
-// the picture far from it is unchanged.
+// wander: its funnel rises above the blocks round it, and the picture far from it is
+// unchanged.
 TEST_F(CityPicture, ATornadoStandsAmongTheBuildings) {
     StepSeconds(0.5f);
     const Picture whole = Shoot("city_before_tornado.png");
@@ -149,7 +149,7 @@ TEST_F(CityPicture, ATornadoStandsAmongTheBuildings) {
     StepSeconds(2.5f);
     const Picture after = Shoot("city_tornado.png");
     const Vector3 base = tornado->transform()->position();
-    // Its funnel from the foot to the top differs from the street and roofs behind it.
+    // The upper funnel, above the roofs, hides what was behind it.
     for (float height : {20.0f, 27.0f}) {
         const Vector3 at = cam->WorldToScreenPoint(base + Vector3(0, height, 0));
         EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 2), 12.0f) << height;
