@@ -52,12 +52,12 @@ def write(path, data):
 
 def materials():
     write(SKIN, {"shader": "Standard", "properties": {
-        "_Color": [0.85, 0.88, 0.92],
-        "_MainTex": "texture:rock?seed=37&size=128&scale=7&color1=#3a3e45&color2=#7d838d",
+        "_Color": [1.0, 0.95, 0.9],
+        "_MainTex": "texture:rock?seed=37&size=128&scale=7&color1=#5a3b28&color2=#a0714f",
         "_Glossiness": 0.08, "_RimColor": [0.16, 0.16, 0.18]}})
     write(HIDE, {"shader": "Standard", "properties": {
-        "_Color": [0.8, 0.82, 0.86],
-        "_MainTex": "texture:rock?seed=38&size=128&scale=11&color1=#26292e&color2=#5a6069",
+        "_Color": [0.95, 0.9, 0.86],
+        "_MainTex": "texture:rock?seed=38&size=128&scale=11&color1=#3e281b&color2=#77523a",
         "_Glossiness": 0.06, "_RimColor": [0.12, 0.12, 0.14]}})
     write(HORN, {"shader": "Standard", "properties": {
         "_Color": [0.98, 0.93, 0.78], "_MainTex": "texture:white", "_Glossiness": 0.6, "_RimColor": [0.5, 0.45, 0.3]}})
