@@ -76,7 +76,7 @@ TEST_F(CityRhinoTornado, RhinoBreaksItsNumberOfBuildingsButtsTheRestAndLeaves) {
         GroupFractionController* last = put.empty() ? nullptr : put.back();
         if (put.size() < 4 && !rhino->isStop && (!last || Broken(*last))) {
             if (last) world.Destroy(last->gameObject());
-            const Vector3 ahead = rhino->transform()->position() + rhino->transform()->right() * 14.0f;
+            const Vector3 ahead = rhino->transform()->position() + rhino->transform()->right() * 20.0f;
             put.push_back(Spawn("MapUVX/Buildings/Kiosk", {ahead.x, 0, ahead.z}));
             ASSERT_NE(put.back(), nullptr);
             put.back()->DamageBreakTower = 100000;  // only a ram breaks it

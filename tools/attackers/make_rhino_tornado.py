@@ -73,7 +73,7 @@ def materials():
 # The root stands 3 units above the ground (its spawn height) and the model runs along +x.
 # The model is drawn at 1 and shown at RHINO_SCALE, lifted so its feet stay on the ground.
 
-RHINO_SCALE = 1.5
+RHINO_SCALE = 2.2
 RHINO_LIFT = 3.0 * (RHINO_SCALE - 1)
 
 LEGS = {"legFL": (2.1, 0.85), "legFR": (2.1, -0.85), "legBL": (-2.0, 0.85), "legBR": (-2.0, -0.85)}
