@@ -8,7 +8,8 @@
 // included) the whole frame around it is given too: the fires' particles and the game's
 // updates of those frames come on top of the physics.
 // The city's aircraft at their busiest are measured against the 8.3 ms frame, with the same
-// frames without them as the reference.
+// frames without them as the reference. The city attackers at work (tornado, rhino) against
+// the same city without them.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +37,7 @@
 #include "game/shell/GeneralVariables.h"
 #include "game/shell/PrefabsMgr.h"
 #include "game/shell/SimplePool.h"
+#include "game/shell/WeaponUrbivex.h"
 
 namespace {
 
@@ -242,7 +244,52 @@ void BM_CityAircraft(benchmark::State& state) {
         state.counters["p99_budget_ratio"] = p99 / 8.3;
     }
 }
+
+// A city attacker at work on map 0 with the twelve buildings nearest the centre already
+// broken: the tornado wandering through their rubble, lifting and pulling pieces and cars,
+// or the rhino charging through it, against the same city with no attacker (measured in the
+// same run, same seed). 10 s of frames at 120 fps; p50 and p99 of the whole frame, and the
+// p99 as a ratio to the 8.3 ms frame budget.
+void BM_CityAttackerAtWork(benchmark::State& state) {
+    const int attacker = static_cast<int>(state.range(0));  // 0 none, 1 tornado, 2 rhino
+    for (auto _ : state) {
+        CityWorld cw(0);
+        cw.world.LoadSceneNow("CityDestroy");
+        for (int i = 0; i < 300; ++i) cw.world.Step(1 / 120.0f);  // settled, armed
+        std::vector<GroupFractionController*> all = cw.Buildings();
+        std::stable_sort(all.begin(), all.end(), [](auto* a, auto* b) {
+            return glm::length(a->transform()->position()) < glm::length(b->transform()->position());
+        });
+        for (size_t i = 0; i < all.size() && i < 12; ++i)
+            if (!all[i]->isGround) all[i]->ForceBreak();
+        UrbivexMgr* mgr = UrbivexMgr::instance.Get();
+        if (attacker == 1) mgr->UseWeapon(WeaponUrbivex::Tornado, {3, 0, -2});
+        if (attacker == 2) mgr->UseWeapon(WeaponUrbivex::Rhino, {3, 0, -2});
+        std::vector<double> frames;
+        for (int i = 0; i < 10 * 120; ++i) {
+            const auto t0 = Clock::now();
+            cw.world.Step(1 / 120.0f);
+            frames.push_back(Ms(Clock::now() - t0));
+        }
+        int broken = 0, awake = 0;
+        for (GroupFractionController* b : cw.Buildings()) {
+            if (b->GetComponent<engine::Rigidbody>()) continue;
+            ++broken;
+            for (engine::Transform* f : b->transform()->children())
+                if (auto* rb = f->gameObject()->GetComponent<engine::Rigidbody>(); rb && !rb->isKinematic && !rb->IsSleeping())
+                    ++awake;
+        }
+        std::sort(frames.begin(), frames.end());
+        const double p99 = frames[static_cast<size_t>(0.99 * static_cast<double>(frames.size() - 1))];
+        state.counters["broken"] = broken;
+        state.counters["awake_pieces"] = awake;
+        state.counters["frame_p50_ms"] = frames[frames.size() / 2];
+        state.counters["frame_p99_ms"] = p99;
+        state.counters["p99_budget_ratio"] = p99 / 8.3;
+    }
+}
 BENCHMARK(BM_CityAircraft)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CityAttackerAtWork)->ArgName("attacker")->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

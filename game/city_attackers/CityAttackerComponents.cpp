@@ -8,6 +8,8 @@
 #include "game/city_attackers/FireDragonController.h"
 #include "game/city_attackers/FlameDragonParticleController.h"
 #include "game/city_attackers/HelicopterController.h"
+#include "game/city_attackers/RhinoController.h"
+#include "game/city_attackers/TornadoController.h"
 #include "game/city_strikes/BaseWeaponController.h"
 #include "game/shell/MyParticle.h"
 
@@ -42,6 +44,19 @@ void RegisterCityAttackerComponents() {
     }
 
     // The rhino and the tornado.
+    r.Register<Urbivex::RhinoController>("RhinoController")
+        .Base<Urbivex::BaseWeaponController>()
+        .Field("maxAttack", &Urbivex::RhinoController::maxAttack)
+        .Field("speedRun", &Urbivex::RhinoController::speedRun);
+    r.Register<Urbivex::TornadoController>("TornadoController")
+        .Base<Urbivex::BaseWeaponController>()
+        .Field("curveMove", &Urbivex::TornadoController::curveMove)
+        .Field("speed", &Urbivex::TornadoController::speed)
+        .Field("timeActive", &Urbivex::TornadoController::timeActive);
+    // The tornado starts itself when it is enabled.
+    UrbivexMgr::SetWeaponStarter(WeaponUrbivex::Rhino, [](engine::GameObject& obj, const engine::Vector3& hit) {
+        if (auto* rhino = obj.GetComponent<Urbivex::RhinoController>()) rhino->StartRun(hit);
+    });
 
     // The helicopter, the bomber and their bullets.
     {

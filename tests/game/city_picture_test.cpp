@@ -17,6 +17,7 @@
 #include "engine/render/Window.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/city_attackers/TornadoController.h"
 #include "game/city_strikes/NuclearBombController.h"
 #include "game/shell/WeaponUrbivex.h"
 #include "support/CityPicture.h"
@@ -91,6 +92,36 @@ TEST_F(CityPicture, ANuclearBombLeavesRuinsUnderAnOrangeSky) {
     EXPECT_GT(warmth(after), warmth(whole) + 8.0) << "the orange sky warms the whole picture";
     const Vector3 at = cam->WorldToScreenPoint(*hit + Vector3(0, 3, 0));
     EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 10), 10.0f) << "ruins where it fell";
+}
+
+}  // namespace
+
+namespace {
+
+// A tornado set down among the buildings in the middle of the picture, 2.5 s into its
+// wander: its funnel rises above the blocks round it, and the picture far from it is
+// unchanged.
+TEST_F(CityPicture, ATornadoStandsAmongTheBuildings) {
+    StepSeconds(0.5f);
+    const Picture whole = Shoot("city_before_tornado.png");
+    engine::Camera* cam = mgr->maincam;
+    ASSERT_NE(cam, nullptr);
+    const auto hit = mgr->TapPoint({kW / 2.0f, kH / 2.0f});
+    ASSERT_TRUE(hit.has_value()) << "the middle of the picture is city";
+    mgr->UseWeapon(WeaponUrbivex::Tornado, *hit);
+    Urbivex::TornadoController* tornado = nullptr;
+    for (const engine::GameObject* r : world.rootObjects())
+        for (auto* t : r->GetComponentsInChildren<Urbivex::TornadoController>()) tornado = t;
+    ASSERT_NE(tornado, nullptr);
+    StepSeconds(2.5f);
+    const Picture after = Shoot("city_tornado.png");
+    const Vector3 base = tornado->transform()->position();
+    // The upper funnel, above the roofs, hides what was behind it.
+    for (float height : {20.0f, 27.0f}) {
+        const Vector3 at = cam->WorldToScreenPoint(base + Vector3(0, height, 0));
+        EXPECT_GT(after.Difference(whole, static_cast<int>(at.x), static_cast<int>(at.y), 2), 12.0f) << height;
+    }
+    EXPECT_LT(after.Difference(whole, 4, kH - 5, 3), 3.0f) << "the land beyond the city is untouched";
 }
 
 }  // namespace

@@ -6,21 +6,20 @@ Every ship is built from the engine's procedural mesh recipes; run from the repo
     python3 tools/craft/make_craft.py [content folder]   # default: the repository's
 The output is deterministic: running it again reproduces the committed files byte for byte.
 """
-import json
 import math
 import os
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from templategen import write_json  # noqa: E402
 
 # The content folder to write into: the repository's, or the one named on the command line.
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=2)
-        f.write("\n")
+    write_json(os.path.join(ROOT, path + ".json"), data, indent=2)
 
 
 def r(x):

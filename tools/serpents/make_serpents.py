@@ -6,45 +6,18 @@ the space worm ("Weapons/SpaceWorm"). Both are built from the engine's procedura
 
 The output is deterministic; run it after changing a number here and commit both files.
 """
-import json
 import math
 import os
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from templategen import mesh, node, r, write_json  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # The content folder to write into: the repository's, or the one named on the command line.
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content")
 OUT = os.path.join(CONTENT, "Weapons")
-
-
-def r(v, nd=4):
-    """Rounded numbers keep the files short and stable."""
-    if isinstance(v, (list, tuple)):
-        return [r(x, nd) for x in v]
-    x = round(float(v), nd)
-    return 0.0 if x == 0 else x
-
-
-def mesh(name, recipe, material, position=None, rotation=None, scale=None):
-    return node(name, position=position, rotation=rotation, scale=scale,
-                components=[{"type": "MeshRenderer", "mesh": recipe, "material": material}])
-
-
-def node(name, children=None, position=None, rotation=None, scale=None, components=None, active=None):
-    o = {"name": name}
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if scale is not None:
-        o["scale"] = r(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
 
 
 def beam(name, position, rotation, glow, core):
@@ -225,10 +198,7 @@ def worm():
 
 
 def write(name, tree):
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(tree, f, indent=1)
-        f.write("\n")
+    write_json(os.path.join(OUT, name + ".json"), tree)
 
 
 if __name__ == "__main__":
