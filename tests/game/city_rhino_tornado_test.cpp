@@ -148,8 +148,9 @@ TEST_F(CityRhinoTornado, TornadoWandersNearTheCentreForItsTimeThenDiesDownAndIsP
         if (out <= 12.001f) arrived = true;
         if (arrived) worst = std::max(worst, out);
         const double age = world.time.time - spawned;
-        if (std::abs(age - tornado->timeActive) > 0.02)
+        if (std::abs(age - tornado->timeActive) > 0.02) {
             for (const engine::ParticleSystem* ps : tornado->particles) ASSERT_EQ(ps->loop, age < tornado->timeActive);
+        }
     }
     EXPECT_TRUE(arrived) << "it travelled to the square round the centre";
     EXPECT_LE(worst, 12.001f) << "and stayed in it";
