@@ -19,6 +19,7 @@
 
 #include "app/BackKey.h"
 #include "app/FrameStats.h"
+#include "app/FramePacer.h"
 #include "app/Gallery.h"
 #include "app/MemoryPolicy.h"
 #include "app/Registration.h"
@@ -244,15 +245,15 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
     if (!world.LoadSceneNow(o.scene)) return 2;
 
     // Every run steps a fixed dt, so any session replays exactly. A window the player drives
-    // is paced by the wall clock to the target frame rate; a machine that cannot keep up
-    // plays slower rather than in bigger steps.
+    // is paced by the wall clock to the target frame rate (FramePacer); a machine that cannot
+    // step that fast plays slower rather than in bigger steps.
     const bool paced = window && !o.offscreen && !script;
     std::unique_ptr<StressDriver> stress;
     if (o.stress == "planet") stress = std::make_unique<PlanetStress>(world);
     if (o.stress == "city") stress = std::make_unique<CityStress>(world);
     const long frames = FrameCap(o, world.time.targetFrameRate);
     using Clock = std::chrono::steady_clock;
-    auto due = Clock::now();
+    FramePacer pacer(Clock::now());
     long frame = 0;
     for (; frames < 0 || frame < frames; ++frame) {
         if (hooks.beforeFrame && !hooks.beforeFrame(world)) break;
@@ -264,25 +265,25 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
             stress->BeforeFrame();
         }
         const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
+        const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
+        bool shown = true;
+        if (paced) {
+            shown = pacer.ShowFrame(Clock::now(), step);
+            world.Service<engine::Renderer>().drawEachFrame = shown;
+        }
         const auto start = Clock::now();
         world.Step(dt);
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
         if (hooks.afterFrame && window) hooks.afterFrame(world, *window);
-        if (window) {
+        if (window && shown) {
             window->recordingMark = recorder && recorder->recording();
             window->Present();
         }
         if (MemoryPolicy::TrimDue(frame + 1)) MemoryPolicy::Trim();
         if (paced) {
-            // The next frame is due one step after this one was; a frame that comes late is
-            // not made up for past a quarter of a second, so a hitch cannot turn into a rush.
-            due += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(dt));
-            const auto now = Clock::now();
-            if (now < due)
-                std::this_thread::sleep_until(due);
-            else if (now - due > std::chrono::milliseconds(250))
-                due = now;
+            const auto next = pacer.FrameDone(Clock::now(), step);
+            if (Clock::now() < next) std::this_thread::sleep_until(next);
         }
     }
     if (recorder) recorder->Stop(world);
