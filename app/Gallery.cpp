@@ -43,7 +43,7 @@ const std::vector<GalleryMoment>& GalleryMoments() {
         {"city", "helicopter", 3, 204, 0.5f, 0.55f, 0, 0, 3.0f, "the helicopter strafing"},
         {"city", "dragon", 4, 205, 0.5f, 0.55f, 0, 0, 5.5f, "the dragon's flame"},
         {"city", "tornado", 5, 206, 0.5f, 0.55f, 0, 0, 4.0f, "the tornado lifting debris"},
-        {"city", "rhino", 6, 207, 0.55f, 0.72f, 0, 0, 4.0f, "the rhino ramming a building"},
+        {"city", "rhino", 6, 207, 0.5f, 0.62f, 0, 0, 3.0f, "the rhino ramming a building"},
         {"city", "nuclear-bomb", 7, 208, 0.5f, 0.55f, 0, 0, 3.8f, "the nuclear mushroom"},
         {"city", "black-hole", 8, 209, 0.5f, 0.55f, 0, 0, 2.0f, "the black hole tearing a block apart"},
         {"city", "earthquake", 9, 210, 0.5f, 0.55f, 0, 0, 3.0f, "the quake shaking the towers down"},
