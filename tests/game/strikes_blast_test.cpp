@@ -322,7 +322,9 @@ TEST_F(StrikeWorld, NuclearBlastSwellsFlaresAndLeavesAfterFortySeconds) {
         Step();
     }
 
-    ASSERT_TRUE(StepUntil([&] { return !blast->IsAlive(); }, 60 * 41));
+    // Through a handle: the world frees the blast on the frame it goes.
+    const engine::Ref<GameObject> blastRef = blast;
+    ASSERT_TRUE(StepUntil([&] { return !blastRef || !blastRef->IsAlive(); }, 60 * 41));
     EXPECT_GT(world.time.time - start, 40.0);
     EXPECT_LT(world.time.time - start, 40.1);
 }
