@@ -8,10 +8,13 @@ the tail and, on layer 1, lowers the neck and opens the jaw for the fire.
 
 The output is deterministic; run it after changing a number here and commit the files.
 """
-import json
 import math
 import os
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from templategen import mesh, node, r, write_json  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 # The content folder to write into: the repository's, or the one named on the command line.
@@ -47,34 +50,6 @@ TAIL_BONES = 6
 # Big enough to read at a glance over a whole city framed on a phone: about 26 units from
 # wing tip to wing tip.
 MODEL_SCALE = 2.0
-
-
-def r(v, nd=4):
-    """Rounded numbers keep the files short and stable."""
-    if isinstance(v, (list, tuple)):
-        return [r(x, nd) for x in v]
-    x = round(float(v), nd)
-    return 0.0 if x == 0 else x
-
-
-def node(name, children=None, position=None, rotation=None, scale=None, components=None):
-    o = {"name": name}
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if scale is not None:
-        o["scale"] = r(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def mesh(name, recipe, material, position=None, rotation=None, scale=None):
-    return node(name, position=position, rotation=rotation, scale=scale,
-                components=[{"type": "MeshRenderer", "mesh": recipe, "material": material}])
 
 
 SPHERE = "mesh:sphere?segments=20"
@@ -281,11 +256,7 @@ def flame_particle():
 
 
 def write(rel, tree):
-    path = os.path.join(CONTENT, rel + ".json")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(tree, f, indent=1)
-        f.write("\n")
+    write_json(os.path.join(CONTENT, rel + ".json"), tree)
 
 
 if __name__ == "__main__":

@@ -7,42 +7,15 @@ paint. Everything is built from the engine's procedural meshes.
 
 The output is deterministic; run it after changing a number here and commit every file.
 """
-import json
 import os
 import sys
 
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from templategen import mesh, node, r, write_json  # noqa: E402
+
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content")
-
-
-def r(v, nd=4):
-    """Rounded numbers keep the files short and stable."""
-    if isinstance(v, (list, tuple)):
-        return [r(x, nd) for x in v]
-    x = round(float(v), nd)
-    return 0.0 if x == 0 else x
-
-
-def node(name, children=None, position=None, rotation=None, scale=None, components=None, active=None):
-    o = {"name": name}
-    if active is not None:
-        o["active"] = active
-    if position is not None:
-        o["position"] = r(position)
-    if rotation is not None:
-        o["rotation"] = r(rotation)
-    if scale is not None:
-        o["scale"] = r(scale)
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
-def mesh(name, recipe, material, position=None, rotation=None, scale=None):
-    return node(name, position=position, rotation=rotation, scale=scale,
-                components=[{"type": "MeshRenderer", "mesh": recipe, "material": material}])
 
 
 def particles(name, rotation=None, position=None, **fields):
@@ -347,11 +320,7 @@ def bomb_explosion():
 
 
 def write(folder, name, tree):
-    out = os.path.join(CONTENT, folder)
-    os.makedirs(out, exist_ok=True)
-    with open(os.path.join(out, name + ".json"), "w", encoding="utf-8") as f:
-        json.dump(tree, f, indent=1)
-        f.write("\n")
+    write_json(os.path.join(CONTENT, folder, name + ".json"), tree)
 
 
 if __name__ == "__main__":
