@@ -4,47 +4,28 @@
 // restart button sends the dragon and every flame back.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
-namespace fs = std::filesystem;
+#include "support/ScriptedRun.h"
 
 namespace {
-
-nlohmann::json Report(const fs::path& p) {
-    std::ifstream in(p);
-    return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-}
 
 nlohmann::json Pool(const nlohmann::json& report, const std::string& name) {
     return report.value("pools", nlohmann::json::object()).value(name, nlohmann::json::object());
 }
 
 TEST(CityDragonScenario, ATapSendsTheDragonWhoseFireBreaksAndBurnsAndARestartTakesItAllBack) {
-    std::string tmpl = (fs::temp_directory_path() / "ruinbox-dragon-scn-XXXXXX").string();
-    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-    const fs::path dir = tmpl;
-    auto report = [&](int i) { return R"({"report": ")" + (dir / ("r" + std::to_string(i) + ".json")).string() + R"("})"; };
+    ScriptedRun run;
+    auto report = [&](int i) { return R"({"report": ")" + run.Path("r" + std::to_string(i) + ".json") + R"("})"; };
     std::string s = R"([ {"wait": 1.5}, {"click": "bt_city_destroy"}, {"wait": 1.0}, {"click": "bt_play"}, {"wait": 2.0},)";
     s += R"( {"click": "containWeapons/4"}, {"wait": 5.5}, {"click": "bt_close_ad"}, {"wait": 0.5}, )" + report(0) + ",";
     s += R"( {"tap": [450, 1100]}, {"wait": 20.0}, )" + report(1) + ",";
     s += R"( {"click": "bt_reset"}, {"wait": 0.2}, )" + report(2) + " ]";
-    std::ofstream(dir / "script.json") << s;
-    const std::string cmd = std::string(RUINBOX_EXE) + " --headless --size 1080x2340 --seed 7 --data-dir " +
-                            (dir / "data").string() + " --script " + (dir / "script.json").string() + " > " +
-                            (dir / "log.txt").string() + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream logFile(dir / "log.txt");
-    const std::string log((std::istreambuf_iterator<char>(logFile)), {});
-    ASSERT_EQ(rc, 0) << log;
+    ASSERT_EQ(run.Start("--headless", "1080x2340", s), 0) << run.log;
 
-    const nlohmann::json chosen = Report(dir / "r0.json"), attacked = Report(dir / "r1.json"), reset = Report(dir / "r2.json");
+    const nlohmann::json chosen = run.Read("r0.json"), attacked = run.Read("r1.json"), reset = run.Read("r2.json");
     ASSERT_TRUE(chosen.contains("city")) << chosen.dump();
     EXPECT_EQ(chosen["city"].value("weaponSelected", -1), 5) << "the dragon, unlocked by the video";
     EXPECT_EQ(chosen["city"].value("broken", -1), 0);
@@ -60,8 +41,6 @@ TEST(CityDragonScenario, ATapSendsTheDragonWhoseFireBreaksAndBurnsAndARestartTak
     EXPECT_EQ(Pool(reset, "WeaponsUVX/FireDragon").value("active", -1), 0) << reset["pools"].dump();
     EXPECT_EQ(Pool(reset, "EffectsUVX/FlameDragonParticle").value("active", -1), 0);
     EXPECT_EQ(reset["city"].value("broken", -1), 0);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 }  // namespace
