@@ -38,7 +38,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& root, const 
         const std::string at = "group " + std::to_string(i);
         if (!g.is_object() || !g.contains("name") || !g["name"].is_string()) return fail(at + ": missing \"name\"");
         Group group{g["name"].get<std::string>(), "", 0};
-        if (m->FindGroup(group.name)) return fail(at + ": two groups named '" + group.name + "'");
+        if (m->FindGroup(group.name)) return fail(at + ": two groups named " + JsonReader::Quote(group.name));
         if (g.contains("parent")) {
             if (!g["parent"].is_string() || !m->FindGroup(g["parent"].get<std::string>()))
                 return fail(at + ": \"parent\" must name a group listed before it");
@@ -55,7 +55,7 @@ std::shared_ptr<AudioMixer> AudioMixer::Parse(const nlohmann::json& root, const 
         if (!j["exposed"].is_object()) return fail("\"exposed\": expected {parameter: group}");
         for (const auto& [param, group] : j["exposed"].items()) {
             if (!group.is_string() || !m->FindGroup(group.get<std::string>()))
-                return fail("exposed '" + param + "': no group " + JsonReader::Describe(group));
+                return fail("exposed " + JsonReader::Quote(param) + ": no group " + JsonReader::Describe(group));
             m->exposed[param] = group.get<std::string>();
         }
     }

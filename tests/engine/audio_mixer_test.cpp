@@ -100,6 +100,20 @@ TEST(AudioMixer, LevelsStayWithinAFiniteGain) {
     EXPECT_EQ(db, AudioMixer::kMaxDb);
 }
 
+// A refusal names the offending parameter or group briefly: a huge name from the file must
+// not flood the log.
+TEST(AudioMixer, RefusalsQuoteLongNamesBriefly) {
+    const std::string huge(5000, 'x');
+    for (const std::string& text :
+         {R"({"mixer": {"groups": [ {"name": "Master"} ], "exposed": {")" + huge + R"(": "Nothing"}}})",
+          R"({"mixer": {"groups": [ {"name": ")" + huge + R"("}, {"name": ")" + huge + R"("} ]}})"}) {
+        std::string error;
+        EXPECT_FALSE(AudioMixer::Parse(nlohmann::json::parse(text), "m.json", error));
+        EXPECT_NE(error.find("m.json"), std::string::npos) << error;
+        EXPECT_LT(error.size(), 200u) << error.substr(0, 200);
+    }
+}
+
 TEST(AudioClip, RecipesSynthesiseDeterministicAudibleClips) {
     struct Case {
         const char* recipe;
