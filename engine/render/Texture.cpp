@@ -36,7 +36,10 @@ uint8_t ToByte(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 
 uint32_t Hash(uint32_t x) { return math::Hash32(x); }
 float Hash01(uint32_t x) { return (Hash(x) & 0xffffff) / float(0x1000000); }
 
-int SizeParam(const Recipe& r, int fallback) { return std::clamp(r.Int("size", fallback), 1, 4096); }
+// Drawn on the CPU at load: a 2048-pixel square is far more than any content asks for and
+// still quick; a larger request from a content file would stall the start for seconds.
+constexpr int kMaxRecipeSize = 2048;
+int SizeParam(const Recipe& r, int fallback) { return std::clamp(r.Int("size", fallback), 1, kMaxRecipeSize); }
 
 float TiledFbm(float u, float v, int period, int octaves, int seed) {
     float sum = 0, amp = 0.5f, norm = 0;

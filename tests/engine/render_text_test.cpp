@@ -75,6 +75,17 @@ TEST(Texture, RecipeKindsProduceWhatTheyName) {
     EXPECT_LT(lit, 128 * 128 / 4);
 }
 
+// A recipe asking for a huge square is drawn at the largest size a recipe may have, quickly,
+// instead of stalling the load.
+TEST(Texture, AHugeRecipeIsDrawnAtTheLargestRecipeSize) {
+    Texture::ClearCache();
+    auto t = Texture::Load("texture:rock?size=00000000000000001194171185");
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->width(), 2048);
+    EXPECT_EQ(t->height(), 2048);
+    Texture::ClearCache();
+}
+
 TEST(Texture, BadNamesYieldNothing) {
     EXPECT_EQ(Texture::Load("texture:nosuchthing"), nullptr);
     EXPECT_EQ(Texture::Load("texture:"), nullptr);
