@@ -2,7 +2,6 @@
 // their reports are identical apart from the measured frame times, and in the city, where the
 // run draws, so are their final pictures.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -11,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "support/PngFile.h"
 #include "support/ScriptedRun.h"
 
 namespace fs = std::filesystem;
@@ -74,18 +73,6 @@ std::string CityScript(const std::string& picture) {
         {"tap": [125, 315]}, {"wait": 1.0}, {"screenshot": ")" + picture + R"("} ])";
 }
 
-struct Pixels {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    explicit Pixels(const std::string& file) {
-        int channels = 0;
-        if (uint8_t* data = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
-            rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-            stbi_image_free(data);
-        }
-    }
-};
-
 TEST(Determinism, CitySessionGivesTheSameReportAndPictureWhateverTheHeap) {
     ScriptedRun first, second;
     second.environment = kOtherHeap;
@@ -100,7 +87,7 @@ TEST(Determinism, CitySessionGivesTheSameReportAndPictureWhateverTheHeap) {
     a.erase("frameMs"), b.erase("frameMs");
     EXPECT_EQ(a.dump(2), b.dump(2));
 
-    const Pixels p(first.Path("end.png")), q(second.Path("end.png"));
+    const PngFile p(first.Path("end.png")), q(second.Path("end.png"));
     ASSERT_EQ(p.w, 270);
     ASSERT_EQ(p.h, 585);
     ASSERT_EQ(q.w, p.w);
