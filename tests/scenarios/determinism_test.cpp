@@ -2,6 +2,7 @@
 // their reports are identical apart from the measured frame times, and in the city, where the
 // run draws, so are their final pictures.
 #include <gtest/gtest.h>
+
 #include <stdlib.h>
 
 #include <algorithm>
