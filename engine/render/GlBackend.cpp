@@ -366,9 +366,11 @@ void GlBackend::DrawCamera(const Camera& camera, std::vector<DrawItem>& items, R
         if (!d.mesh || !d.material || d.mesh->indices.empty()) continue;
         (queueOf(d) == RenderQueue::Opaque ? opaque : queueOf(d) == RenderQueue::AlphaBlend ? alpha : additive).push_back(&d);
     }
-    std::sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
+    // Keys that are the same in every run: where two opaque surfaces meet at one depth, the
+    // first drawn wins, so an order by address would change a replay's picture.
+    std::stable_sort(opaque.begin(), opaque.end(), [](const DrawItem* a, const DrawItem* b) {
         if (a->material->shader != b->material->shader) return a->material->shader < b->material->shader;
-        return a->material < b->material;
+        return a->material->serial() < b->material->serial();
     });
     auto backToFront = [&](std::vector<DrawItem*>& list) {
         std::stable_sort(list.begin(), list.end(), [&](const DrawItem* a, const DrawItem* b) {

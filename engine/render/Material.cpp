@@ -1,5 +1,6 @@
 #include "engine/render/Material.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/core/JsonReader.h"
@@ -14,9 +15,10 @@ std::unordered_map<std::string, std::shared_ptr<Material>>& Cache() {
     static std::unordered_map<std::string, std::shared_ptr<Material>> cache;
     return cache;
 }
+std::atomic<uint64_t> materialsMade{0};
 }  // namespace
 
-Material::Material(std::string s) : shader(std::move(s)) {}
+Material::Material(std::string s) : shader(std::move(s)), serial_(++materialsMade) {}
 
 std::shared_ptr<Material> Material::Clone() const {
     auto m = std::make_shared<Material>(shader);

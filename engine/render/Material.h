@@ -23,6 +23,7 @@
 // _NebulaColor2 _NebulaStrength _StarDensity _StarBrightness _Seed).
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ public:
     RenderQueue queue = RenderQueue::Opaque;
     std::string name;
     bool doubleSided = false;
+
+    // Creation order, counted from 1. Drawing groups opaque items by it rather than by
+    // address, so every run of a session draws in the same order.
+    uint64_t serial() const { return serial_; }
 
     void SetFloat(const std::string& name, float v) { floats_[name] = v; }
     void SetColor(const std::string& name, Color c) { vectors_[name] = c.ToVec4(); }
@@ -72,6 +77,7 @@ public:
     static void ClearCache();
 
 private:
+    uint64_t serial_;
     std::map<std::string, float> floats_;
     std::map<std::string, Vector4> vectors_;
     std::map<std::string, std::shared_ptr<Texture>> textures_;

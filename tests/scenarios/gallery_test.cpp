@@ -3,8 +3,6 @@
 // place the weapon was tapped from the same moment of the same session played without taps.
 #include <gtest/gtest.h>
 
-#include <stb_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -16,21 +14,14 @@
 
 #include "app/AppOptions.h"
 #include "app/Gallery.h"
+#include "support/PngFile.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Png {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    explicit Png(const fs::path& file) {
-        int channels = 0;
-        if (uint8_t* data = stbi_load(file.c_str(), &w, &h, &channels, 4)) {
-            rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-            stbi_image_free(data);
-        }
-    }
+struct Png : PngFile {
+    using PngFile::PngFile;
     // Standard deviation of the brightness: a blank (one-colour) frame has none.
     double Spread() const {
         double sum = 0, sq = 0;

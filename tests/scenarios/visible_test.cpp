@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <stb_image.h>
 #include <sys/wait.h>
+
+#include "support/PngFile.h"
 
 namespace {
 
@@ -43,19 +44,8 @@ std::string WriteScript(const std::string& dir, const std::string& steps) {
     return file;
 }
 
-// A PNG as written by the game: rows from the top.
-struct Png {
-    std::vector<uint8_t> rgba;
-    int w = 0, h = 0;
-    static Png Load(const std::string& file) {
-        Png p;
-        int channels = 0;
-        if (uint8_t* data = stbi_load(file.c_str(), &p.w, &p.h, &channels, 4)) {
-            p.rgba.assign(data, data + static_cast<size_t>(p.w) * p.h * 4);
-            stbi_image_free(data);
-        }
-        return p;
-    }
+struct Png : PngFile {
+    using PngFile::PngFile;
     bool Near(int x, int y, int r, int g, int b, int tolerance) const {
         const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
         return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
@@ -101,7 +91,7 @@ TEST(EngineDemoScript, ClickingTheStrikeButtonChargesThePowerBarAndStrikesAgain)
     const Outcome o = RunGame("--offscreen --scene EngineDemo --seed 1 --data-dir " + dir + " --script " + script);
     ASSERT_EQ(o.exitCode, 0) << o.output;
 
-    const Png b = Png::Load(before), a = Png::Load(after);
+    const Png b(before), a(after);
     ASSERT_EQ(b.w, 1280) << before;
     ASSERT_EQ(a.w, 1280) << after;
     EXPECT_NEAR(PowerBarFill(b), 0.5f, 0.04f) << "the bar starts half full";

@@ -41,9 +41,10 @@ public:
     // the end-of-run report goes to "report.json".
     int Start(const std::string& mode, const std::string& size, const std::string& script) {
         std::ofstream(dir / "script.json") << script;
-        const std::string cmd = std::string(RUINBOX_EXE) + " " + mode + " --size " + size + " --seed 7 --data-dir " +
-                                DataDir().string() + " --script " + Path("script.json") + " --report " +
-                                Path("report.json") + " > " + Path("log.txt") + " 2>&1";
+        const std::string cmd = (environment.empty() ? "" : environment + " ") + std::string(RUINBOX_EXE) + " " +
+                                mode + " --size " + size + " --seed 7 --data-dir " + DataDir().string() +
+                                " --script " + Path("script.json") + " --report " + Path("report.json") + " > " +
+                                Path("log.txt") + " 2>&1";
         rc = std::system(cmd.c_str());
         std::ifstream logFile(dir / "log.txt");
         log.assign(std::istreambuf_iterator<char>(logFile), {});
@@ -55,6 +56,7 @@ public:
     }
 
     std::filesystem::path dir;
+    std::string environment;  // "NAME=value ..." set for the run's process only
     int rc = -1;
     std::string log;
 };
