@@ -174,8 +174,10 @@ TEST_P(PlanetPlayScenario, AWeaponThatCannotLaunchLeavesNoCooldownAndAStillLaser
     EXPECT_EQ(missile.value("weaponSelected", -1), cannot ? 0 : 2) << missile.dump();
     EXPECT_EQ(missile["launchMarks"][2].get<float>() > 0, !cannot) << missile.dump();
     EXPECT_EQ(missile["cooldowns"][1].get<float>() > 0, !cannot) << missile.dump();
-    for (const auto& fill : missile["cooldowns"])
-        if (cannot) EXPECT_EQ(fill.get<float>(), 0.0f) << "no cool-down anywhere: " << missile.dump();
+    if (cannot) {
+        for (const auto& fill : missile["cooldowns"])
+            EXPECT_EQ(fill.get<float>(), 0.0f) << "no cool-down anywhere: " << missile.dump();
+    }
 
     double solid = missile.value("solidVoxels", 0.0);
     for (int i = 1; i <= 4; ++i) {
