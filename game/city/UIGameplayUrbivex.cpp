@@ -42,20 +42,6 @@ AdsMgr* Ads() { return Root() ? Root()->adsMgr.get() : nullptr; }
 PopupMgr* Popups() { return Root() ? Root()->popupMgr.get() : nullptr; }
 GeneralVariables* Vars() { return Root() ? Root()->generalVariables.get() : nullptr; }
 
-
-engine::GameObject* ChildOf(engine::RectTransform* parent, int i) {
-    if (!parent || i < 0 || i >= parent->transform()->childCount()) return nullptr;
-    return parent->transform()->GetChild(i)->gameObject();
-}
-
-// Items are made once and kept: a row that already holds item i reuses it.
-engine::GameObject* EnsureItem(engine::World& world, engine::RectTransform* content, int i, const engine::Template& t) {
-    if (engine::GameObject* existing = ChildOf(content, i)) return existing;
-    engine::GameObject* made = nullptr;
-    while (content->transform()->childCount() < i + 1) made = world.Instantiate(t, content->transform());
-    return made;
-}
-
 void ShowInterstitialNow() {
     if (AdsMgr* ads = Ads()) ads->ShowAds(M, AdsType::Interstitial, G, nullptr);
 }
@@ -97,7 +83,7 @@ void UIGameplayUrbivex::GetAllComponents() {
     engine::World& w = *world();
     if (const engine::Template* t = trContainWeapon ? engine::Template::Load("UI/bt_weaponUVXPrefab") : nullptr)
         for (int i = 0; i < weapons; ++i) {
-            engine::GameObject* item = EnsureItem(w, trContainWeapon, i, *t);
+            engine::GameObject* item = ItemParts::Ensure(w, trContainWeapon, i, t);
             const DataWeapon& weapon = data->dataWeaponsCityDestroy[static_cast<size_t>(i)];
             if (auto* text = ItemParts::Component<engine::Text>(item, "txt_name")) text->text = weapon.name;
             if (auto* img = ItemParts::Component<engine::Image>(item, "img_weapon"); img && sprites &&
@@ -108,7 +94,7 @@ void UIGameplayUrbivex::GetAllComponents() {
         }
     if (const engine::Template* t = rectContentCity ? engine::Template::Load("UI/bt_cityPrefab") : nullptr)
         for (int i = 0; i < cities; ++i) {
-            engine::GameObject* item = EnsureItem(w, rectContentCity, i, *t);
+            engine::GameObject* item = ItemParts::Ensure(w, rectContentCity, i, t);
             const DataPlanet& city = data->dataCitys[static_cast<size_t>(i)];
             if (auto* text = ItemParts::Component<engine::Text>(item, "txt_name")) text->text = city.name;
             if (auto* img = ItemParts::Component<engine::Image>(item, "img_planet");
@@ -169,8 +155,8 @@ void UIGameplayUrbivex::MarkUnavailableWeapons() {
         ControlAvailability::Set(WeaponItem(i), UrbivexMgr::CanLaunch(static_cast<WeaponUrbivex>(i + 1)));
 }
 
-engine::GameObject* UIGameplayUrbivex::WeaponItem(int i) const { return ChildOf(trContainWeapon, i); }
-engine::GameObject* UIGameplayUrbivex::CityItem(int i) const { return ChildOf(rectContentCity, i); }
+engine::GameObject* UIGameplayUrbivex::WeaponItem(int i) const { return ItemParts::At(trContainWeapon, i); }
+engine::GameObject* UIGameplayUrbivex::CityItem(int i) const { return ItemParts::At(rectContentCity, i); }
 
 // --- weapons ---
 

@@ -43,26 +43,8 @@ GameDataMgr* Catalogue() { return Root() ? Root()->gameDataMgr.get() : nullptr; 
 AdsMgr* Ads() { return Root() ? Root()->adsMgr.get() : nullptr; }
 PopupMgr* Popups() { return Root() ? Root()->popupMgr.get() : nullptr; }
 
-
 engine::RectTransform* RectOf(engine::Transform* t) {
     return t ? t->gameObject()->GetComponent<engine::RectTransform>() : nullptr;
-}
-
-engine::GameObject* ChildOf(engine::Transform* parent, int i) {
-    if (!parent || i < 0 || i >= parent->childCount()) return nullptr;
-    return parent->GetChild(i)->gameObject();
-}
-
-// Items are made once and kept: a list that already holds item i reuses it.
-engine::GameObject* EnsureItem(engine::World& world, engine::RectTransform* content, int i, const char* path) {
-    if (!content) return nullptr;
-    engine::Transform* parent = content->transform();
-    if (engine::GameObject* existing = ChildOf(parent, i)) return existing;
-    const engine::Template* t = engine::Template::Load(path);
-    if (!t) return nullptr;
-    engine::GameObject* made = nullptr;
-    while (parent->childCount() < i + 1) made = world.Instantiate(*t, parent);
-    return made;
 }
 
 void SetWidth(engine::RectTransform* rect, float width) {
@@ -128,8 +110,11 @@ void UIGameplay::GetAllComponents() {
         }
 
     engine::World& w = *world();
+    const engine::Template* planetItem = engine::Template::Load("UI/bt_planetPrefab");
+    const engine::Template* weaponItem = engine::Template::Load("UI/bt_weaponPrefab");
+    const engine::Template* skyItem = engine::Template::Load("UI/bt_backgroundPrefab");
     for (int i = 0; i < planets; ++i) {
-        engine::GameObject* item = EnsureItem(w, rectContentPlanet, i, "UI/bt_planetPrefab");
+        engine::GameObject* item = ItemParts::Ensure(w, rectContentPlanet, i, planetItem);
         if (!item) break;
         const DataPlanet& planet = data->dataPlanets[static_cast<size_t>(i)];
         if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->text = planet.name;
@@ -139,7 +124,7 @@ void UIGameplay::GetAllComponents() {
         ItemParts::SetActive(item, "go_ads", planet.isUnlockByAds);
     }
     for (int i = 0; i < weapons; ++i) {
-        engine::GameObject* item = EnsureItem(w, trContainWeapon, i, "UI/bt_weaponPrefab");
+        engine::GameObject* item = ItemParts::Ensure(w, trContainWeapon, i, weaponItem);
         if (!item) break;
         const DataWeapon& weapon = data->dataWeapons[static_cast<size_t>(i)];
         if (auto* t = ItemParts::Component<engine::Text>(item, "txt_name")) t->text = weapon.name;
@@ -150,7 +135,7 @@ void UIGameplay::GetAllComponents() {
     }
     MakeWeaponHint(w);
     for (int i = 0; i < skies; ++i) {
-        engine::GameObject* item = EnsureItem(w, rectContentBackground, i, "UI/bt_backgroundPrefab");
+        engine::GameObject* item = ItemParts::Ensure(w, rectContentBackground, i, skyItem);
         if (!item) break;
         if (auto* img = item->GetComponent<engine::Image>(); img && sprites)
             if (const auto* sprite = Entry(sprites->spriteNebulas, i)) img->sprite = *sprite;
@@ -223,13 +208,13 @@ void UIGameplay::FramePlanet() {
 // --- items ---
 
 engine::GameObject* UIGameplay::WeaponItem(int i) const {
-    return ChildOf(trContainWeapon ? trContainWeapon->transform() : nullptr, i);
+    return ItemParts::At(trContainWeapon, i);
 }
 engine::GameObject* UIGameplay::PlanetItem(int i) const {
-    return ChildOf(rectContentPlanet ? rectContentPlanet->transform() : nullptr, i);
+    return ItemParts::At(rectContentPlanet, i);
 }
 engine::GameObject* UIGameplay::BackgroundItem(int i) const {
-    return ChildOf(rectContentBackground ? rectContentBackground->transform() : nullptr, i);
+    return ItemParts::At(rectContentBackground, i);
 }
 
 // --- weapons ---
