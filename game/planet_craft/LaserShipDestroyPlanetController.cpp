@@ -30,7 +30,7 @@ void LaserShipDestroyPlanetController::Awake() {
 
 void LaserShipDestroyPlanetController::OnEnable() {
     BaseWeaponController::OnEnable();
-    ++flight_;
+    shot_.NewFlight();
     isHeatingPlanet = false;
     if (laserController) laserController->gameObject()->SetActive(false);
     if (effectPreAttack) effectPreAttack->SetActive(false);
@@ -42,7 +42,7 @@ void LaserShipDestroyPlanetController::OnDisable() {
         if (trLaserGun) tweens->Kill(trLaserGun);
         tweens->Kill(transform());
     }
-    if (GameMgr* root = GameMgr::instance.Get()) root->StopRoutine(corouShot_);
+    shot_.Cancel();
 }
 
 void LaserShipDestroyPlanetController::PlayState(const char* state) {
@@ -62,15 +62,10 @@ void LaserShipDestroyPlanetController::StartAttack() {
     if (effectPreAttack) effectPreAttack->SetActive(true);
     // Turned about the gun's own axes: its z axis is the beam's, whichever way the ship faces.
     if (trLaserGun) StartChargeSpin(*trLaserGun, targetRotate, rotateSpeed, engine::RotateMode::LocalAxisAdd);
-    if (root)
-        corouShot_ = root->DelayActionUseCoroutine(
-            timeConvergent, [ship = engine::Ref<LaserShipDestroyPlanetController>(this), flight = flight_] {
-                if (LaserShipDestroyPlanetController* s = ship.Get()) s->Shot(flight);
-            });
+    shot_.Schedule(*this, timeConvergent, [this] { Shot(); });
 }
 
-void LaserShipDestroyPlanetController::Shot(uint64_t flight) {
-    if (flight != flight_ || !gameObject()->activeInHierarchy()) return;
+void LaserShipDestroyPlanetController::Shot() {
     if (effectPreAttack) effectPreAttack->SetActive(false);
     StartRoutine(ieActiveLaser(3.0f));
 }

@@ -6,18 +6,17 @@
 //
 //   ship->GetComponent<Orbivex::LaserShipDestroyPlanetController>()->FlyToTarget(hit);
 //
-// As with laser ship 2 the shot is scheduled on the game root and fires only for the flight
-// that scheduled it, while the ship is still out.
+// As with laser ship 2 the shot is a ChargedShot: it fires only for the flight that charged
+// it, while the ship is still out.
 //
 // Template: an Animator with the states "default", "open" and "close" on the first child,
 // the gun "contain" and the charge effect "EffectConvergent" below the root, and the beam
 // (a LaserController, inactive).
 #pragma once
 
-#include <cstdint>
-
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+#include "game/planet_craft/ChargedShot.h"
 #include "game/planet_strikes/BaseWeaponController.h"
 
 namespace engine {
@@ -59,11 +58,10 @@ public:
     void OnDisable() override;
 
 private:
-    void Shot(uint64_t flight);
+    void Shot();
     void PlayState(const char* state);
     void BeamTick(float& remaining);
-    uint64_t flight_ = 0;  // counts the times the ship was taken from the pool
-    engine::RoutineHandle corouShot_;
+    ChargedShot shot_;
 };
 
 }  // namespace Orbivex

@@ -30,7 +30,7 @@ void ShipLaser2::Awake() {
 
 void ShipLaser2::OnEnable() {
     BaseWeaponController::OnEnable();
-    ++flight_;
+    shot_.NewFlight();
     if (laserController) laserController->gameObject()->SetActive(false);
     if (effectPreAttack) effectPreAttack->SetActive(false);
 }
@@ -41,7 +41,7 @@ void ShipLaser2::OnDisable() {
         if (trModel) tweens->Kill(trModel);
         tweens->Kill(transform());
     }
-    if (GameMgr* root = GameMgr::instance.Get()) root->StopRoutine(corouShot_);
+    shot_.Cancel();
 }
 
 void ShipLaser2::FlyToTarget(engine::Vector3 targetpos) {
@@ -53,14 +53,10 @@ void ShipLaser2::StartAttack() {
     if (root && root->audioMgr) root->audioMgr->PlaySound(AudioConfig::Sound_Laser_Charge, true);
     if (effectPreAttack) effectPreAttack->SetActive(true);
     if (trModel) StartChargeSpin(*trModel, kWholeTurn, rotateSpeed, engine::RotateMode::FastBeyond360);
-    if (root)
-        corouShot_ = root->DelayActionUseCoroutine(timeConvergent, [ship = engine::Ref<ShipLaser2>(this), flight = flight_] {
-            if (ShipLaser2* s = ship.Get()) s->Shot(flight);
-        });
+    shot_.Schedule(*this, timeConvergent, [this] { Shot(); });
 }
 
-void ShipLaser2::Shot(uint64_t flight) {
-    if (flight != flight_ || !gameObject()->activeInHierarchy()) return;
+void ShipLaser2::Shot() {
     if (effectPreAttack) effectPreAttack->SetActive(false);
     StartRoutine(ieActiveLaser(2.0f));
 }

@@ -4,20 +4,17 @@
 //
 //   ship->GetComponent<Orbivex::ShipLaser2>()->FlyToTarget(hit);
 //
-// The shot is scheduled on the game root, so giving the ship back cannot cancel the timer
-// itself; each flight is numbered when the ship is enabled and a shot fires only for the
-// flight that scheduled it while the ship is still out: a ship given back while charging
-// never fires from the pool, and a reused one is not disturbed by its old flight's shot.
+// The shot is a ChargedShot: it fires only for the flight that charged it, while the ship is
+// still out.
 //
 // Template: the beam (a LaserController, inactive) below the root, the hull "model" and
 // the charge effect "EffectConvergent" anywhere below it.
 #pragma once
 
-#include <cstdint>
-
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Template.h"
+#include "game/planet_craft/ChargedShot.h"
 #include "game/planet_strikes/BaseWeaponController.h"
 
 namespace engine {
@@ -57,9 +54,8 @@ public:
     void OnDisable() override;
 
 private:
-    void Shot(uint64_t flight);
-    uint64_t flight_ = 0;  // counts the times the ship was taken from the pool
-    engine::RoutineHandle corouShot_;
+    void Shot();
+    ChargedShot shot_;
 };
 
 }  // namespace Orbivex
