@@ -51,6 +51,9 @@ void Transform::SetLocalRotation(const Quaternion& q) {
     MarkDirty();
 }
 void Transform::SetLocalScale(const Vector3& s) {
+    // Screens re-fit their lists every frame with the scale they already have; an unchanged
+    // scale moves nothing, so the subtree keeps its matrices and its change stamps.
+    if (s == localScale_) return;
     localScale_ = s;
     MarkDirty();
 }

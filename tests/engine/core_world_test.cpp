@@ -241,6 +241,13 @@ TEST(WorldTransform, ParentingKeepsWorldPoseAndFindsByPath) {
     p->transform().Translate({0, 1, 0}, true);
     EXPECT_GT(c->transform().changeStamp(), stamp);
     EXPECT_NEAR(glm::distance(c->transform().position(), Vector3(10, 1, 5)), 0, 1e-4);
+    // The scale it already has moves nothing below; another one does.
+    const uint64_t still = c->transform().changeStamp();
+    p->transform().SetLocalScale(Vector3(2));
+    EXPECT_EQ(c->transform().changeStamp(), still);
+    p->transform().SetLocalScale(Vector3(3));
+    EXPECT_GT(c->transform().changeStamp(), still);
+    p->transform().SetLocalScale(Vector3(2));
     EXPECT_EQ(p->transform().Find("c"), &c->transform());
     c->transform().SetParent(nullptr, false);
     EXPECT_EQ(world.rootObjects().size(), 2u);
