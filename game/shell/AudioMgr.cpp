@@ -45,6 +45,12 @@ engine::AudioSource* AudioMgr::Loaded(std::string_view soundName) {
     return source;
 }
 
+void AudioMgr::PrepareSounds() const {
+    for (const std::string& path : pathsAudiosource)
+        if (const engine::Template* tmpl = engine::Template::Load(path))
+            if (const auto* source = tmpl->root().GetComponent<engine::AudioSource>()) engine::AudioClip::Load(source->clip.path);
+}
+
 void AudioMgr::PlaySound(std::string_view soundName, bool ignoreDuplicate) {
     engine::AudioSource* source = Loaded(soundName);
     if (!source) return;
