@@ -46,9 +46,11 @@ engine::AudioSource* AudioMgr::Loaded(std::string_view soundName) {
 }
 
 void AudioMgr::PrepareSounds() const {
-    for (const std::string& path : pathsAudiosource)
-        if (const engine::Template* tmpl = engine::Template::Load(path))
-            if (const auto* source = tmpl->root().GetComponent<engine::AudioSource>()) engine::AudioClip::Load(source->clip.path);
+    for (const std::string& path : pathsAudiosource) {
+        const engine::Template* tmpl = engine::Template::Load(path);
+        const auto* source = tmpl ? tmpl->root().GetComponent<engine::AudioSource>() : nullptr;
+        if (source) engine::AudioClip::Load(source->clip.path);
+    }
 }
 
 void AudioMgr::PlaySound(std::string_view soundName, bool ignoreDuplicate) {
