@@ -138,6 +138,8 @@ bool ParseRecipe(std::string_view text, std::string& name, Params& params, std::
 
 }  // namespace
 
+bool AudioClip::IsMade(std::string_view recipe) { return Cache().contains(recipe); }
+
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view recipe) {
     auto& cache = Cache();
     if (auto it = cache.find(recipe); it != cache.end()) return it->second;

@@ -32,6 +32,8 @@ public:
     // The clip for a "sound:" recipe, made once and cached; null (logged once) when the
     // recipe is malformed or names no known sound.
     static std::shared_ptr<const AudioClip> Load(std::string_view recipe);
+    // Whether the recipe's clip is made already (a later Load costs a look-up only).
+    static bool IsMade(std::string_view recipe);
     static void ClearCache();
 };
 

@@ -48,8 +48,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The world calls Update and LateUpdate only on components whose class overrides them:
+    // these base bodies tell it the first time they run. Overrides never call them.
+    virtual void Update() { noUpdate_ = true; }
+    virtual void LateUpdate() { noLateUpdate_ = true; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnCollisionEnter(const Collision&) {}
@@ -69,8 +71,11 @@ private:
     bool enableCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyed_ = false;
     bool startQueued_ = false;   // waiting in the world's list for its Start
+    bool noUpdate_ = false;      // the class does not override Update
+    bool noLateUpdate_ = false;  // ... nor LateUpdate
     int routineCount_ = 0;
     int updateIndex_ = -1;       // slot in the world's update list
+    int lateIndex_ = -1;         // slot in the world's late-update list
 };
 
 }  // namespace engine

@@ -20,6 +20,7 @@ World*& CurrentWorld() {
 World::World() {
     MainThread::Adopt();
     behaviours_.reserve(1024);
+    lateBehaviours_.reserve(1024);
     pendingStart_.reserve(256);
     MakeCurrent();
 }
@@ -88,6 +89,8 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
 void World::RegisterComponent(Component* c) {
     c->updateIndex_ = static_cast<int>(behaviours_.size());
     behaviours_.push_back(c);
+    c->lateIndex_ = static_cast<int>(lateBehaviours_.size());
+    lateBehaviours_.push_back(c);
 }
 
 void World::NotifyEnabled(Component* c) {
@@ -164,6 +167,11 @@ void World::Retire(Component* c) {
         behaviours_[c->updateIndex_] = nullptr;
         behavioursHoles_ = true;
         c->updateIndex_ = -1;
+    }
+    if (c->lateIndex_ >= 0) {
+        lateBehaviours_[c->lateIndex_] = nullptr;
+        behavioursHoles_ = true;
+        c->lateIndex_ = -1;
     }
 }
 
@@ -332,15 +340,39 @@ void World::RunUpdates(bool late) {
             pendingStart_.swap(starting);  // keep the capacity
         }
     }
-    const size_t n = behaviours_.size();
+    // Most components (renderers, colliders, UI parts) have no per-frame hook: each leaves the
+    // list the first time its class's base hook runs, so the pass walks only the ones that do.
+    std::vector<Component*>& list = late ? lateBehaviours_ : behaviours_;
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = behaviours_[i];
+        Component* c = list[i];
         if (!c || !c->started_ || !c->enableCalled_) continue;
-        if (late)
+        if (late) {
             c->LateUpdate();
-        else
+            if (c->noLateUpdate_ && c->lateIndex_ >= 0) {
+                list[static_cast<size_t>(c->lateIndex_)] = nullptr;
+                c->lateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
+        } else {
             c->Update();
+            if (c->noUpdate_ && c->updateIndex_ >= 0) {
+                list[static_cast<size_t>(c->updateIndex_)] = nullptr;
+                c->updateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
+        }
     }
+}
+
+void World::Compact(std::vector<Component*>& list, int Component::*index) {
+    size_t w = 0;
+    for (size_t r = 0; r < list.size(); ++r) {
+        if (!list[r]) continue;
+        list[r]->*index = static_cast<int>(w);
+        list[w++] = list[r];
+    }
+    list.resize(w);
 }
 
 void World::ReleaseDestroyed() {
@@ -350,13 +382,8 @@ void World::ReleaseDestroyed() {
     graveyard_.clear();
     deadComponents_.clear();
     if (behavioursHoles_) {
-        size_t w = 0;
-        for (size_t r = 0; r < behaviours_.size(); ++r) {
-            if (!behaviours_[r]) continue;
-            behaviours_[r]->updateIndex_ = static_cast<int>(w);
-            behaviours_[w++] = behaviours_[r];
-        }
-        behaviours_.resize(w);
+        Compact(behaviours_, &Component::updateIndex_);
+        Compact(lateBehaviours_, &Component::lateIndex_);
         behavioursHoles_ = false;
     }
 }

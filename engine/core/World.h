@@ -134,11 +134,16 @@ private:
     void RunPhase(Phase phase);
     void RunUpdates(bool late);
     void ReleaseDestroyed();
+    // Drops the null slots of an update list, keeping its order and each component's index.
+    static void Compact(std::vector<Component*>& list, int Component::*index);
     void DestroySceneObjects();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
-    std::vector<Component*> behaviours_;       // creation order; null where removed
+    // Components that may have an Update / LateUpdate, in creation order; null where removed
+    // (or found to have none).
+    std::vector<Component*> behaviours_;
+    std::vector<Component*> lateBehaviours_;
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> deadComponents_;

@@ -61,6 +61,8 @@ void ParticleSystem::Emit(int count) {
 }
 
 void ParticleSystem::Update() {
+    // Most pooled effects sit finished between uses; an idle system has nothing to step.
+    if (!playing_ && !emitting_ && particles_.empty()) return;
     if (World* w = world()) Simulate(w->time.deltaTime);
 }
 

@@ -46,6 +46,23 @@ void Text::Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const {
     if (text.empty()) return;
     const Color c(color.r * args.tint.r, color.g * args.tint.g, color.b * args.tint.b, color.a * args.tint.a);
     if (c.a <= 0.001f) return;
+    Laid& l = laid_;
+    const bool same = l.valid && l.text == text && l.fontSize == fontSize && l.alignment == alignment &&
+                      l.wrap == wrap && l.bestFit == bestFit && l.shadow == shadow && l.pixels.min == args.pixels.min &&
+                      l.pixels.max == args.pixels.max && l.color == c && l.pixelsPerUnit == args.pixelsPerUnit &&
+                      l.layer == args.layer;
+    if (!same) {
+        l.quads.clear();
+        LayOut(args, c, l.quads);
+        l.text = text, l.fontSize = fontSize, l.alignment = alignment;
+        l.wrap = wrap, l.bestFit = bestFit, l.shadow = shadow;
+        l.pixels = args.pixels, l.color = c, l.pixelsPerUnit = args.pixelsPerUnit, l.layer = args.layer;
+        l.valid = true;
+    }
+    out.insert(out.end(), l.quads.begin(), l.quads.end());
+}
+
+void Text::LayOut(const DrawArgs& args, const Color& c, std::vector<OverlayQuad>& out) const {
     const Font& font = Font::Default();
     const UIRect& r = args.pixels;
     float px = fontSize * args.pixelsPerUnit;

@@ -25,6 +25,24 @@ public:
     bool shadow = false;  // a soft dark copy below, for labels over the 3D picture
 
     void Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const override;
+
+private:
+    // The glyph quads of the last draw and everything they were laid out from: a label
+    // whose text, look and rect stay the same is copied out instead of laid out again.
+    struct Laid {
+        std::string text;
+        float fontSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        bool wrap = false, bestFit = false, shadow = false;
+        UIRect pixels;
+        Color color;
+        float pixelsPerUnit = 0;
+        int layer = 0;
+        std::vector<OverlayQuad> quads;
+        bool valid = false;
+    };
+    void LayOut(const DrawArgs& args, const Color& c, std::vector<OverlayQuad>& out) const;
+    mutable Laid laid_;
 };
 
 }  // namespace engine

@@ -18,6 +18,8 @@
 namespace engine {
 namespace {
 
+const std::vector<std::unique_ptr<Component>> kNoComponents;
+
 Color Mul(Color a, Color b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 
 // Sibling indices from the root down: hierarchy order as a sortable key.
@@ -180,7 +182,8 @@ void UISystem::LayoutNode(GameObject& obj, const Frame& parent, float ppu, bool 
         f.interactable = f.interactable && group->interactable;
         f.raycast = f.raycast && group->blocksRaycasts;
     }
-    for (const auto& c : obj.components()) {
+    // The indexed look-up answers most nodes (layout parents, plain containers): no graphic, no casts.
+    for (const auto& c : obj.GetComponent<Graphic>() ? obj.components() : kNoComponents) {
         auto* g = dynamic_cast<Graphic*>(c.get());
         if (!g || !g->enabled()) continue;
         Color tint(1, 1, 1, f.alpha);

@@ -25,6 +25,7 @@
 #include "game/planet_strikes/BaseWeaponController.h"
 #include "game/planet_strikes/LaserController.h"
 #include "game/planet_strikes/LightningEmitter.h"
+#include "game/shell/AudioMgr.h"
 #include "game/shell/GameConfig.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
@@ -62,6 +63,7 @@ void PlanetMgr::Awake() {
     instance = engine::Ref<PlanetMgr>(this);
     world()->time.targetFrameRate = 90;
     if (SpriteMgr* sprites = SpriteMgr::Current()) sprites->DrawPlanetPictures();
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->audioMgr) gm->audioMgr->PrepareSounds();
     Prefabs().PreLoadGamePlayPrefabs();
 
     Transform* root = transform();

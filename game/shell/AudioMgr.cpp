@@ -45,6 +45,14 @@ engine::AudioSource* AudioMgr::Loaded(std::string_view soundName) {
     return source;
 }
 
+void AudioMgr::PrepareSounds() const {
+    for (const std::string& path : pathsAudiosource) {
+        const engine::Template* tmpl = engine::Template::Load(path);
+        const auto* source = tmpl ? tmpl->root().GetComponent<engine::AudioSource>() : nullptr;
+        if (source) engine::AudioClip::Load(source->clip.path);
+    }
+}
+
 void AudioMgr::PlaySound(std::string_view soundName, bool ignoreDuplicate) {
     engine::AudioSource* source = Loaded(soundName);
     if (!source) return;

@@ -31,6 +31,10 @@ public:
 
     // A path without a sound template plays nothing and stores nothing (logged once).
     void PlaySound(std::string_view soundName, bool ignoreDuplicate);
+    // Synthesises the clips of the game's sounds ahead (a few milliseconds each), so that
+    // no sound's first play makes its clip in the middle of play. Loads no source: a sound
+    // is still loaded and stored on its first play. Scenes call it behind their loading cover.
+    void PrepareSounds() const;
     // A sound never played is ignored.
     void StopSound(std::string_view soundName);
     void SoundOn(bool value);

@@ -66,6 +66,53 @@ TEST_F(LifecycleTest, HooksRunInOrderAcrossFramesAndActivation) {
               "a.Awake a.OnEnable a.Start a.Update a.Update a.OnDisable a.OnEnable a.OnDisable a.OnDestroy");
 }
 
+// Hookless components (most of a scene: renderers, colliders, UI parts) leave the world's
+// update lists after their first frame; the ones with hooks must keep creation order and
+// run once a frame through that, through destruction and late additions.
+class LateRecorder : public Component {
+public:
+    std::string tag;
+    void LateUpdate() override {
+        if (Recorder::journal) Recorder::journal->lines.push_back(tag + ".Late");
+    }
+};
+class Bare : public Component {};
+
+TEST_F(LifecycleTest, UpdateHooksKeepOrderWhileHooklessComponentsLeaveTheLists) {
+    std::vector<GameObject*> objs;
+    auto make = [&](const std::string& tag, int kind) {
+        GameObject* g = world.CreateGameObject(tag);
+        objs.push_back(g);
+        for (int i = 0; i < 3; ++i) g->AddComponent<Bare>();  // before and between the hooked ones
+        if (kind & 1) Add(g, tag);
+        if (kind & 2) g->AddComponent<LateRecorder>()->tag = tag;
+        g->AddComponent<Bare>();
+        return g;
+    };
+    make("a", 1);
+    make("b", 2);
+    make("c", 3);
+    make("d", 1);
+    journal.lines.clear();
+    auto frame = [&] {  // what ran since the last frame's check, this frame included
+        world.Step(1 / 60.0f);
+        const std::string seen = journal.Join();
+        journal.lines.clear();
+        return seen;
+    };
+    EXPECT_EQ(frame(), "a.Start c.Start d.Start a.Update c.Update d.Update b.Late c.Late");
+    EXPECT_EQ(frame(), "a.Update c.Update d.Update b.Late c.Late");
+    world.Destroy(objs[0]);  // the lists close the gaps at frame end; the others keep their order
+    objs[2]->GetComponent<Recorder>()->SetEnabled(false);
+    EXPECT_EQ(frame(), "a.OnDisable a.OnDestroy c.OnDisable d.Update b.Late c.Late");
+    make("e", 3);
+    objs[2]->GetComponent<Recorder>()->SetEnabled(true);
+    EXPECT_EQ(frame(), "c.OnEnable e.Start c.Update d.Update e.Update b.Late c.Late e.Late");
+    world.Destroy(objs[1]);
+    EXPECT_EQ(frame(), "c.Update d.Update e.Update c.Late e.Late");
+    EXPECT_EQ(frame(), "c.Update d.Update e.Update c.Late e.Late");
+}
+
 TEST_F(LifecycleTest, AwakeWaitsForTheHierarchyToBeActive) {
     GameObject* parent = world.CreateGameObject("p");
     parent->SetActive(false);

@@ -8,6 +8,7 @@
 #include "engine/ui/GridLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/UISystem.h"
 
 using namespace engine;
@@ -211,3 +212,60 @@ TEST(UILayout, ImageQuadsFollowFillAmountAndMethod) {
 }
 
 }  // namespace
+
+// A label keeps its last layout while nothing it was laid out from changes; any change of
+// its own fields or of what the canvas hands it must draw exactly what a fresh label draws.
+TEST(UIText, AReusedLabelDrawsWhatAFreshOneDrawsAfterEveryChange) {
+    struct Change {
+        const char* what;
+        void (*apply)(Text&, Graphic::DrawArgs&);
+    };
+    const Change changes[] = {
+        {"text", [](Text& t, Graphic::DrawArgs&) { t.text = "GAME OVER"; }},
+        {"font size", [](Text& t, Graphic::DrawArgs&) { t.fontSize = 40; }},
+        {"alignment", [](Text& t, Graphic::DrawArgs&) { t.alignment = TextAnchor::LowerRight; }},
+        {"wrap", [](Text& t, Graphic::DrawArgs&) { t.wrap = false; }},
+        {"best fit", [](Text& t, Graphic::DrawArgs&) { t.bestFit = true; }},
+        {"shadow", [](Text& t, Graphic::DrawArgs&) { t.shadow = true; }},
+        {"colour", [](Text& t, Graphic::DrawArgs&) { t.color = Color(1, 0, 0, 1); }},
+        {"tint", [](Text&, Graphic::DrawArgs& a) { a.tint = Color(0.5f, 0.5f, 1, 0.8f); }},
+        {"rect", [](Text&, Graphic::DrawArgs& a) { a.pixels.min.x += 7; a.pixels.max.y -= 20; }},
+        {"scale", [](Text&, Graphic::DrawArgs& a) { a.pixelsPerUnit = 0.6f; }},
+        {"layer", [](Text&, Graphic::DrawArgs& a) { a.layer = 3; }},
+    };
+    auto base = [](Text& t, Graphic::DrawArgs& a) {
+        t.text = "tap the planet to fire";
+        t.fontSize = 60;
+        t.alignment = TextAnchor::MiddleCenter;
+        a.pixels = {{10, 10}, {150, 45}};  // two wrapped lines that overflow its height
+        a.pixelsPerUnit = 0.4f;
+    };
+    auto same = [](const std::vector<OverlayQuad>& a, const std::vector<OverlayQuad>& b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (int k = 0; k < 4; ++k)
+                if (a[i].corners[k] != b[i].corners[k] || a[i].uv[k] != b[i].uv[k]) return false;
+            if (a[i].color != b[i].color || a[i].layer != b[i].layer || a[i].texture != b[i].texture) return false;
+        }
+        return true;
+    };
+    for (const Change& c : changes) {
+        Text reused;
+        Graphic::DrawArgs args;
+        base(reused, args);
+        std::vector<OverlayQuad> before, again, after, fresh;
+        reused.Draw(args, before);
+        reused.Draw(args, again);
+        ASSERT_FALSE(before.empty());
+        EXPECT_TRUE(same(before, again)) << c.what;
+        c.apply(reused, args);
+        reused.Draw(args, after);
+        Text other;
+        Graphic::DrawArgs otherArgs;
+        base(other, otherArgs);
+        c.apply(other, otherArgs);
+        other.Draw(otherArgs, fresh);
+        EXPECT_TRUE(same(after, fresh)) << c.what;
+        EXPECT_FALSE(same(after, before)) << c.what << " changes the picture";
+    }
+}

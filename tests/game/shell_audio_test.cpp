@@ -95,6 +95,27 @@ TEST_F(ShellAudio, KnowsTheFiveSoundsAndEachIsASourceOnTheSoundChannel) {
     }
 }
 
+TEST_F(ShellAudio, PreparedSoundsAreMadeAheadAndStillLoadOnTheirFirstPlay) {
+    engine::AudioClip::ClearCache();
+    std::vector<std::string> recipes;
+    for (const std::string& path : audio().pathsAudiosource) {
+        const engine::Template* t = engine::Template::Load(path);
+        ASSERT_NE(t, nullptr) << path;
+        recipes.push_back(t->root().GetComponent<engine::AudioSource>()->clip.path);
+        EXPECT_FALSE(engine::AudioClip::IsMade(recipes.back())) << recipes.back();
+    }
+    audio().PrepareSounds();
+    for (const std::string& recipe : recipes) EXPECT_TRUE(engine::AudioClip::IsMade(recipe)) << recipe;
+    EXPECT_TRUE(audio().dictAudiosource.empty()) << "no sound is loaded before it plays";
+    audio().PlaySound(AudioConfig::Sound_Thunder_Strike, true);
+    ASSERT_EQ(audio().dictAudiosource.count("Sounds/thunderStrike"), 1u);
+    const auto* voice = audio().dictAudiosource.at("Sounds/thunderStrike").Get();
+    ASSERT_NE(voice, nullptr);
+    EXPECT_TRUE(voice->isPlaying());
+    ASSERT_NE(voice->clip.Get(), nullptr);
+    EXPECT_EQ(voice->clip.Get()->samples, engine::AudioClip::Load(recipes[3])->samples);
+}
+
 TEST_F(ShellAudio, ASoundPlayedAgainRestartsTheSameVoice) {
     audio().PlaySound(AudioConfig::Sound_EarthQuake, true);
     ASSERT_EQ(audio().dictAudiosource.count("Sounds/earthquake"), 1u);
