@@ -652,17 +652,23 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     std::memcpy(dab.factor, factor, sizeof factor);
     dab.scale = opacity * (alphaBlend ? ca / 255 : 1.0f);
 
-    // The cells the brush may reach: a cell is skipped when even its farthest corner
-    // cannot reach the brush.
+    // The cells the brush may reach. A cell maps into brush space inside a sphere around
+    // its middle's image and inside a box of half-size `half` around it; it is skipped when
+    // either lies wholly outside the brush. The box is the tighter bound for most
+    // rotations; a little slack covers the rounding of the texel loop's own arithmetic.
     const float cellReach = 0.5f * std::sqrt(3.0f) * cellSize_ *
                             std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
                                       glm::dot(toBrush[2], toBrush[2]));
     const float limit = 1 + cellReach;
+    const Vector3 half = 0.5f * cellSize_ * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
+    constexpr float kEdge = 1.001f;
     auto cellMayReach = [&](const Vector3& q) {
-        if (!decal) return glm::dot(q, q) < limit * limit;
-        if (std::abs(q.z) >= limit) return false;
-        if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit;
-        return q.x * q.x + q.y * q.y < limit * limit;
+        // How far the cell's box stays from the brush's middle along each axis.
+        const Vector3 gap = glm::max(glm::abs(q) - half, Vector3(0.0f));
+        if (!decal) return glm::dot(q, q) < limit * limit && glm::dot(gap, gap) < kEdge * kEdge;
+        if (std::abs(q.z) >= limit || gap.z >= kEdge) return false;
+        if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit && gap.x < kEdge && gap.y < kEdge;
+        return q.x * q.x + q.y * q.y < limit * limit && gap.x * gap.x + gap.y * gap.y < kEdge * kEdge;
     };
     thread_local std::vector<uint32_t> cells;
     cells.clear();
