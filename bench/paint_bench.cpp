@@ -39,10 +39,10 @@ std::vector<Vector3> Hits(int n) {
 }
 
 template <class Painter>
-void PaintDabs(benchmark::State& state, Painter& painter, double budgetUs, int nhits = 256) {
+void PaintDabs(benchmark::State& state, Painter& painter, double budgetUs) {
     PaintableTexture& tex = Shell();
     painter.targets = {&tex};
-    const std::vector<Vector3> hits = Hits(nhits);
+    const std::vector<Vector3> hits = Hits(256);
     std::vector<double> us;
     size_t next = 0;
     int64_t texels = 0;
@@ -69,16 +69,6 @@ void BM_DecalLaser_r1_2(benchmark::State& state) {
     decal.blendMode = PaintBlendMode::EraseAlpha;
     PaintDabs(state, decal, 80);
 }
-
-void BM_DecalHot(benchmark::State& state) {
-    DecalPainter decal;
-    decal.radius = 1.2f;
-    decal.hardness = 1;
-    decal.blendMode = PaintBlendMode::Replace;
-    decal.color = Color(0.5f, 0.5f, 0.5f, 0.5f);
-    PaintDabs(state, decal, 80, 1);
-}
-BENCHMARK(BM_DecalHot)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
 void BM_SphereBlackHole_r1_8(benchmark::State& state) {
     SpherePainter sphere;

@@ -39,9 +39,11 @@ struct Falloff {
 };
 
 // Dabs that reach fewer texels than this run on the calling thread: waking the pool
-// costs more than it saves on a laser-sized decal.
-constexpr size_t kParallelTexels = 12 * 1024 * 1024;
-constexpr size_t kPrefetchCells = 16;
+// costs more than it saves on a small dab.
+constexpr size_t kParallelTexels = 12 * 1024;
+// How many cells ahead the texel loop asks for the memory it will touch (and twice as far
+// ahead for the cell tables): a cell's work now takes about as long as memory does.
+constexpr size_t kPrefetchCells = 8;
 
 std::vector<PaintableTexture*>& LiveList() {
     static std::vector<PaintableTexture*> live;
@@ -121,6 +123,8 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
       qy_(o.qy_),
       qz_(o.qz_),
       cellStart_(o.cellStart_),
+      occupied_(o.occupied_),
+      occupiedWords_(o.occupiedWords_),
       runs_(o.runs_),
       runStart_(o.runStart_),
       gridDim_(o.gridDim_),
@@ -312,6 +316,13 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
     for (size_t i = 0; i < point.size(); ++i)
         if (mapped[i]) ++cellStart_[cellOf(point[i]) + 1];
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    occupiedWords_ = (gridDim_.x + 63) / 64;
+    occupied_.assign(static_cast<size_t>(gridDim_.y) * gridDim_.z * occupiedWords_, 0);
+    for (size_t c = 0; c < cells; ++c)
+        if (cellStart_[c + 1] > cellStart_[c]) {
+            const size_t row = c / gridDim_.x, x = c % gridDim_.x;
+            occupied_[row * occupiedWords_ + x / 64] |= uint64_t{1} << (x % 64);
+        }
     std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
     std::vector<uint32_t> texelOfSlot(count);
     for (int y = 0; y < height_; ++y)
@@ -344,6 +355,7 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
 }
 
 void PaintableTexture::ClearMap() {
+    occupied_.clear();
     qx_.clear(), qy_.clear(), qz_.clear();
     runs_.clear();
     runStart_.clear();
@@ -452,6 +464,82 @@ inline __m128 FirstLanes(uint32_t n) {
 
 }  // namespace
 
+namespace {
+
+// What a cell's strength loop needs: q = S u + o maps a texel's three bytes u into brush
+// space (S the brush matrix scaled to byte steps, o the cell's corner in brush space).
+struct CellFrame {
+    float s[9];
+    float ox, oy, oz;
+    const float* falloff;
+    float scale;
+};
+
+// Strength of each of a cell's n texels (k holds n + 4), and for a masked decal the texel's
+// place on the mask (mu, mv). Straight loops the compiler turns into vector code, as wide as the
+// function's target allows; the arithmetic is the same at every width.
+template <PaintShape kShape, bool kMasked>
+[[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
+                                                 const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
+                                                 float* __restrict k, float* __restrict mu, float* __restrict mv) {
+    const float s0 = f.s[0], s1 = f.s[1], s2 = f.s[2], s3 = f.s[3], s4 = f.s[4], s5 = f.s[5];
+    const float s6 = f.s[6], s7 = f.s[7], s8 = f.s[8], ox = f.ox, oy = f.oy, oz = f.oz;
+    // Squared brush-space distance, or 2 (outside) for texels beyond the decal's depth.
+    for (uint32_t i = 0; i < n; ++i) {
+        const float fx = ux[i], fy = uy[i], fz = uz[i];
+        const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
+        const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
+        const float qz = s6 * fx + s7 * fy + s8 * fz + oz;
+        if constexpr (kShape == PaintShape::Sphere) {
+            k[i] = qx * qx + qy * qy + qz * qz;
+        } else {
+            // Written without a branch so the loop stays vector code.
+            const float r = kMasked ? std::max(qx * qx, qy * qy) : qx * qx + qy * qy;
+            k[i] = r + 2.0f * static_cast<float>(qz * qz >= 1.0f);
+        }
+        if constexpr (kMasked) {
+            mu[i] = 0.5f * (qx + 1);
+            mv[i] = 0.5f * (qy + 1);
+        }
+    }
+    // Distance to strength, four at a time without a branch; the falloff's last entry is 0,
+    // which every texel at or beyond the edge takes. k has room for the last four.
+    const float* const falloff = f.falloff;
+    const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale = _mm_set1_ps(f.scale);
+    for (uint32_t i = 0; i < n; i += 4) {
+        // The spare lanes past n hold anything; min() takes even a NaN there to 1.
+        const __m128i at = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_loadu_ps(k + i), one), size));
+        alignas(16) int32_t idx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), at);
+        const __m128 s = _mm_setr_ps(falloff[idx[0]], falloff[idx[1]], falloff[idx[2]], falloff[idx[3]]);
+        _mm_storeu_ps(k + i, _mm_mul_ps(s, scale));
+    }
+}
+
+template <PaintShape kShape, bool kMasked>
+void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n, float* k,
+                       float* mu, float* mv) {
+    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+}
+
+// Eight texels a step where the processor has it. Built without fused multiply-add, so
+// every rounding is the one the base version makes.
+template <PaintShape kShape, bool kMasked>
+[[gnu::target("avx2")]] void CellStrengthsAvx2(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
+                                               const uint8_t* uz, uint32_t n, float* k, float* mu, float* mv) {
+    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+}  // namespace
+
 template <PaintShape kShape, bool kMasked, PaintBlendMode kMode>
 void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally) {
     thread_local std::vector<float> scratch;
@@ -509,36 +597,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         const uint8_t* const ux = qx_.data() + begin;
         const uint8_t* const uy = qy_.data() + begin;
         const uint8_t* const uz = qz_.data() + begin;
-        // A straight loop the compiler turns into vector code: squared brush-space
-        // distance, or 2 (outside) for texels beyond the decal's depth.
-        for (uint32_t i = 0; i < n; ++i) {
-            const float fx = ux[i], fy = uy[i], fz = uz[i];
-            const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
-            const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
-            const float qz = s6 * fx + s7 * fy + s8 * fz + oz;
-            if constexpr (kShape == PaintShape::Sphere) {
-                k[i] = qx * qx + qy * qy + qz * qz;
-            } else {
-                // Written without a branch so the loop stays vector code.
-                const float r = kMasked ? std::max(qx * qx, qy * qy) : qx * qx + qy * qy;
-                k[i] = r + 2.0f * static_cast<float>(qz * qz >= 1.0f);
-            }
-            if constexpr (kMasked) {
-                mu[i] = 0.5f * (qx + 1);
-                mv[i] = 0.5f * (qy + 1);
-            }
-        }
-        // Distance to strength; the falloff's last entry is 0, which every texel at or
-        // beyond the edge takes.
-        const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale4 = _mm_set1_ps(scale);
-        for (uint32_t i = 0; i < n; i += 4) {
-            // The spare lanes past n hold anything; min() takes even a NaN there to 1.
-            const __m128i at = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_loadu_ps(k + i), one), size));
-            alignas(16) int32_t idx[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(idx), at);
-            const __m128 f = _mm_setr_ps(falloff[idx[0]], falloff[idx[1]], falloff[idx[2]], falloff[idx[3]]);
-            _mm_storeu_ps(k + i, _mm_mul_ps(f, scale4));
-        }
+        const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
+        (HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>)(frame, ux, uy, uz, n, k,
+                                                                                             mu, mv);
         if constexpr (kMasked) {
             for (uint32_t i = 0; i < n; ++i)
                 if (k[i] > 0) k[i] *= mask->SampleUsable(mu[i], mv[i]);
@@ -673,17 +734,43 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     thread_local std::vector<uint32_t> cells;
     cells.clear();
     size_t texels = 0;
+    const Vector3 boxLimit = half + kEdge;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y) {
-            const uint32_t row = static_cast<uint32_t>((static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x);
-            for (int x = c0.x; x <= c1.x; ++x) {
-                const uint32_t cell = row + x;
-                const uint32_t n = cellStart_[cell + 1] - cellStart_[cell];
-                if (n == 0) continue;
-                const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
-                if (!cellMayReach(toBrush * (mid - centre))) continue;
-                cells.push_back(cell);
-                texels += n;
+            // Along a row of cells the brush-space box test is linear in x: it passes on
+            // one stretch of the row, so only that stretch (give or take a cell) is looked at.
+            const float dy = gridMin_.y + (y + 0.5f) * cellSize_ - centre.y;
+            const float dz = gridMin_.z + (z + 0.5f) * cellSize_ - centre.z;
+            float lo = static_cast<float>(c0.x), hi = static_cast<float>(c1.x);
+            for (int i = 0; i < 3; ++i) {
+                const float a = toBrush[0][i], base = toBrush[1][i] * dy + toBrush[2][i] * dz;
+                if (std::abs(a) < 1e-12f) {
+                    if (std::abs(base) >= boxLimit[i]) hi = lo - 1;
+                    continue;
+                }
+                // centre.x + dx is the middle of cell (x + 0.5) along the row.
+                float e0 = (-boxLimit[i] - base) / a, e1 = (boxLimit[i] - base) / a;
+                if (e0 > e1) std::swap(e0, e1);
+                lo = std::max(lo, std::floor((centre.x + e0 - gridMin_.x) / cellSize_ - 0.5f) - 1);
+                hi = std::min(hi, std::ceil((centre.x + e1 - gridMin_.x) / cellSize_ - 0.5f) + 1);
+            }
+            if (!(lo <= hi)) continue;
+            const size_t rowIndex = static_cast<size_t>(z) * gridDim_.y + y;
+            const uint32_t row = static_cast<uint32_t>(rowIndex * gridDim_.x);
+            const uint64_t* const bits = occupied_.data() + rowIndex * occupiedWords_;
+            const int xLo = static_cast<int>(lo), xHi = static_cast<int>(hi);
+            for (int word = xLo / 64; word <= xHi / 64; ++word) {
+                uint64_t live = bits[word];
+                if (word == xLo / 64) live &= ~uint64_t{0} << (xLo % 64);
+                if (word == xHi / 64 && xHi % 64 != 63) live &= (uint64_t{1} << (xHi % 64 + 1)) - 1;
+                for (; live; live &= live - 1) {
+                    const int x = word * 64 + __builtin_ctzll(live);
+                    const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
+                    if (!cellMayReach(toBrush * (mid - centre))) continue;
+                    const uint32_t cell = row + x;
+                    cells.push_back(cell);
+                    texels += cellStart_[cell + 1] - cellStart_[cell];
+                }
             }
         }
     if (cells.empty()) return 0;
