@@ -503,11 +503,12 @@ template <PaintShape kShape, bool kMasked>
         }
     }
     // Distance to strength, four at a time without a branch; the falloff's last entry is 0,
-    // which every texel at or beyond the edge takes. k has room for the last four.
+    // which every texel at or beyond the edge takes. k has room for the last four, which
+    // are set outside so that they too index the table.
+    for (uint32_t i = n; i < n + 4; ++i) k[i] = 1.0f;
     const float* const falloff = f.falloff;
     const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale = _mm_set1_ps(f.scale);
     for (uint32_t i = 0; i < n; i += 4) {
-        // The spare lanes past n hold anything; min() takes even a NaN there to 1.
         const __m128i at = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_loadu_ps(k + i), one), size));
         alignas(16) int32_t idx[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(idx), at);
