@@ -417,7 +417,8 @@ inline int LoadLaneBits(const uint8_t* p, uint32_t lanes) {
     if (lanes == 4) {
         uint32_t b;
         std::memcpy(&b, p, 4);
-        return static_cast<int>((b & 1) | ((b >> 7) & 2) | ((b >> 14) & 4) | ((b >> 21) & 8));
+        // Byte l (0 or 1, at bit 8 l) lands on bit 24 + l; no other product reaches bits 24-27.
+        return static_cast<int>((b * 0x01020408u) >> 24) & 0xF;
     }
     int bits = 0;
     for (uint32_t l = 0; l < lanes; ++l) bits |= p[l] << l;
@@ -611,7 +612,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         for (uint32_t r = runStart_[cell]; r < runStart_[cell + 1]; ++r) {
             const Run run = runs_[r];
             const size_t rowTexel = run.y * w + run.x;
-            int rowLo = INT32_MAX, rowHi = -1;
+            int rowLo = 0, rowHi = -1;
             for (uint32_t j = 0; j < run.length; j += 4) {
                 const uint32_t lanes = std::min<uint32_t>(4, run.length - j);
                 // k is padded, so four strengths can always be read; lanes past the run
@@ -636,7 +637,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
                 StoreTexels(p, after, lanes);
                 paintedDelta += kLaneCount[is & 0xF] - kLaneCount[was];
                 changed += kLaneCount[moved];
-                rowLo = std::min<int>(rowLo, run.x + j + __builtin_ctz(moved));
+                if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
                 rowHi = run.x + j + 31 - __builtin_clz(moved);
             }
             if (rowHi >= 0) {
