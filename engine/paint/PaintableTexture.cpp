@@ -41,6 +41,8 @@ struct Falloff {
 // Dabs that reach fewer texels than this run on the calling thread: waking the pool
 // costs more than it saves on a small dab.
 constexpr size_t kParallelTexels = 12 * 1024;
+// Cells a thread takes at least: enough for its memory requests to run ahead of its work.
+constexpr size_t kParallelCells = 16;
 // How many cells ahead the texel loop asks for the memory it will touch (and twice as far
 // ahead for the cell tables): a cell's work now takes about as long as memory does.
 constexpr size_t kPrefetchCells = 8;
@@ -560,6 +562,23 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     // Counted in locals (registers), not through the reference, and added once at the end.
     Tally local;
     int64_t changed = 0, paintedDelta = 0;
+    // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
+    // later, finds them in cache instead of waiting on memory for every row.
+    auto prefetchCell = [&](uint32_t ahead) {
+        for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
+            const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
+            __builtin_prefetch(pixels + t * 4, 1);
+            __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
+            __builtin_prefetch(painted + t, 1);
+            __builtin_prefetch(init + t * 4);
+        }
+        for (uint32_t i = cellStart_[ahead], end = cellStart_[ahead + 1]; i < end; i += 64) {
+            __builtin_prefetch(&qx_[i]);
+            __builtin_prefetch(&qy_[i]);
+            __builtin_prefetch(&qz_[i]);
+        }
+    };
+    for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
         if (c + 2 * kPrefetchCells < count) {
@@ -567,24 +586,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
             __builtin_prefetch(&runStart_[far]);
             __builtin_prefetch(&cellStart_[far]);
         }
-        if (c + kPrefetchCells < count) {
-            // The texture rows of a cell a few ahead: the texel loop then finds them in
-            // cache instead of waiting on memory for every row.
-            const uint32_t ahead = cells[c + kPrefetchCells];
-            for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
-                const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
-                __builtin_prefetch(pixels + t * 4, 1);
-                __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
-                __builtin_prefetch(painted + t, 1);
-                __builtin_prefetch(init + t * 4);
-            }
-            const uint32_t nb = cellStart_[ahead], ne = cellStart_[ahead + 1];
-            for (uint32_t i = nb; i < ne; i += 64) {
-                __builtin_prefetch(&qx_[i]);
-                __builtin_prefetch(&qy_[i]);
-                __builtin_prefetch(&qz_[i]);
-            }
-        }
+        if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
         const uint32_t begin = cellStart_[cell], n = cellStart_[cell + 1] - begin;
         const Vector3 corner = gridMin_ + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % gridDim_.y),
                                                   static_cast<float>(cell / gxy)) * cellSize_ - dab.centre;
@@ -786,7 +788,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     } else {
         tbb::combinable<Tally> tallies;
         const uint32_t* list = cells.data();
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), 8), [&](const tbb::blocked_range<size_t>& r) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kParallelCells), [&](const tbb::blocked_range<size_t>& r) {
             (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
         });
         tallies.combine_each([&](const Tally& t) { total.Add(t); });
