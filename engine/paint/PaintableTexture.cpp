@@ -465,10 +465,6 @@ inline __m128 FirstLanes(uint32_t n) {
     return _mm_loadu_ps(reinterpret_cast<const float*>(kOn + 4 - n));
 }
 
-}  // namespace
-
-namespace {
-
 // What a cell's strength loop needs: q = S u + o maps a texel's three bytes u into brush
 // space (S the brush matrix scaled to byte steps, o the cell's corner in brush space).
 struct CellFrame {
@@ -479,8 +475,8 @@ struct CellFrame {
 };
 
 // Strength of each of a cell's n texels (k holds n + 4), and for a masked decal the texel's
-// place on the mask (mu, mv). Straight loops the compiler turns into vector code, as wide as the
-// function's target allows; the arithmetic is the same at every width.
+// place on the mask (mu, mv). The distance loop is one the compiler turns into vector code
+// as wide as the calling function's target allows; the arithmetic is the same at every width.
 template <PaintShape kShape, bool kMasked>
 [[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
                                                  const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
@@ -521,8 +517,8 @@ template <PaintShape kShape, bool kMasked>
 }
 
 template <PaintShape kShape, bool kMasked>
-void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n, float* k,
-                       float* mu, float* mv) {
+void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n,
+                       float* k, float* mu, float* mv) {
     CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
 }
 
@@ -788,9 +784,10 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     } else {
         tbb::combinable<Tally> tallies;
         const uint32_t* list = cells.data();
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kParallelCells), [&](const tbb::blocked_range<size_t>& r) {
-            (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
-        });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kParallelCells),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
+                          });
         tallies.combine_each([&](const Tally& t) { total.Add(t); });
     }
     if (total.changed == 0) return 0;

@@ -321,7 +321,8 @@ TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
             uint8_t* p = &pattern[(y * kW + x) * 4];
-            p[0] = static_cast<uint8_t>(x * 7 + y), p[1] = static_cast<uint8_t>(y * 3), p[2] = static_cast<uint8_t>(x ^ y);
+            p[0] = static_cast<uint8_t>(x * 7 + y), p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>(x ^ y);
             p[3] = static_cast<uint8_t>(255 - (x + y) % 64);
         }
     ASSERT_TRUE(tex.SetContent(kW, kH, pattern));
@@ -333,7 +334,8 @@ TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 24; ++x) {
             const float u = (x + 0.5f) / 12 - 1, v = (y + 0.5f) / 12 - 1, r = std::sqrt(u * u + v * v);
-            mask->values.push_back(static_cast<uint8_t>(std::clamp((0.85f - r) * 6 + 0.2f * std::sin(9 * u), 0.0f, 1.0f) * 255));
+            const float m = std::clamp((0.85f - r) * 6 + 0.2f * std::sin(9 * u), 0.0f, 1.0f);
+            mask->values.push_back(static_cast<uint8_t>(m * 255));
         }
     PaintBrush b;
     b.shape = c.shape;
