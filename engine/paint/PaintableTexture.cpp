@@ -734,31 +734,42 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     thread_local std::vector<uint32_t> cells;
     cells.clear();
     size_t texels = 0;
+    // Along a row of cells the brush-space box test is linear in the cell's x: q_i(x) =
+    // slope_i x + offset_i + (the row's part), so it passes on one stretch of the row and
+    // only that stretch (give or take a cell) is looked at. Per axis, the stretch's middle
+    // and half-length in cells, and the part of q_i the row's y and z give.
     const Vector3 boxLimit = half + kEdge;
+    float inverseSlope[3], offset[3], reachCells[3];
+    bool flat[3];
+    for (int i = 0; i < 3; ++i) {
+        const float slope = toBrush[0][i] * cellSize_;
+        flat[i] = std::abs(slope) < 1e-12f;
+        inverseSlope[i] = flat[i] ? 0.0f : 1.0f / slope;
+        offset[i] = toBrush[0][i] * (gridMin_.x + 0.5f * cellSize_ - centre.x);
+        reachCells[i] = boxLimit[i] * std::abs(inverseSlope[i]);
+    }
+    const float xFirst = static_cast<float>(c0.x) - 2, xLast = static_cast<float>(c1.x) + 2;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y) {
-            // Along a row of cells the brush-space box test is linear in x: it passes on
-            // one stretch of the row, so only that stretch (give or take a cell) is looked at.
             const float dy = gridMin_.y + (y + 0.5f) * cellSize_ - centre.y;
             const float dz = gridMin_.z + (z + 0.5f) * cellSize_ - centre.z;
-            float lo = static_cast<float>(c0.x), hi = static_cast<float>(c1.x);
+            int lo = c0.x, hi = c1.x;
             for (int i = 0; i < 3; ++i) {
-                const float a = toBrush[0][i], base = toBrush[1][i] * dy + toBrush[2][i] * dz;
-                if (std::abs(a) < 1e-12f) {
-                    if (std::abs(base) >= boxLimit[i]) hi = lo - 1;
+                const float rest = offset[i] + toBrush[1][i] * dy + toBrush[2][i] * dz;
+                if (flat[i]) {
+                    if (std::abs(rest) >= boxLimit[i]) hi = lo - 1;
                     continue;
                 }
-                // centre.x + dx is the middle of cell (x + 0.5) along the row.
-                float e0 = (-boxLimit[i] - base) / a, e1 = (boxLimit[i] - base) / a;
-                if (e0 > e1) std::swap(e0, e1);
-                lo = std::max(lo, std::floor((centre.x + e0 - gridMin_.x) / cellSize_ - 0.5f) - 1);
-                hi = std::min(hi, std::ceil((centre.x + e1 - gridMin_.x) / cellSize_ - 0.5f) + 1);
+                const float middle = -rest * inverseSlope[i];
+                // Truncation, then a cell of slack either way, bounds the stretch from outside.
+                lo = std::max(lo, static_cast<int>(std::clamp(middle - reachCells[i], xFirst, xLast)) - 1);
+                hi = std::min(hi, static_cast<int>(std::clamp(middle + reachCells[i], xFirst, xLast)) + 1);
             }
             if (!(lo <= hi)) continue;
             const size_t rowIndex = static_cast<size_t>(z) * gridDim_.y + y;
             const uint32_t row = static_cast<uint32_t>(rowIndex * gridDim_.x);
             const uint64_t* const bits = occupied_.data() + rowIndex * occupiedWords_;
-            const int xLo = static_cast<int>(lo), xHi = static_cast<int>(hi);
+            const int xLo = lo, xHi = hi;
             for (int word = xLo / 64; word <= xHi / 64; ++word) {
                 uint64_t live = bits[word];
                 if (word == xLo / 64) live &= ~uint64_t{0} << (xLo % 64);
