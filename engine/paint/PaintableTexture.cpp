@@ -22,19 +22,24 @@ namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Strength against squared normalised distance: 1 - d^hardness, tabulated. Painters keep
-// their hardness from dab to dab, so the table of the last hardness is kept per thread.
+// their hardness from dab to dab, and a weapon's crater and its scorch take turns, so the
+// tables of the last few hardnesses are kept per thread.
 struct Falloff {
     static constexpr int kSize = 512;
+    static constexpr int kKept = 4;
     float hardness = -1;
     float table[kSize + 1];
     static const Falloff& For(float hardness) {
-        thread_local Falloff cached;
+        thread_local Falloff kept[kKept];
+        thread_local int oldest = 0;
         const float h = std::max(hardness, 0.01f);
-        if (cached.hardness != h) {
-            cached.hardness = h;
-            for (int i = 0; i <= kSize; ++i) cached.table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
-        }
-        return cached;
+        for (const Falloff& f : kept)
+            if (f.hardness == h) return f;
+        Falloff& f = kept[oldest];
+        oldest = (oldest + 1) % kKept;
+        f.hardness = h;
+        for (int i = 0; i <= kSize; ++i) f.table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
+        return f;
     }
 };
 
