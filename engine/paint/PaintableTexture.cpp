@@ -46,8 +46,9 @@ struct Falloff {
 // Dabs that reach fewer texels than this run on the calling thread: waking the pool
 // costs more than it saves on a small dab.
 constexpr size_t kParallelTexels = 12 * 1024;
-// Cells a thread takes at least: enough for its memory requests to run ahead of its work.
-constexpr size_t kParallelCells = 16;
+// Cells a thread takes at least (measured: smaller shares spread a dab over more cores,
+// larger ones gain nothing on two).
+constexpr size_t kParallelCells = 8;
 // How many cells ahead the texel loop asks for the memory it will touch (and twice as far
 // ahead for the cell tables): a cell's work now takes about as long as memory does.
 constexpr size_t kPrefetchCells = 8;
