@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include <tbb/blocked_range.h>
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
@@ -20,26 +22,36 @@ namespace {
 uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 // Strength against squared normalised distance: 1 - d^hardness, tabulated. Painters keep
-// their hardness from dab to dab, so the table of the last hardness is kept per thread.
+// their hardness from dab to dab, and a weapon's crater and its scorch take turns, so the
+// tables of the last few hardnesses are kept per thread.
 struct Falloff {
     static constexpr int kSize = 512;
+    static constexpr int kKept = 4;
     float hardness = -1;
     float table[kSize + 1];
     static const Falloff& For(float hardness) {
-        thread_local Falloff cached;
+        thread_local Falloff kept[kKept];
+        thread_local int oldest = 0;
         const float h = std::max(hardness, 0.01f);
-        if (cached.hardness != h) {
-            cached.hardness = h;
-            for (int i = 0; i <= kSize; ++i) cached.table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
-        }
-        return cached;
+        for (const Falloff& f : kept)
+            if (f.hardness == h) return f;
+        Falloff& f = kept[oldest];
+        oldest = (oldest + 1) % kKept;
+        f.hardness = h;
+        for (int i = 0; i <= kSize; ++i) f.table[i] = 1.0f - std::pow(static_cast<float>(i) / kSize, 0.5f * h);
+        return f;
     }
-    float operator()(float d2) const { return table[static_cast<int>(d2 * kSize)]; }
 };
 
 // Dabs that reach fewer texels than this run on the calling thread: waking the pool
-// costs more than it saves on a laser-sized decal.
+// costs more than it saves on a small dab.
 constexpr size_t kParallelTexels = 12 * 1024;
+// Cells a thread takes at least (measured: smaller shares spread a dab over more cores,
+// larger ones gain nothing on two).
+constexpr size_t kParallelCells = 8;
+// How many cells ahead the texel loop asks for the memory it will touch (and twice as far
+// ahead for the cell tables): a cell's work now takes about as long as memory does.
+constexpr size_t kPrefetchCells = 8;
 
 std::vector<PaintableTexture*>& LiveList() {
     static std::vector<PaintableTexture*> live;
@@ -54,9 +66,10 @@ struct PaintableTexture::Dab {
     float m[9];  // object space -> brush space, row-major
     float s[9];  // the same for one byte step of a texel's position inside its cell
     const Falloff* falloff;
-    const PaintMask* mask;
-    float cr, cg, cb, ca;
-    float scale;  // opacity (x colour alpha for AlphaBlend)
+    const PaintMask* mask;  // usable, or none
+    float colour[4];        // the blend's target per channel, 0-255 (AlphaBlend, Replace)
+    float factor[4];        // how far a full-strength dab lowers each channel (Multiply: r, g, b; EraseAlpha: a)
+    float scale;            // opacity (x colour alpha for AlphaBlend)
 };
 
 struct PaintableTexture::Tally {
@@ -118,6 +131,8 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
       qy_(o.qy_),
       qz_(o.qz_),
       cellStart_(o.cellStart_),
+      occupied_(o.occupied_),
+      occupiedWords_(o.occupiedWords_),
       runs_(o.runs_),
       runStart_(o.runStart_),
       gridDim_(o.gridDim_),
@@ -309,6 +324,13 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
     for (size_t i = 0; i < point.size(); ++i)
         if (mapped[i]) ++cellStart_[cellOf(point[i]) + 1];
     for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
+    occupiedWords_ = (gridDim_.x + 63) / 64;
+    occupied_.assign(static_cast<size_t>(gridDim_.y) * gridDim_.z * occupiedWords_, 0);
+    for (size_t c = 0; c < cells; ++c)
+        if (cellStart_[c + 1] > cellStart_[c]) {
+            const size_t row = c / gridDim_.x, x = c % gridDim_.x;
+            occupied_[row * occupiedWords_ + x / 64] |= uint64_t{1} << (x % 64);
+        }
     std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
     std::vector<uint32_t> texelOfSlot(count);
     for (int y = 0; y < height_; ++y)
@@ -341,6 +363,7 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
 }
 
 void PaintableTexture::ClearMap() {
+    occupied_.clear();
     qx_.clear(), qy_.clear(), qz_.clear();
     runs_.clear();
     runStart_.clear();
@@ -367,6 +390,162 @@ void PaintableTexture::MarkChanged(const PaintRect& r) {
     if (texture_ && !r.empty()) texture_->MarkDirty(r.x, r.y, r.width, r.height);
 }
 
+namespace {
+
+// Four texels (16 bytes, RGBA each) blended by their four strengths, a channel of all four
+// at a time. The arithmetic is each mode's per-channel formula in the same order, so the
+// bytes come out as a texel-at-a-time loop gives them; a strength of 0 gives back the
+// texel unchanged in every mode. Channels a mode leaves alone are not computed.
+template <PaintBlendMode kMode>
+inline __m128i Blend4(__m128i texels, __m128 k, const float* colour, const float* factor) {
+    const __m128 half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f);
+    const __m128i byte = _mm_set1_epi32(0xFF);
+    constexpr bool kTowards = kMode == PaintBlendMode::AlphaBlend || kMode == PaintBlendMode::Replace;
+    constexpr int kFirst = kMode == PaintBlendMode::EraseAlpha ? 3 : 0;
+    constexpr int kLast = kMode == PaintBlendMode::Multiply ? 2 : 3;
+    __m128i out = kMode == PaintBlendMode::Multiply     ? _mm_andnot_si128(_mm_set1_epi32(0x00FFFFFF), texels)
+                  : kMode == PaintBlendMode::EraseAlpha ? _mm_and_si128(_mm_set1_epi32(0x00FFFFFF), texels)
+                                                        : _mm_setzero_si128();
+    // Per channel the blend factor is fixed per dab: 1 - k f for Multiply and EraseAlpha.
+    for (int ch = kFirst; ch <= kLast; ++ch) {
+        const __m128 p = _mm_cvtepi32_ps(_mm_and_si128(_mm_srli_epi32(texels, 8 * ch), byte));
+        __m128 v;
+        if constexpr (kTowards) {
+            v = _mm_add_ps(p, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(colour[ch]), p), k));  // p + (c - p) k
+        } else {
+            v = _mm_mul_ps(p, _mm_sub_ps(one, _mm_mul_ps(k, _mm_set1_ps(factor[ch]))));  // p (1 - k f)
+        }
+        out = _mm_or_si128(out, _mm_slli_epi32(_mm_cvttps_epi32(_mm_add_ps(v, half)), 8 * ch));
+    }
+    return out;
+}
+
+// The painted-map bytes (0 or 1) of the first `lanes` texels as bits, and back.
+inline int LoadLaneBits(const uint8_t* p, uint32_t lanes) {
+    if (lanes == 4) {
+        uint32_t b;
+        std::memcpy(&b, p, 4);
+        // Byte l (0 or 1, at bit 8 l) lands on bit 24 + l; no other product reaches bits 24-27.
+        return static_cast<int>((b * 0x01020408u) >> 24) & 0xF;
+    }
+    int bits = 0;
+    for (uint32_t l = 0; l < lanes; ++l) bits |= p[l] << l;
+    return bits;
+}
+inline void StoreLaneBits(uint8_t* p, int bits, uint32_t lanes) {
+    static constexpr uint32_t kBytes[16] = {0x00000000, 0x00000001, 0x00000100, 0x00000101, 0x00010000, 0x00010001,
+                                            0x00010100, 0x00010101, 0x01000000, 0x01000001, 0x01000100, 0x01000101,
+                                            0x01010000, 0x01010001, 0x01010100, 0x01010101};
+    if (lanes == 4) return std::memcpy(p, &kBytes[bits], 4), void();
+    for (uint32_t l = 0; l < lanes; ++l) p[l] = static_cast<uint8_t>((bits >> l) & 1);
+}
+
+// The first `lanes` (1 to 4) texels at p, the rest zero, and back: never touching a texel
+// past the run, and in whole loads and stores (a load that gathers several smaller stores
+// stalls the pipeline).
+inline __m128i LoadTexels(const uint8_t* p, uint32_t lanes) {
+    uint32_t last;
+    switch (lanes) {
+        case 4: return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        case 3:
+            std::memcpy(&last, p + 8, 4);
+            return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                      _mm_cvtsi32_si128(static_cast<int>(last)));
+        case 2: return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+        default: std::memcpy(&last, p, 4); return _mm_cvtsi32_si128(static_cast<int>(last));
+    }
+}
+inline void StoreTexels(uint8_t* p, __m128i v, uint32_t lanes) {
+    if (lanes == 4) return _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    if (lanes >= 2) _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+    const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(lanes == 3 ? _mm_srli_si128(v, 8) : v));
+    if (lanes != 2) std::memcpy(p + (lanes == 3 ? 8 : 0), &last, 4);
+}
+
+// Set bits of a four-bit lane mask (the target has no population count instruction).
+constexpr int kLaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+
+// Lanes [0, n) of four.
+inline __m128 FirstLanes(uint32_t n) {
+    alignas(16) static constexpr int32_t kOn[8] = {-1, -1, -1, -1, 0, 0, 0, 0};
+    return _mm_loadu_ps(reinterpret_cast<const float*>(kOn + 4 - n));
+}
+
+// What a cell's strength loop needs: q = S u + o maps a texel's three bytes u into brush
+// space (S the brush matrix scaled to byte steps, o the cell's corner in brush space).
+struct CellFrame {
+    float s[9];
+    float ox, oy, oz;
+    const float* falloff;
+    float scale;
+};
+
+// Strength of each of a cell's n texels (k holds n + 4), and for a masked decal the texel's
+// place on the mask (mu, mv). The distance loop is one the compiler turns into vector code
+// as wide as the calling function's target allows; the arithmetic is the same at every width.
+template <PaintShape kShape, bool kMasked>
+[[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
+                                                 const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
+                                                 float* __restrict k, float* __restrict mu, float* __restrict mv) {
+    const float s0 = f.s[0], s1 = f.s[1], s2 = f.s[2], s3 = f.s[3], s4 = f.s[4], s5 = f.s[5];
+    const float s6 = f.s[6], s7 = f.s[7], s8 = f.s[8], ox = f.ox, oy = f.oy, oz = f.oz;
+    // Squared brush-space distance, or 2 (outside) for texels beyond the decal's depth.
+    for (uint32_t i = 0; i < n; ++i) {
+        const float fx = ux[i], fy = uy[i], fz = uz[i];
+        const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
+        const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
+        const float qz = s6 * fx + s7 * fy + s8 * fz + oz;
+        if constexpr (kShape == PaintShape::Sphere) {
+            k[i] = qx * qx + qy * qy + qz * qz;
+        } else {
+            // Written without a branch so the loop stays vector code.
+            const float r = kMasked ? std::max(qx * qx, qy * qy) : qx * qx + qy * qy;
+            k[i] = r + 2.0f * static_cast<float>(qz * qz >= 1.0f);
+        }
+        if constexpr (kMasked) {
+            mu[i] = 0.5f * (qx + 1);
+            mv[i] = 0.5f * (qy + 1);
+        }
+    }
+    // Distance to strength, four at a time without a branch; the falloff's last entry is 0,
+    // which every texel at or beyond the edge takes. k has room for the last four, which
+    // are set outside so that they too index the table.
+    for (uint32_t i = n; i < n + 4; ++i) k[i] = 1.0f;
+    const float* const falloff = f.falloff;
+    const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale = _mm_set1_ps(f.scale);
+    for (uint32_t i = 0; i < n; i += 4) {
+        const __m128i at = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(_mm_loadu_ps(k + i), one), size));
+        alignas(16) int32_t idx[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(idx), at);
+        const __m128 s = _mm_setr_ps(falloff[idx[0]], falloff[idx[1]], falloff[idx[2]], falloff[idx[3]]);
+        _mm_storeu_ps(k + i, _mm_mul_ps(s, scale));
+    }
+}
+
+template <PaintShape kShape, bool kMasked>
+void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n,
+                       float* k, float* mu, float* mv) {
+    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+}
+
+// Eight texels a step where the processor has it. Built without fused multiply-add, so
+// every rounding is the one the base version makes.
+template <PaintShape kShape, bool kMasked>
+[[gnu::target("avx2")]] void CellStrengthsAvx2(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
+                                               const uint8_t* uz, uint32_t n, float* k, float* mu, float* mv) {
+    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+}
+
+bool HasAvx2() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+
+}  // namespace
+
 template <PaintShape kShape, bool kMasked, PaintBlendMode kMode>
 void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally) {
     thread_local std::vector<float> scratch;
@@ -377,116 +556,101 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     // byte steps, o the cell's corner in brush space.
     const float s0 = dab.s[0], s1 = dab.s[1], s2 = dab.s[2], s3 = dab.s[3], s4 = dab.s[4], s5 = dab.s[5];
     const float s6 = dab.s[6], s7 = dab.s[7], s8 = dab.s[8];
-    const Falloff& falloff = *dab.falloff;
+    const float* const falloff = dab.falloff->table;
+    const float scale = dab.scale;
+    const PaintMask* const mask = dab.mask;
     const size_t w = static_cast<size_t>(width_);
     const int gx = gridDim_.x, gxy = gridDim_.x * gridDim_.y;
     // Counted in locals (registers), not through the reference, and added once at the end.
     Tally local;
     int64_t changed = 0, paintedDelta = 0;
+    // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
+    // later, finds them in cache instead of waiting on memory for every row.
+    auto prefetchCell = [&](uint32_t ahead) {
+        for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
+            const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
+            __builtin_prefetch(pixels + t * 4, 1);
+            __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
+            __builtin_prefetch(painted + t, 1);
+            __builtin_prefetch(init + t * 4);
+        }
+        for (uint32_t i = cellStart_[ahead], end = cellStart_[ahead + 1]; i < end; i += 64) {
+            __builtin_prefetch(&qx_[i]);
+            __builtin_prefetch(&qy_[i]);
+            __builtin_prefetch(&qz_[i]);
+        }
+    };
+    for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
-        if (c + 2 < count) {
-            // The texture rows of the cell after next: the texel loop then finds them in
-            // cache instead of waiting on memory for every row.
-            const uint32_t ahead = cells[c + 2];
-            for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
-                const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
-                __builtin_prefetch(pixels + t * 4, 1);
-                __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
-                __builtin_prefetch(painted + t, 1);
-                __builtin_prefetch(init + t * 4);
-            }
-            const uint32_t nb = cellStart_[ahead], ne = cellStart_[ahead + 1];
-            for (uint32_t i = nb; i < ne; i += 64) {
-                __builtin_prefetch(&qx_[i]);
-                __builtin_prefetch(&qy_[i]);
-                __builtin_prefetch(&qz_[i]);
-            }
+        if (c + 2 * kPrefetchCells < count) {
+            const uint32_t far = cells[c + 2 * kPrefetchCells];
+            __builtin_prefetch(&runStart_[far]);
+            __builtin_prefetch(&cellStart_[far]);
         }
+        if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
         const uint32_t begin = cellStart_[cell], n = cellStart_[cell + 1] - begin;
         const Vector3 corner = gridMin_ + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % gridDim_.y),
                                                   static_cast<float>(cell / gxy)) * cellSize_ - dab.centre;
         const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
         const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
         const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
-        if (scratch.size() < n) scratch.resize(n);
-        float* __restrict const d2 = scratch.data();
+        if (scratch.size() < 3 * size_t{n} + 4) scratch.resize(3 * size_t{n} + 4);
+        // Strength per texel (and four to spare), and for a masked decal its place on the mask.
+        float* __restrict const k = scratch.data();
+        float* __restrict const mu = k + n + 4;
+        float* __restrict const mv = mu + n;
         const uint8_t* const ux = qx_.data() + begin;
         const uint8_t* const uy = qy_.data() + begin;
         const uint8_t* const uz = qz_.data() + begin;
-        // A straight loop the compiler turns into vector code: squared brush-space
-        // distance, or 2 (outside) for texels beyond the decal's depth.
-        for (uint32_t i = 0; i < n; ++i) {
-            const float fx = ux[i], fy = uy[i], fz = uz[i];
-            const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
-            const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
-            const float qz = s6 * fx + s7 * fy + s8 * fz + oz;
-            if constexpr (kShape == PaintShape::Sphere) {
-                d2[i] = qx * qx + qy * qy + qz * qz;
-            } else {
-                // Written without a branch so the loop stays vector code.
-                const float r = kMasked ? std::max(qx * qx, qy * qy) : qx * qx + qy * qy;
-                d2[i] = r + 2.0f * static_cast<float>(qz * qz >= 1.0f);
-            }
+        const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
+        (HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>)(frame, ux, uy, uz, n, k,
+                                                                                             mu, mv);
+        if constexpr (kMasked) {
+            for (uint32_t i = 0; i < n; ++i)
+                if (k[i] > 0) k[i] *= mask->SampleUsable(mu[i], mv[i]);
         }
+        // Blend four neighbours of a run at a time; texels the dab leaves as they were are
+        // neither written nor counted.
         uint32_t i = 0;
-        int rowLo = INT32_MAX, rowHi = -1;
         for (uint32_t r = runStart_[cell]; r < runStart_[cell + 1]; ++r) {
             const Run run = runs_[r];
             const size_t rowTexel = run.y * w + run.x;
-            for (uint32_t j = 0; j < run.length; ++j, ++i) {
-                if (!(d2[i] < 1.0f)) continue;
-                float k = falloff(d2[i]) * dab.scale;
-                if constexpr (kMasked) {
-                    const float fx = ux[i], fy = uy[i], fz = uz[i];
-                    const float qx = s0 * fx + s1 * fy + s2 * fz + ox, qy = s3 * fx + s4 * fy + s5 * fz + oy;
-                    k *= dab.mask->Sample(0.5f * (qx + 1), 0.5f * (qy + 1));
-                }
-                if (k <= 0) continue;
+            int rowLo = 0, rowHi = -1;
+            for (uint32_t j = 0; j < run.length; j += 4) {
+                const uint32_t lanes = std::min<uint32_t>(4, run.length - j);
+                // k is padded, so four strengths can always be read; lanes past the run
+                // belong to the next run and are masked off.
+                __m128 k4 = _mm_loadu_ps(k + i + j);
+                if (lanes < 4) k4 = _mm_and_ps(k4, FirstLanes(lanes));
+                if (_mm_movemask_ps(_mm_cmpgt_ps(k4, _mm_setzero_ps())) == 0) continue;
                 const size_t ti = rowTexel + j;
                 uint8_t* const p = pixels + ti * 4;
-                uint8_t out[4] = {p[0], p[1], p[2], p[3]};
-                if constexpr (kMode == PaintBlendMode::AlphaBlend || kMode == PaintBlendMode::Replace) {
-                    out[0] = static_cast<uint8_t>(p[0] + (dab.cr - p[0]) * k + 0.5f);
-                    out[1] = static_cast<uint8_t>(p[1] + (dab.cg - p[1]) * k + 0.5f);
-                    out[2] = static_cast<uint8_t>(p[2] + (dab.cb - p[2]) * k + 0.5f);
-                    const float targetAlpha = kMode == PaintBlendMode::AlphaBlend ? 255.0f : dab.ca;
-                    out[3] = static_cast<uint8_t>(p[3] + (targetAlpha - p[3]) * k + 0.5f);
-                } else if constexpr (kMode == PaintBlendMode::Multiply) {
-                    out[0] = static_cast<uint8_t>(p[0] * (1 - k * (1 - dab.cr / 255)) + 0.5f);
-                    out[1] = static_cast<uint8_t>(p[1] * (1 - k * (1 - dab.cg / 255)) + 0.5f);
-                    out[2] = static_cast<uint8_t>(p[2] * (1 - k * (1 - dab.cb / 255)) + 0.5f);
-                } else {
-                    out[3] = static_cast<uint8_t>(p[3] * (1 - k) + 0.5f);
-                }
-                uint32_t now, next;
-                std::memcpy(&now, p, 4);
-                std::memcpy(&next, out, 4);
-                if (next == now) continue;
+                const __m128i before = LoadTexels(p, lanes);
+                const __m128i after = Blend4<kMode>(before, k4, dab.colour, dab.factor);
+                const int moved = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, before))) & 0xF;
+                if (moved == 0) continue;
+                const int was = LoadLaneBits(painted + ti, lanes);
                 // An unpainted texel holds its initial value, so changing it paints it; only
-                // a painted one needs the initial content to tell whether it went back.
-                const uint8_t was = painted[ti];
-                uint8_t is = 1;
-                if (was) {
-                    uint32_t initial;
-                    std::memcpy(&initial, init + ti * 4, 4);
-                    is = next != initial;
-                }
-                painted[ti] = is;
-                std::memcpy(p, &next, 4);
-                paintedDelta += int(is) - int(was);
-                ++changed;
-                rowLo = std::min<int>(rowLo, run.x + j);
-                rowHi = run.x + j;
+                // painted ones need the initial content to tell whether they went back.
+                int back = 0;
+                if (moved & was)
+                    back = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, LoadTexels(init + ti * 4, lanes))));
+                const int is = (was & ~moved) | (moved & ~(was & back));
+                StoreLaneBits(painted + ti, is & 0xF, lanes);
+                StoreTexels(p, after, lanes);
+                paintedDelta += kLaneCount[is & 0xF] - kLaneCount[was];
+                changed += kLaneCount[moved];
+                if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
+                rowHi = run.x + j + 31 - __builtin_clz(moved);
             }
             if (rowHi >= 0) {
                 local.x0 = std::min(local.x0, rowLo);
                 local.x1 = std::max(local.x1, rowHi);
                 local.y0 = std::min<int>(local.y0, run.y);
                 local.y1 = std::max<int>(local.y1, run.y);
-                rowLo = INT32_MAX;
-                rowHi = -1;
             }
+            i += run.length;
         }
     }
     local.changed = changed;
@@ -535,6 +699,8 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
 
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
+    // A mask without values samples 0 everywhere: the decal paints nothing.
+    if (mask && !mask->usable()) return 0;
     Dab dab;
     dab.centre = centre;
     for (int r = 0; r < 3; ++r)
@@ -544,36 +710,84 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
         }
     dab.falloff = &Falloff::For(brush.hardness);
     dab.mask = mask;
-    dab.cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, dab.cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
-    dab.cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, dab.ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
-    dab.scale = opacity * (brush.blendMode == PaintBlendMode::AlphaBlend ? dab.ca / 255 : 1.0f);
+    const float cr = std::clamp(brush.color.r, 0.0f, 1.0f) * 255, cg = std::clamp(brush.color.g, 0.0f, 1.0f) * 255;
+    const float cb = std::clamp(brush.color.b, 0.0f, 1.0f) * 255, ca = std::clamp(brush.color.a, 0.0f, 1.0f) * 255;
+    const bool alphaBlend = brush.blendMode == PaintBlendMode::AlphaBlend;
+    const float colour[4] = {cr, cg, cb, alphaBlend ? 255.0f : ca};
+    const float factor[4] = {1 - cr / 255, 1 - cg / 255, 1 - cb / 255, 1};
+    std::memcpy(dab.colour, colour, sizeof colour);
+    std::memcpy(dab.factor, factor, sizeof factor);
+    dab.scale = opacity * (alphaBlend ? ca / 255 : 1.0f);
 
-    // The cells the brush may reach: a cell is skipped when even its farthest corner
-    // cannot reach the brush.
+    // The cells the brush may reach. A cell maps into brush space inside a sphere around
+    // its middle's image and inside a box of half-size `half` around it; it is skipped when
+    // either lies wholly outside the brush. The box is the tighter bound for most
+    // rotations; a little slack covers the rounding of the texel loop's own arithmetic.
     const float cellReach = 0.5f * std::sqrt(3.0f) * cellSize_ *
                             std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
                                       glm::dot(toBrush[2], toBrush[2]));
     const float limit = 1 + cellReach;
+    const Vector3 half = 0.5f * cellSize_ * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
+    constexpr float kEdge = 1.001f;
     auto cellMayReach = [&](const Vector3& q) {
-        if (!decal) return glm::dot(q, q) < limit * limit;
-        if (std::abs(q.z) >= limit) return false;
-        if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit;
-        return q.x * q.x + q.y * q.y < limit * limit;
+        // How far the cell's box stays from the brush's middle along each axis.
+        const Vector3 gap = glm::max(glm::abs(q) - half, Vector3(0.0f));
+        if (!decal) return glm::dot(q, q) < limit * limit && glm::dot(gap, gap) < kEdge * kEdge;
+        if (std::abs(q.z) >= limit || gap.z >= kEdge) return false;
+        if (mask) return std::abs(q.x) < limit && std::abs(q.y) < limit && gap.x < kEdge && gap.y < kEdge;
+        return q.x * q.x + q.y * q.y < limit * limit && gap.x * gap.x + gap.y * gap.y < kEdge * kEdge;
     };
     thread_local std::vector<uint32_t> cells;
     cells.clear();
     size_t texels = 0;
+    // Along a row of cells the brush-space box test is linear in the cell's x: q_i(x) =
+    // slope_i x + offset_i + (the row's part), so it passes on one stretch of the row and
+    // only that stretch (give or take a cell) is looked at. Per axis, the stretch's middle
+    // and half-length in cells, and the part of q_i the row's y and z give.
+    const Vector3 boxLimit = half + kEdge;
+    float inverseSlope[3], offset[3], reachCells[3];
+    bool flat[3];
+    for (int i = 0; i < 3; ++i) {
+        const float slope = toBrush[0][i] * cellSize_;
+        flat[i] = std::abs(slope) < 1e-12f;
+        inverseSlope[i] = flat[i] ? 0.0f : 1.0f / slope;
+        offset[i] = toBrush[0][i] * (gridMin_.x + 0.5f * cellSize_ - centre.x);
+        reachCells[i] = boxLimit[i] * std::abs(inverseSlope[i]);
+    }
+    const float xFirst = static_cast<float>(c0.x) - 2, xLast = static_cast<float>(c1.x) + 2;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y) {
-            const uint32_t row = static_cast<uint32_t>((static_cast<size_t>(z) * gridDim_.y + y) * gridDim_.x);
-            for (int x = c0.x; x <= c1.x; ++x) {
-                const uint32_t cell = row + x;
-                const uint32_t n = cellStart_[cell + 1] - cellStart_[cell];
-                if (n == 0) continue;
-                const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
-                if (!cellMayReach(toBrush * (mid - centre))) continue;
-                cells.push_back(cell);
-                texels += n;
+            const float dy = gridMin_.y + (y + 0.5f) * cellSize_ - centre.y;
+            const float dz = gridMin_.z + (z + 0.5f) * cellSize_ - centre.z;
+            int lo = c0.x, hi = c1.x;
+            for (int i = 0; i < 3; ++i) {
+                const float rest = offset[i] + toBrush[1][i] * dy + toBrush[2][i] * dz;
+                if (flat[i]) {
+                    if (std::abs(rest) >= boxLimit[i]) hi = lo - 1;
+                    continue;
+                }
+                const float middle = -rest * inverseSlope[i];
+                // Truncation, then a cell of slack either way, bounds the stretch from outside.
+                lo = std::max(lo, static_cast<int>(std::clamp(middle - reachCells[i], xFirst, xLast)) - 1);
+                hi = std::min(hi, static_cast<int>(std::clamp(middle + reachCells[i], xFirst, xLast)) + 1);
+            }
+            if (!(lo <= hi)) continue;
+            const size_t rowIndex = static_cast<size_t>(z) * gridDim_.y + y;
+            const uint32_t row = static_cast<uint32_t>(rowIndex * gridDim_.x);
+            const uint64_t* const bits = occupied_.data() + rowIndex * occupiedWords_;
+            const int xLo = lo, xHi = hi;
+            for (int word = xLo / 64; word <= xHi / 64; ++word) {
+                uint64_t live = bits[word];
+                if (word == xLo / 64) live &= ~uint64_t{0} << (xLo % 64);
+                if (word == xHi / 64 && xHi % 64 != 63) live &= (uint64_t{1} << (xHi % 64 + 1)) - 1;
+                for (; live; live &= live - 1) {
+                    const int x = word * 64 + __builtin_ctzll(live);
+                    const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
+                    if (!cellMayReach(toBrush * (mid - centre))) continue;
+                    const uint32_t cell = row + x;
+                    cells.push_back(cell);
+                    texels += cellStart_[cell + 1] - cellStart_[cell];
+                }
             }
         }
     if (cells.empty()) return 0;
@@ -587,9 +801,10 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     } else {
         tbb::combinable<Tally> tallies;
         const uint32_t* list = cells.data();
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), 8), [&](const tbb::blocked_range<size_t>& r) {
-            (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
-        });
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size(), kParallelCells),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              (this->*paint)(dab, list + r.begin(), r.size(), tallies.local());
+                          });
         tallies.combine_each([&](const Tally& t) { total.Add(t); });
     }
     if (total.changed == 0) return 0;

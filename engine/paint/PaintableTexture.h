@@ -140,6 +140,10 @@ private:
     };
     std::vector<uint8_t> qx_, qy_, qz_;
     std::vector<uint32_t> cellStart_;    // texels of cell i: [cellStart_[i], cellStart_[i + 1])
+    // One bit per cell, set when it holds texels, rows of cells along x packed in 64-bit
+    // words: a brush finds its cells in this small map instead of the large table above.
+    std::vector<uint64_t> occupied_;
+    int occupiedWords_ = 0;              // words per row of cells
     std::vector<Run> runs_;
     std::vector<uint32_t> runStart_;     // runs of cell i: [runStart_[i], runStart_[i + 1])
     glm::ivec3 gridDim_{0};

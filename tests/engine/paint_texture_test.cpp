@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -292,3 +293,95 @@ TEST(PaintableTexture, RefusesContentOfTheWrongSize) {
     EXPECT_TRUE(tex.SetContent(2, 2, std::vector<uint8_t>(16, 7)));
     EXPECT_EQ(tex.initialPixels(), std::vector<uint8_t>(16, 7));
 }
+
+// What a run of dabs leaves on a shell, pinned to the values the painter has always given:
+// the texel loop is tuned for speed, and these catch any change a player could see (a
+// rounding step, a skipped texel, a mask sampled at the wrong place). Each case paints over
+// its own marks, across the seam and at a pole, on a patterned texture, so every blend
+// meets texels that are neither the initial content nor fully painted. The big sphere
+// reaches enough texels to be shared among threads.
+struct DabRunCase {
+    const char* name;
+    PaintShape shape;
+    bool masked;
+    PaintBlendMode mode;
+    float radius, hardness, opacity;
+    Color color;
+    uint64_t pixelHash;
+    int64_t changed, painted;
+};
+
+class PaintDabRun : public testing::TestWithParam<DabRunCase> {};
+
+TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
+    const DabRunCase& c = GetParam();
+    constexpr int kW = 512, kH = 256;
+    PaintableTexture tex(kW, kH);
+    std::vector<uint8_t> pattern(kW * kH * 4);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            uint8_t* p = &pattern[(y * kW + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 7 + y), p[1] = static_cast<uint8_t>(y * 3);
+            p[2] = static_cast<uint8_t>(x ^ y);
+            p[3] = static_cast<uint8_t>(255 - (x + y) % 64);
+        }
+    ASSERT_TRUE(tex.SetContent(kW, kH, pattern));
+    tex.SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(Shell::kScale)));
+    tex.SetMesh(PaintMesh::UvSphere(64, 32));
+
+    auto mask = std::make_shared<PaintMask>();
+    mask->width = mask->height = 24;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x) {
+            const float u = (x + 0.5f) / 12 - 1, v = (y + 0.5f) / 12 - 1, r = std::sqrt(u * u + v * v);
+            const float m = std::clamp((0.85f - r) * 6 + 0.2f * std::sin(9 * u), 0.0f, 1.0f);
+            mask->values.push_back(static_cast<uint8_t>(m * 255));
+        }
+    PaintBrush b;
+    b.shape = c.shape;
+    b.radius = c.radius;
+    b.hardness = c.hardness;
+    b.opacity = c.opacity;
+    b.color = c.color;
+    b.blendMode = c.mode;
+    if (c.masked) b.mask = mask;
+    const Vector3 spots[] = {{1, 0.1f, 0.3f}, {1, 0.15f, 0.32f}, {1, 0.1f, 0.3f}, {-1, 0.05f, -0.001f},
+                             {0.02f, 1, 0.01f}, {-0.4f, -0.7f, 0.5f}, {1, 0.1f, 0.3f}};
+    int64_t changed = 0;
+    for (const Vector3& d : spots) {
+        b.position = glm::normalize(d) * Shell::kScale;
+        b.rotation = Facing(d) * glm::angleAxis(0.3f * d.x, Vector3(0, 0, 1));
+        changed += tex.Paint(b);
+    }
+    uint64_t hash = 1469598103934665603ull;
+    for (uint8_t v : tex.pixels()) hash = (hash ^ v) * 1099511628211ull;
+    EXPECT_EQ(hash, c.pixelHash);
+    EXPECT_EQ(changed, c.changed);
+    EXPECT_EQ(tex.paintedTexels(), c.painted);
+    int64_t differing = 0;
+    for (size_t i = 0; i < pattern.size(); i += 4) differing += std::memcmp(&tex.pixels()[i], &pattern[i], 4) != 0;
+    EXPECT_EQ(tex.paintedTexels(), differing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PaintDabRun,
+    testing::Values(
+        DabRunCase{"SphereScorch", PaintShape::Sphere, false, PaintBlendMode::Multiply, 1.6f, 1, 0.9f,
+                   Color(0.2f, 0.1f, 0.05f, 1), 9085115012836585454ull, 23675, 18538},
+        DabRunCase{"SphereErase", PaintShape::Sphere, false, PaintBlendMode::EraseAlpha, 1.1f, 4, 1, Color(0, 0, 0, 1),
+                   2489095611093338834ull, 13269, 11407},
+        DabRunCase{"SphereReplaceSoft", PaintShape::Sphere, false, PaintBlendMode::Replace, 0.9f, 0.5f, 0.7f,
+                   Color(0.8f, 0.6f, 0.4f, 0.3f), 1348430820606195804ull, 10312, 8765},
+        DabRunCase{"BigSphereAlphaBlend", PaintShape::Sphere, false, PaintBlendMode::AlphaBlend, 4.5f, 2, 0.8f,
+                   Color(0.1f, 0.9f, 0.3f, 0.6f), 1182386013810079948ull, 139454, 88615},
+        DabRunCase{"CraterDecalErase", PaintShape::Decal, true, PaintBlendMode::EraseAlpha, 1.2f, 1, 1,
+                   Color(0, 0, 0, 1), 13320062359948071488ull, 13131, 10928},
+        DabRunCase{"CraterDecalMultiply", PaintShape::Decal, true, PaintBlendMode::Multiply, 1.3f, 3, 0.6f,
+                   Color(0.3f, 0.2f, 0.1f, 1), 5667846492037057131ull, 14725, 12109},
+        DabRunCase{"RoundDecalErase", PaintShape::Decal, false, PaintBlendMode::EraseAlpha, 1.2f, 1, 1,
+                   Color(0, 0, 0, 1), 9757114576386684426ull, 15671, 12804},
+        DabRunCase{"RoundDecalAlphaBlend", PaintShape::Decal, false, PaintBlendMode::AlphaBlend, 1.0f, 6, 1,
+                   Color(1, 0.2f, 0, 0.5f), 17010004776769374277ull, 12128, 10145},
+        DabRunCase{"BigDecalReplace", PaintShape::Decal, true, PaintBlendMode::Replace, 3.5f, 1.5f, 0.9f,
+                   Color(0.05f, 0.05f, 0.1f, 0.8f), 14569681409382566461ull, 74208, 52387}),
+    [](const auto& info) { return std::string(info.param.name); });
