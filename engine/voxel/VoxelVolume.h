@@ -152,7 +152,10 @@ private:
     float LocalScale() const;
     // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify.
     int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged);
-    void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll);
+    // With lo..hi (the cells the samples' change reached), rows of each chunk's mesh outside
+    // them are kept; without, the chunks are meshed whole.
+    void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll, const glm::ivec3* lo = nullptr,
+                      const glm::ivec3* hi = nullptr);
     // Hands updates_ to the listeners.
     void Notify();
     template <class F>
