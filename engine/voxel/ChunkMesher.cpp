@@ -95,9 +95,10 @@ Scratch& LocalScratch() {
 }
 
 // Rows of cells (chunk-local, inclusive) meshed afresh; every other row is taken from the
-// chunk's previous mesh.
+// chunk's previous mesh. Inside them only the changed cells work their vertices out.
 struct RowBox {
     int y0, y1, z0, z1;
+    glm::ivec3 changedLo, changedHi;  // the cells whose vertices may have changed
     bool Holds(int y, int z) const { return y >= y0 && y <= y1 && z >= z0 && z <= z1; }
 };
 
@@ -217,6 +218,19 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
         normals[vertexCount] = n;
         return vertexCount++;
     };
+    // The same for a cell the change did not reach: a vertex it makes is the old mesh's
+    // vertex at `from`, the next one in the order the old row made them.
+    auto keptVertex = [&](int x, int y, int z, int axis, uint32_t& from) -> uint32_t {
+        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
+        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
+        if (slot.stamp == layerStamp) return slot.index;
+        slot.stamp = layerStamp;
+        slot.index = vertexCount;
+        positions[vertexCount] = old->positions[from];
+        normals[vertexCount] = old->normals[from];
+        ++from;
+        return vertexCount++;
+    };
     // Cells of the row at (y, z) whose corners are not all on one side of the surface.
     auto mixedCells = [&](int y, int z, uint32_t& r0, uint32_t& r1, uint32_t& r2, uint32_t& r3) -> uint32_t {
         r0 = sc.rows[z][y], r1 = sc.rows[z][y + 1], r2 = sc.rows[z + 1][y], r3 = sc.rows[z + 1][y + 1];
@@ -281,13 +295,47 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 }
                 continue;
             }
-            for (uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3); mixed; mixed &= mixed - 1) {
-                const int x = std::countr_zero(mixed);
+            const uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3);
+            if (!old) {
+                for (uint32_t m = mixed; m; m &= m - 1) {
+                    const int x = std::countr_zero(m);
+                    const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
+                    uint32_t at[12];
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                    }
+                    for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                }
+                continue;
+            }
+            // Cells before the changed ones make the old row's first vertices, in order; cells
+            // after them its last ones, as many as they make.
+            const bool rowChanged = y >= box.changedLo.y && y <= box.changedHi.y && z >= box.changedLo.z &&
+                                    z <= box.changedHi.z;
+            const int changedLo = rowChanged ? box.changedLo.x : nx, changedHi = rowChanged ? box.changedHi.x : nx - 1;
+            uint32_t fromStart = oldVertexStart[row], fromEnd = oldVertexStart[row + 1];
+            const uint32_t after = changedHi + 1 >= 32 ? 0 : mixed & ~((2u << changedHi) - 1);
+            for (uint32_t m = after; m; m &= m - 1) {
+                const int x = std::countr_zero(m);
+                const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
+                for (int i = 0; i < cell.edgeCount; ++i) fromEnd -= MakesVertex(cell.edges[i], x, y, z);
+            }
+            for (uint32_t m = mixed; m; m &= m - 1) {
+                const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
-                for (int i = 0; i < cell.edgeCount; ++i) {
-                    const CellCases::Edge& e = cell.edges[i];
-                    at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                if (x >= changedLo && x <= changedHi) {
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                    }
+                } else {
+                    uint32_t& from = x < changedLo ? fromStart : fromEnd;
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = keptVertex(x + e.dx, y + e.dy, z + e.dz, e.axis, from);
+                    }
                 }
                 for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
@@ -305,13 +353,16 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
 }  // namespace
 
 void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
-    MeshChunk(grid, c, nullptr, RowBox{0, kCells - 1, 0, kCells - 1}, out);
+    MeshChunk(grid, c, nullptr, RowBox{0, kCells - 1, 0, kCells - 1, glm::ivec3(0), glm::ivec3(kCells - 1)}, out);
 }
 
 void ChunkMesher::Remesh(const DensityGrid& grid, ChunkCoord c, glm::ivec3 lo, glm::ivec3 hi, ChunkMesh& out) {
     // The rows just after a changed one are meshed too: they use its vertices, whose order
     // may have changed, and once meshed their own vertices keep their old order.
-    MeshChunk(grid, c, &out, RowBox{std::max(lo.y, 0), hi.y + 1, std::max(lo.z, 0), hi.z + 1}, out);
+    // Only the changed cells work their vertices out; the others' are the old ones.
+    lo = glm::max(lo, glm::ivec3(0));
+    hi = glm::min(hi, glm::ivec3(kCells - 1));
+    MeshChunk(grid, c, &out, RowBox{lo.y, hi.y + 1, lo.z, hi.z + 1, lo, hi}, out);
 }
 
 }  // namespace engine
