@@ -247,6 +247,16 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
 
     uint32_t* const rowVertexStart = sc.rowVertexStart;
     uint32_t* const rowIndexStart = sc.rowIndexStart;
+    // Copied rows follow one another in both meshes: their vertices go over in one run.
+    struct {
+        uint32_t from, to, count;
+    } keptRun{0, 0, 0};
+    auto copyKeptRun = [&] {
+        if (keptRun.count == 0) return;
+        std::copy_n(old->positions.data() + keptRun.from, keptRun.count, positions + keptRun.to);
+        std::copy_n(old->normals.data() + keptRun.from, keptRun.count, normals + keptRun.to);
+        keptRun.count = 0;
+    };
     for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y) {
             const int row = z * ny + y;
@@ -257,8 +267,8 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 // Untouched: the row's vertices are the old ones, made in the same order; its
                 // triangles use those and the vertices of the three rows before it.
                 const uint32_t v0 = oldVertexStart[row], v1 = oldVertexStart[row + 1];
-                std::copy(old->positions.data() + v0, old->positions.data() + v1, positions + vertexCount);
-                std::copy(old->normals.data() + v0, old->normals.data() + v1, normals + vertexCount);
+                if (keptRun.count == 0) keptRun = {v0, vertexCount, 0};
+                keptRun.count += v1 - v0;
                 vertexCount += v1 - v0;
                 const uint32_t* from = old->indices.data() + oldIndexStart[row];
                 const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
@@ -295,6 +305,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 }
                 continue;
             }
+            copyKeptRun();
             const uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3);
             if (!old) {
                 for (uint32_t m = mixed; m; m &= m - 1) {
@@ -340,6 +351,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
         }
+    copyKeptRun();
     rowVertexStart[rowCount] = vertexCount;
     rowIndexStart[rowCount] = indexCount;
     if (indexCount == 0) return out.Clear();
