@@ -326,7 +326,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                                     z <= box.changedHi.z;
             const int changedLo = rowChanged ? box.changedLo.x : nx, changedHi = rowChanged ? box.changedHi.x : nx - 1;
             uint32_t fromStart = oldVertexStart[row], fromEnd = oldVertexStart[row + 1];
-            const uint32_t after = changedHi + 1 >= 32 ? 0 : mixed & ~((2u << changedHi) - 1);
+            const uint32_t after = mixed & ~((2u << changedHi) - 1);
             for (uint32_t m = after; m; m &= m - 1) {
                 const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];

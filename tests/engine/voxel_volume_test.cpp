@@ -249,6 +249,19 @@ TEST(MarchingCubesTable, MixedCellsAndOnlyMixedCellsHaveTriangles) {
     EXPECT_EQ(table[0x0f].triangleCount, 2);  // a flat quad between the z layers
 }
 
+// A re-mesh that keeps rows relies on it: the first cell holding an edge the surface crosses
+// is the one that makes its vertex, because every cell holding that edge uses it.
+TEST(MarchingCubesTable, EveryCaseUsesExactlyTheEdgesTheSurfaceCrosses) {
+    const MarchingCubesTable& table = MarchingCubesTable::Get();
+    for (int c = 0; c < 256; ++c) {
+        std::set<int> crossed, used;
+        for (int e = 0; e < 12; ++e)
+            if (((c >> table.edgeCorners[e][0]) & 1) != ((c >> table.edgeCorners[e][1]) & 1)) crossed.insert(e);
+        for (int i = 0; i < table[c].triangleCount * 3; ++i) used.insert(table[c].edges[i]);
+        EXPECT_EQ(used, crossed) << "case " << c;
+    }
+}
+
 TEST(VoxelVolume, TrianglesAndNormalsFaceOutOfTheSolid) {
     Planet p;
     size_t vertices = 0, outward = 0, triangles = 0, agreeing = 0;
