@@ -9,8 +9,9 @@
 //   body->Regenerate();                                          // every chunk is handed over
 //   body->EditSphere(hit, math::identity, 1.1f, 6, 15, VoxelEditMode::Set, 0);
 //
-// An edit re-meshes only the chunks whose samples (or gradients) it changed, on worker
-// threads, and hands each new mesh to every listener on the calling thread before it
+// An edit re-meshes only the chunks whose samples (or gradients) it changed, and in each
+// only the rows of cells it reached (the other rows are kept), on worker threads when
+// there are many, and hands each new mesh to every listener on the calling thread before it
 // returns, so a collider fed by a listener already has the hole on the next ray. Listeners
 // get meshes in chunk order; an empty mesh means the chunk lost its surface.
 // Not thread-safe: edit, generate and reset from one thread (the main thread).
