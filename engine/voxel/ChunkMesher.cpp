@@ -247,6 +247,9 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
 
     uint32_t* const rowVertexStart = sc.rowVertexStart;
     uint32_t* const rowIndexStart = sc.rowIndexStart;
+    // Re-meshing in place, the rows before the first meshed one stay where they are in `out`,
+    // unmoved: they are neither copied here nor back.
+    const int inPlaceRows = old == &out && oldVertexStart != kNoRows ? box.z0 * ny + box.y0 : 0;
     // Copied rows follow one another in both meshes: their vertices go over in one run.
     struct {
         uint32_t from, to, count;
@@ -267,25 +270,29 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 // Untouched: the row's vertices are the old ones, made in the same order; its
                 // triangles use those and the vertices of the three rows before it.
                 const uint32_t v0 = oldVertexStart[row], v1 = oldVertexStart[row + 1];
-                if (keptRun.count == 0) keptRun = {v0, vertexCount, 0};
-                keptRun.count += v1 - v0;
                 vertexCount += v1 - v0;
-                const uint32_t* from = old->indices.data() + oldIndexStart[row];
-                const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
-                auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
-                const uint32_t self = shift(row);
-                const uint32_t prevY = y > 0 ? shift(row - 1) : self;
-                const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
-                const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
-                if (prevY == self && prevZ == self && prevZY == self) {
-                    for (; from != end; ++from) indices[indexCount++] = *from + self;
+                if (row < inPlaceRows) {
+                    indexCount += oldIndexStart[row + 1] - oldIndexStart[row];
                 } else {
-                    for (; from != end; ++from) {
-                        const uint32_t i = *from;
-                        indices[indexCount++] = i + (i >= v0                                 ? self
-                                                     : y > 0 && i >= oldVertexStart[row - 1] ? prevY
-                                                     : i >= oldVertexStart[row - ny]         ? prevZ
-                                                                                             : prevZY);
+                    if (keptRun.count == 0) keptRun = {v0, vertexCount - (v1 - v0), 0};
+                    keptRun.count += v1 - v0;
+                    const uint32_t* from = old->indices.data() + oldIndexStart[row];
+                    const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
+                    auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
+                    const uint32_t self = shift(row);
+                    const uint32_t prevY = y > 0 ? shift(row - 1) : self;
+                    const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
+                    const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
+                    if (prevY == self && prevZ == self && prevZY == self) {
+                        for (; from != end; ++from) indices[indexCount++] = *from + self;
+                    } else {
+                        for (; from != end; ++from) {
+                            const uint32_t i = *from;
+                            indices[indexCount++] = i + (i >= v0                                 ? self
+                                                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
+                                                         : i >= oldVertexStart[row - ny]         ? prevZ
+                                                                                                 : prevZY);
+                        }
                     }
                 }
                 // A meshed row after it looks its vertices up: give their edges the new indices.
@@ -355,11 +362,17 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     rowVertexStart[rowCount] = vertexCount;
     rowIndexStart[rowCount] = indexCount;
     if (indexCount == 0) return out.Clear();
-    out.positions.assign(positions, positions + vertexCount);
-    out.normals.assign(normals, normals + vertexCount);
-    out.indices.assign(indices, indices + indexCount);
-    out.rowVertexStart.assign(rowVertexStart, rowVertexStart + rowCount + 1);
-    out.rowIndexStart.assign(rowIndexStart, rowIndexStart + rowCount + 1);
+    // Only what follows the rows left in place goes over (all of it when none were).
+    const uint32_t firstVertex = rowVertexStart[inPlaceRows], firstIndex = rowIndexStart[inPlaceRows];
+    auto write = [](auto& to, const auto* from, size_t begin, size_t end) {
+        to.resize(end);
+        std::copy(from + begin, from + end, to.begin() + static_cast<std::ptrdiff_t>(begin));
+    };
+    write(out.positions, positions, firstVertex, vertexCount);
+    write(out.normals, normals, firstVertex, vertexCount);
+    write(out.indices, indices, firstIndex, indexCount);
+    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1);
+    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1);
 }
 
 }  // namespace
