@@ -26,8 +26,8 @@ public:
     // Meshes cells [c * 16, c * 16 + 16) on each axis into `out` (cleared first).
     static void Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out);
     // The mesh Mesh would make, byte for byte, for a chunk whose samples changed only where
-    // they reach cells lo..hi (chunk-local, inclusive: a sample feeds the cells around it
-    // and its neighbours' gradients). `out` holds the chunk's mesh from before the change;
+    // they reach cells lo..hi (chunk-local, inclusive, may reach past the chunk: a sample
+    // feeds the cells around it and its neighbours' gradients). `out` holds the chunk's mesh from before the change;
     // its rows of cells the change did not reach are copied instead of meshed again.
     static void Remesh(const DensityGrid& grid, ChunkCoord c, glm::ivec3 lo, glm::ivec3 hi, ChunkMesh& out);
 };

@@ -248,8 +248,7 @@ void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnc
         const ChunkCoord c = coordOf(idx);
         if (!lo) return ChunkMesher::Mesh(grid, c, meshes_[idx]);
         const glm::ivec3 base = glm::ivec3(c.x, c.y, c.z) * kChunkCells;
-        ChunkMesher::Remesh(grid, c, glm::max(*lo - base, glm::ivec3(0)), glm::min(*hi - base, glm::ivec3(kChunkCells - 1)),
-                            meshes_[idx]);
+        ChunkMesher::Remesh(grid, c, *lo - base, *hi - base, meshes_[idx]);
     };
     if (list.size() <= kParallelMeshChunks) {
         for (int idx : list) mesh(idx);
