@@ -328,20 +328,23 @@ TEST_P(VoxelPartialRemesh, GivesEveryChunkTheMeshAWholeRemeshGives) {
                kept.rowVertexStart == whole.rowVertexStart && kept.rowIndexStart == whole.rowIndexStart;
     };
     size_t checked = 0;
-    for (size_t i = 0; i < GetParam().steps.size(); ++i) {
-        const EditStep& e = GetParam().steps[i];
+    auto edit = [&](const EditStep& e, const std::string& what) {
         heard.clear();
         v.EditSphere(e.centre, math::identity, e.radius, 6, e.value, e.mode, 0);
-        EXPECT_FALSE(heard.empty()) << "step " << i;
+        EXPECT_FALSE(heard.empty()) << what;
         for (const ChunkCoord& c : heard) {
-            EXPECT_TRUE(matchesWholeMesh(c)) << "step " << i << ", chunk " << c.x << " " << c.y << " " << c.z;
+            EXPECT_TRUE(matchesWholeMesh(c)) << what << ", chunk " << c.x << " " << c.y << " " << c.z;
             ++checked;
         }
-    }
+    };
+    for (size_t i = 0; i < GetParam().steps.size(); ++i) edit(GetParam().steps[i], "step " + std::to_string(i));
+    // A regenerated body gets its kept meshes back, rows and all: the next edit keeps rows of those.
+    v.Regenerate();
+    edit(GetParam().steps.front(), "after regenerating");
     for (int z = 0; z < v.chunksPerAxis(); ++z)
         for (int y = 0; y < v.chunksPerAxis(); ++y)
             for (int x = 0; x < v.chunksPerAxis(); ++x) EXPECT_TRUE(matchesWholeMesh({x, y, z})) << x << " " << y << " " << z;
-    EXPECT_GE(checked, GetParam().steps.size());
+    EXPECT_GT(checked, GetParam().steps.size());
 }
 
 std::vector<EditStep> LaserBurn(Vector3 from, Vector3 to, int steps) {
