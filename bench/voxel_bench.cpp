@@ -86,7 +86,7 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
     world.Step(1 / 60.0f);
     PhysicsWorld& physics = world.Service<PhysicsWorld>();
     const std::vector<Vector3> points = SurfacePoints(spots, 10.0f);
-    std::vector<double> us;
+    std::vector<double> us, rayUs;
     size_t next = 0, hits = 0;
     for (auto _ : state) {
         if (next == points.size()) {
@@ -98,8 +98,11 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
         const Vector3 at = points[next++];
         const auto t0 = std::chrono::steady_clock::now();
         const VoxelEditResult r = volume->EditSphere(at, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
+        const auto t1 = std::chrono::steady_clock::now();
         hits += physics.Raycast(at * 1.5f, -at, 20.0f).has_value();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        const auto t2 = std::chrono::steady_clock::now();
+        us.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
+        rayUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         benchmark::DoNotOptimize(r);
         // As in play: a frame (physics step included) passes between two carves.
         state.PauseTiming();
@@ -108,6 +111,8 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
     }
     ReportTimes(state, us, budgetUs);
     state.counters["ray_hits"] = double(hits) / us.size();
+    std::sort(rayUs.begin(), rayUs.end());
+    state.counters["ray_median_us"] = rayUs[rayUs.size() / 2];
 }
 
 // Budgets: a live-body laser carve in 0.15 ms, a radius 5.1 one in 1 ms; the bare volume's

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -993,7 +994,40 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         best.normal = math::SafeNormalize(cb.normal);
         best.collider = cb.rec->collider;
     }
-    for (const btCollisionObject* o : cb.meshes) {
+    // Meshes nearest first, by where the ray enters their boxes: once a hit lies before the
+    // next box, the meshes beyond (the far side of a voxel body) are never walked, and a
+    // freshly carved chunk there never sorts its grid for nothing. Among meshes hit at the
+    // very same distance the one the broadphase reported first wins, as in reporting order.
+    struct Candidate {
+        float entry;
+        size_t order;
+        const btCollisionObject* object;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(cb.meshes.size());
+    for (size_t i = 0; i < cb.meshes.size(); ++i) {
+        const btBroadphaseProxy* proxy = cb.meshes[i]->getBroadphaseHandle();
+        float t0 = 0, t1 = reach;
+        for (int k = 0; k < 3 && t0 <= t1; ++k) {
+            const float lo = proxy->m_aabbMin[k], hi = proxy->m_aabbMax[k];
+            if (std::abs(dir[k]) < 1e-20f) {
+                if (origin[k] < lo || origin[k] > hi) t0 = t1 + 1;
+                continue;
+            }
+            float a = (lo - origin[k]) / dir[k], b = (hi - origin[k]) / dir[k];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+        }
+        // A box the ray misses by rounding still gets walked, last.
+        candidates.push_back({t0 <= t1 ? t0 : reach, i, cb.meshes[i]});
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.entry < b.entry || (a.entry == b.entry && a.order < b.order); });
+    size_t bestOrder = SIZE_MAX;  // of the mesh holding the best hit, if one does
+    for (const Candidate& candidate : candidates) {
+        if (found && candidate.entry > best.distance) break;
+        const btCollisionObject* o = candidate.object;
         ColliderRec* rec = ActorOf(o)->collider;
         if (!LayerIn(rec, mask)) continue;
         const btTransform inv = o->getWorldTransform().inverse();
@@ -1004,8 +1038,10 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         uint32_t tri;
         const float limit = found ? best.distance : reach;
         if (static_cast<const TriangleGridShape*>(o->getCollisionShape())->grid().Raycast(lo, ld, limit, t, n, tri) &&
-            (!found || t < best.distance)) {
+            (!found || t < best.distance ||
+             (t == best.distance && bestOrder != SIZE_MAX && candidate.order < bestOrder))) {
             found = true;
+            bestOrder = candidate.order;
             best.distance = t;
             best.point = origin + dir * t;
             best.normal = glm::normalize(FromBt(o->getWorldTransform().getBasis() * ToBt(n)));

@@ -139,6 +139,17 @@ void TriangleGrid::BuildCells() const {
         const int c = static_cast<int>((v - base) * inv);  // v >= base: truncation is floor
         return static_cast<uint16_t>(c < 0 ? 0 : c >= dim ? dim - 1 : c);
     };
+    // Most triangles are smaller than a cell and overlap one or two cells on each axis:
+    // those visit the corners of a 2 x 2 x 2 block their range picks, in one short loop,
+    // instead of three nested ones. Bigger ones loop over their whole range.
+    const size_t sy = static_cast<size_t>(nx), sz = static_cast<size_t>(nx) * ny;
+    const size_t cornerOffset[8] = {0, 1, sy, sy + 1, sz, sz + 1, sz + sy, sz + sy + 1};
+    // Bit k of the result: the range spans two cells on axis k; -1 when it spans more.
+    auto block = [](const Range& r) {
+        const int ex = r.r1[0] - r.r0[0], ey = r.r1[1] - r.r0[1], ez = r.r1[2] - r.r0[2];
+        return (ex | ey | ez) > 1 ? -1 : ex | ey << 1 | ez << 2;
+    };
+    auto blockBase = [&](const Range& r) { return r.r0[2] * sz + r.r0[1] * sy + r.r0[0]; };
     for (size_t t = 0; t < n; ++t) {
         const Vector3& a = vertices_[triangles_[3 * t]];
         const Vector3& b = vertices_[triangles_[3 * t + 1]];
@@ -148,6 +159,14 @@ void TriangleGrid::BuildCells() const {
         r.r0[0] = toCell(tlo.x, o.x, nx), r.r1[0] = toCell(thi.x, o.x, nx);
         r.r0[1] = toCell(tlo.y, o.y, ny), r.r1[1] = toCell(thi.y, o.y, ny);
         r.r0[2] = toCell(tlo.z, o.z, nz), r.r1[2] = toCell(thi.z, o.z, nz);
+        if (const int p = block(r); p >= 0) {
+            const size_t base = blockBase(r);
+            for (int k = p;; k = (k - 1) & p) {  // every subset of p: the block's cells
+                ++count[base + cornerOffset[k]];
+                if (k == 0) break;
+            }
+            continue;
+        }
         for (int z = r.r0[2]; z <= r.r1[2]; ++z)
             for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
                 const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
@@ -162,6 +181,14 @@ void TriangleGrid::BuildCells() const {
     uint32_t* next = fill.data();
     for (size_t t = 0; t < n; ++t) {
         const Range& r = ranges[t];
+        if (const int p = block(r); p >= 0) {
+            const size_t base = blockBase(r);
+            for (int k = p;; k = (k - 1) & p) {
+                items[next[base + cornerOffset[k]]++] = static_cast<uint32_t>(t);
+                if (k == 0) break;
+            }
+            continue;
+        }
         for (int z = r.r0[2]; z <= r.r1[2]; ++z)
             for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
                 const size_t row = (static_cast<size_t>(z) * ny + y) * nx;

@@ -20,6 +20,10 @@ struct ChunkMesh {
     std::vector<Vector3> positions;
     std::vector<Vector3> normals;   // unit, pointing out of the solid
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    // Where each row of cells (y fastest, then z) starts in `positions` and `indices`, and one
+    // more entry for the end: a re-mesh after a small edit keeps the rows it did not reach.
+    std::vector<uint32_t> rowVertexStart;
+    std::vector<uint32_t> rowIndexStart;
 
     bool empty() const { return indices.empty(); }
     size_t triangleCount() const { return indices.size() / 3; }
@@ -27,6 +31,8 @@ struct ChunkMesh {
         positions.clear();
         normals.clear();
         indices.clear();
+        rowVertexStart.clear();
+        rowIndexStart.clear();
     }
 };
 

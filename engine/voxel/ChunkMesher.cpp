@@ -23,6 +23,9 @@ struct Scratch {
     // The chunk's samples and their neighbours, copied once so the gradients read L1.
     float d[kB][kB][kB];
     uint32_t rows[kS][kS];  // [z][y] bit x: sample is solid
+    // Where each row of cells starts in the mesh being written, one more at the end.
+    uint32_t rowVertexStart[kS * kS];
+    uint32_t rowIndexStart[kS * kS];
     // The vertex on each edge of two sample layers: cells of layer z use the edges of
     // layers z and z + 1 only, so layer z + 2 reuses layer z's slots. Small enough for L1.
     struct Slot {
@@ -91,24 +94,59 @@ Scratch& LocalScratch() {
     return scratch;
 }
 
-}  // namespace
+// Rows of cells (chunk-local, inclusive) meshed afresh; every other row is taken from the
+// chunk's previous mesh. Inside them only the changed cells work their vertices out.
+struct RowBox {
+    int y0, y1, z0, z1;
+    glm::ivec3 changedLo, changedHi;  // the cells whose vertices may have changed
+    bool Holds(int y, int z) const { return y >= y0 && y <= y1 && z >= z0 && z <= z1; }
+};
 
-void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
-    out.Clear();
+// True when the cell at (x, y) of cell layer z is the first in meshing order to use `e`:
+// the mesh gives the edge's vertex its index there. Every cell that holds an edge the
+// surface crosses uses it, so the first cell holding it is the one that makes it.
+bool MakesVertex(const CellCases::Edge& e, int x, int y, int z) {
+    const bool firstX = e.dx || x == 0, firstY = e.dy || y == 0, firstZ = e.dz || z == 0;
+    return e.axis == 0 ? firstY && firstZ : e.axis == 1 ? firstX && firstZ : firstX && firstY;
+}
+
+// Meshes chunk `c` into `out`. With `old` (the chunk's mesh before a change that reached
+// only the rows in `box`), the rows outside the box are copied from it with their vertex
+// indices moved, instead of meshed; `old` may be `out` itself.
+void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowBox box, ChunkMesh& out) {
     const int S = grid.samplesPerAxis;
-    const int bx = c.x * kCells, by = c.y * kCells, bz = c.z * kCells;
-    const int nx = std::min(kCells, S - 1 - bx), ny = std::min(kCells, S - 1 - by), nz = std::min(kCells, S - 1 - bz);
-    if (nx <= 0 || ny <= 0 || nz <= 0) return;
+    const int bx = c.x * ChunkMesher::kCells, by = c.y * ChunkMesher::kCells, bz = c.z * ChunkMesher::kCells;
+    const int nx = std::min(ChunkMesher::kCells, S - 1 - bx), ny = std::min(ChunkMesher::kCells, S - 1 - by),
+              nz = std::min(ChunkMesher::kCells, S - 1 - bz);
+    if (nx <= 0 || ny <= 0 || nz <= 0) return out.Clear();
     const float iso = grid.isoLevel;
+    const size_t rowCount = static_cast<size_t>(ny) * nz;
+    // The previous mesh's rows; a mesh without surface has every row empty.
+    static const uint32_t kNoRows[kS * kS + 1] = {};
+    const uint32_t* oldVertexStart = kNoRows;
+    const uint32_t* oldIndexStart = kNoRows;
+    if (old && !old->empty()) {
+        if (old->rowVertexStart.size() == rowCount + 1 && old->rowIndexStart.size() == rowCount + 1 &&
+            old->rowVertexStart.back() == old->positions.size() && old->rowIndexStart.back() == old->indices.size()) {
+            oldVertexStart = old->rowVertexStart.data();
+            oldIndexStart = old->rowIndexStart.data();
+        } else {
+            old = nullptr;  // not laid out in rows: mesh every row
+        }
+    }
 
     Scratch& sc = LocalScratch();
+    // Sample rows whose signs are needed (the meshed rows and the rows just before them,
+    // whose vertex slots are replayed), and the samples their vertices read, with margin.
+    const int sy0 = old ? std::max(0, box.y0 - 1) : 0, sy1 = old ? std::min(ny, box.y1 + 1) : ny;
+    const int sz0 = old ? std::max(0, box.z0 - 1) : 0, sz1 = old ? std::min(nz, box.z1 + 1) : nz;
     // Outside the grid the nearest sample stands in: gradients at the volume's faces
     // become one-sided, and no chunk border depends on them.
     // Along x the samples inside the grid are one run; the clamped ones repeat its ends.
     const int i0 = std::max(0, 1 - bx), i1 = std::min(kB, S + 1 - bx);  // [i0, i1) inside
-    for (int z = 0; z < kB; ++z) {
+    for (int z = sz0; z <= sz1 + 2; ++z) {
         const int gz = std::clamp(bz + z - 1, 0, S - 1);
-        for (int y = 0; y < kB; ++y) {
+        for (int y = sy0; y <= sy1 + 2; ++y) {
             const int gy = std::clamp(by + y - 1, 0, S - 1);
             const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
             float* dst = sc.d[z][y];
@@ -123,8 +161,8 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     }
     uint32_t any = 0, all = kFullRow;
     const uint32_t rowMask = (1u << (nx + 1)) - 1;
-    for (int z = 0; z <= nz; ++z)
-        for (int y = 0; y <= ny; ++y) {
+    for (int z = sz0; z <= sz1; ++z)
+        for (int y = sy0; y <= sy1; ++y) {
             const float* row = &sc.d[z + 1][y + 1][1];
             const __m128 isoV = _mm_set1_ps(iso);
             uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
@@ -137,7 +175,8 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
             any |= bits;
             all &= bits | ~rowMask;
         }
-    if (any == 0 || (all & rowMask) == rowMask) return;
+    // A chunk all one side of the surface has none (known only when every row was looked at).
+    if (!old && (any == 0 || (all & rowMask) == rowMask)) return out.Clear();
 
     if (sc.stamp > UINT32_MAX - 2 * (kS + 1)) {
         for (auto& layer : sc.vertexOfEdge)
@@ -154,7 +193,7 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
     Vector3* const normals = sc.normals.get();
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
-    size_t indexCount = 0;
+    uint32_t indexCount = 0;
     auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
         Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
         const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
@@ -179,33 +218,176 @@ void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
         normals[vertexCount] = n;
         return vertexCount++;
     };
+    // The same for a cell the change did not reach: a vertex it makes is the old mesh's
+    // vertex at `from`, the next one in the order the old row made them.
+    auto keptVertex = [&](int x, int y, int z, int axis, uint32_t& from) -> uint32_t {
+        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
+        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
+        if (slot.stamp == layerStamp) return slot.index;
+        slot.stamp = layerStamp;
+        slot.index = vertexCount;
+        positions[vertexCount] = old->positions[from];
+        normals[vertexCount] = old->normals[from];
+        ++from;
+        return vertexCount++;
+    };
+    // Cells of the row at (y, z) whose corners are not all on one side of the surface.
+    auto mixedCells = [&](int y, int z, uint32_t& r0, uint32_t& r1, uint32_t& r2, uint32_t& r3) -> uint32_t {
+        r0 = sc.rows[z][y], r1 = sc.rows[z][y + 1], r2 = sc.rows[z + 1][y], r3 = sc.rows[z + 1][y + 1];
+        if ((r0 | r1 | r2 | r3) == 0) return 0;
+        if ((r0 & r1 & r2 & r3 & rowMask) == rowMask) return 0;
+        // A cell is all solid when both its x samples are solid in all four rows, all
+        // empty when they are empty in all four: only the other cells are visited.
+        const uint32_t allSolid = r0 & r1 & r2 & r3, allEmpty = ~(r0 | r1 | r2 | r3);
+        return ~((allSolid & (allSolid >> 1)) | (allEmpty & (allEmpty >> 1))) & ((1u << nx) - 1);
+    };
+    auto caseOf = [](int x, uint32_t r0, uint32_t r1, uint32_t r2, uint32_t r3) {
+        return ((r0 >> x) & 3) | (((r1 >> x) & 3) << 2) | (((r2 >> x) & 3) << 4) | (((r3 >> x) & 3) << 6);
+    };
 
+    uint32_t* const rowVertexStart = sc.rowVertexStart;
+    uint32_t* const rowIndexStart = sc.rowIndexStart;
+    // Re-meshing in place, the rows before the first meshed one stay where they are in `out`,
+    // unmoved: they are neither copied here nor back.
+    const int inPlaceRows = old == &out && oldVertexStart != kNoRows ? box.z0 * ny + box.y0 : 0;
+    // Copied rows follow one another in both meshes: their vertices go over in one run.
+    struct {
+        uint32_t from, to, count;
+    } keptRun{0, 0, 0};
+    auto copyKeptRun = [&] {
+        if (keptRun.count == 0) return;
+        std::copy_n(old->positions.data() + keptRun.from, keptRun.count, positions + keptRun.to);
+        std::copy_n(old->normals.data() + keptRun.from, keptRun.count, normals + keptRun.to);
+        keptRun.count = 0;
+    };
     for (int z = 0; z < nz; ++z)
         for (int y = 0; y < ny; ++y) {
-            const uint32_t r0 = sc.rows[z][y], r1 = sc.rows[z][y + 1];
-            const uint32_t r2 = sc.rows[z + 1][y], r3 = sc.rows[z + 1][y + 1];
-            if ((r0 | r1 | r2 | r3) == 0) continue;
-            if ((r0 & r1 & r2 & r3 & rowMask) == rowMask) continue;
-            // A cell is all solid when both its x samples are solid in all four rows, all
-            // empty when they are empty in all four: only the other cells are visited.
-            const uint32_t allSolid = r0 & r1 & r2 & r3, allEmpty = ~(r0 | r1 | r2 | r3);
-            uint32_t mixed = ~((allSolid & (allSolid >> 1)) | (allEmpty & (allEmpty >> 1))) & ((1u << nx) - 1);
-            while (mixed) {
-                const int x = std::countr_zero(mixed);
-                mixed &= mixed - 1;
-                const int cs = ((r0 >> x) & 3) | (((r1 >> x) & 3) << 2) | (((r2 >> x) & 3) << 4) | (((r3 >> x) & 3) << 6);
-                const CellCases::Case& cell = cases.cases[cs];
+            const int row = z * ny + y;
+            rowVertexStart[row] = vertexCount;
+            rowIndexStart[row] = indexCount;
+            uint32_t r0, r1, r2, r3;
+            if (old && !box.Holds(y, z)) {
+                // Untouched: the row's vertices are the old ones, made in the same order; its
+                // triangles use those and the vertices of the three rows before it.
+                const uint32_t v0 = oldVertexStart[row], v1 = oldVertexStart[row + 1];
+                vertexCount += v1 - v0;
+                if (row < inPlaceRows) {
+                    indexCount += oldIndexStart[row + 1] - oldIndexStart[row];
+                } else {
+                    if (keptRun.count == 0) keptRun = {v0, vertexCount - (v1 - v0), 0};
+                    keptRun.count += v1 - v0;
+                    const uint32_t* from = old->indices.data() + oldIndexStart[row];
+                    const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
+                    auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
+                    const uint32_t self = shift(row);
+                    const uint32_t prevY = y > 0 ? shift(row - 1) : self;
+                    const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
+                    const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
+                    if (prevY == self && prevZ == self && prevZY == self) {
+                        for (; from != end; ++from) indices[indexCount++] = *from + self;
+                    } else {
+                        for (; from != end; ++from) {
+                            const uint32_t i = *from;
+                            indices[indexCount++] = i + (i >= v0                                 ? self
+                                                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
+                                                         : i >= oldVertexStart[row - ny]         ? prevZ
+                                                                                                 : prevZY);
+                        }
+                    }
+                }
+                // A meshed row after it looks its vertices up: give their edges the new indices.
+                if (z >= box.z0 - 1 && z <= box.z1 && y >= box.y0 - 1 && y <= box.y1) {
+                    uint32_t next = rowVertexStart[row];
+                    for (uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3); mixed; mixed &= mixed - 1) {
+                        const int x = std::countr_zero(mixed);
+                        const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
+                        for (int i = 0; i < cell.edgeCount; ++i) {
+                            const CellCases::Edge& e = cell.edges[i];
+                            if (!MakesVertex(e, x, y, z)) continue;
+                            Scratch::Slot& slot = sc.vertexOfEdge[(z + e.dz) & 1][y + e.dy][x + e.dx][e.axis];
+                            slot.stamp = stamp + static_cast<uint32_t>(z + e.dz);
+                            slot.index = next++;
+                        }
+                    }
+                }
+                continue;
+            }
+            copyKeptRun();
+            const uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3);
+            if (!old) {
+                for (uint32_t m = mixed; m; m &= m - 1) {
+                    const int x = std::countr_zero(m);
+                    const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
+                    uint32_t at[12];
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                    }
+                    for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                }
+                continue;
+            }
+            // Cells before the changed ones make the old row's first vertices, in order; cells
+            // after them its last ones, as many as they make.
+            const bool rowChanged = y >= box.changedLo.y && y <= box.changedHi.y && z >= box.changedLo.z &&
+                                    z <= box.changedHi.z;
+            const int changedLo = rowChanged ? box.changedLo.x : nx, changedHi = rowChanged ? box.changedHi.x : nx - 1;
+            uint32_t fromStart = oldVertexStart[row], fromEnd = oldVertexStart[row + 1];
+            const uint32_t after = mixed & ~((2u << changedHi) - 1);
+            for (uint32_t m = after; m; m &= m - 1) {
+                const int x = std::countr_zero(m);
+                const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
+                for (int i = 0; i < cell.edgeCount; ++i) fromEnd -= MakesVertex(cell.edges[i], x, y, z);
+            }
+            for (uint32_t m = mixed; m; m &= m - 1) {
+                const int x = std::countr_zero(m);
+                const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
-                for (int i = 0; i < cell.edgeCount; ++i) {
-                    const CellCases::Edge& e = cell.edges[i];
-                    at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                if (x >= changedLo && x <= changedHi) {
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
+                    }
+                } else {
+                    uint32_t& from = x < changedLo ? fromStart : fromEnd;
+                    for (int i = 0; i < cell.edgeCount; ++i) {
+                        const CellCases::Edge& e = cell.edges[i];
+                        at[i] = keptVertex(x + e.dx, y + e.dy, z + e.dz, e.axis, from);
+                    }
                 }
                 for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
         }
-    out.positions.assign(positions, positions + vertexCount);
-    out.normals.assign(normals, normals + vertexCount);
-    out.indices.assign(indices, indices + indexCount);
+    copyKeptRun();
+    rowVertexStart[rowCount] = vertexCount;
+    rowIndexStart[rowCount] = indexCount;
+    if (indexCount == 0) return out.Clear();
+    // Only what follows the rows left in place goes over (all of it when none were).
+    const uint32_t firstVertex = rowVertexStart[inPlaceRows], firstIndex = rowIndexStart[inPlaceRows];
+    auto write = [](auto& to, const auto* from, size_t begin, size_t end) {
+        to.resize(end);
+        std::copy(from + begin, from + end, to.begin() + static_cast<std::ptrdiff_t>(begin));
+    };
+    write(out.positions, positions, firstVertex, vertexCount);
+    write(out.normals, normals, firstVertex, vertexCount);
+    write(out.indices, indices, firstIndex, indexCount);
+    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1);
+    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1);
+}
+
+}  // namespace
+
+void ChunkMesher::Mesh(const DensityGrid& grid, ChunkCoord c, ChunkMesh& out) {
+    MeshChunk(grid, c, nullptr, RowBox{0, kCells - 1, 0, kCells - 1, glm::ivec3(0), glm::ivec3(kCells - 1)}, out);
+}
+
+void ChunkMesher::Remesh(const DensityGrid& grid, ChunkCoord c, glm::ivec3 lo, glm::ivec3 hi, ChunkMesh& out) {
+    // The rows just after a changed one are meshed too: they use its vertices, whose order
+    // may have changed, and once meshed their own vertices keep their old order.
+    // Only the changed cells work their vertices out; the others' are the old ones.
+    lo = glm::max(lo, glm::ivec3(0));
+    hi = glm::min(hi, glm::ivec3(kCells - 1));
+    MeshChunk(grid, c, &out, RowBox{lo.y, hi.y + 1, lo.z, hi.z + 1, lo, hi}, out);
 }
 
 }  // namespace engine

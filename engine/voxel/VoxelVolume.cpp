@@ -232,24 +232,31 @@ int VoxelVolume::RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUncha
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y)
             for (int x = c0.x; x <= c1.x; ++x) list.push_back(static_cast<int>(ChunkIndex({x, y, z})));
-    RemeshChunks(list, notifyEmptyUnchanged);
+    RemeshChunks(list, notifyEmptyUnchanged, &lo, &hi);
     return static_cast<int>(list.size());
 }
 
-void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnchanged) {
+void VoxelVolume::RemeshChunks(const std::vector<int>& list, bool notifyEmptyUnchanged, const glm::ivec3* lo,
+                               const glm::ivec3* hi) {
     if (list.empty()) return;
     std::vector<uint8_t> wasEmpty(list.size());
     for (size_t i = 0; i < list.size(); ++i) wasEmpty[i] = meshes_[list[i]].empty();
     DensityGrid grid{density_.data(), samples_, voxelSize_, Vector3(-halfExtent()), kIsoLevel};
     auto coordOf = [&](int idx) { return CoordOf(static_cast<size_t>(idx)); };
+    // With the changed cells known, each chunk keeps the rows of its mesh they miss.
+    auto mesh = [&](int idx) {
+        const ChunkCoord c = coordOf(idx);
+        if (!lo) return ChunkMesher::Mesh(grid, c, meshes_[idx]);
+        const glm::ivec3 base = glm::ivec3(c.x, c.y, c.z) * kChunkCells;
+        ChunkMesher::Remesh(grid, c, *lo - base, *hi - base, meshes_[idx]);
+    };
     if (list.size() <= kParallelMeshChunks) {
-        for (int idx : list) ChunkMesher::Mesh(grid, coordOf(idx), meshes_[idx]);
+        for (int idx : list) mesh(idx);
     } else {
         tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size(), 1), [&](const tbb::blocked_range<size_t>& r) {
             for (size_t i = r.begin(); i < r.end(); ++i) {
-                const ChunkCoord c = coordOf(list[i]);
-                ChunkMesher::Mesh(grid, c, meshes_[list[i]]);
-                for (auto& [id, worker] : chunkWorkers_) worker(c, meshes_[list[i]]);
+                mesh(list[i]);
+                for (auto& [id, worker] : chunkWorkers_) worker(coordOf(list[i]), meshes_[list[i]]);
             }
         });
     }
@@ -374,6 +381,8 @@ void VoxelVolume::RestorePristine() {
         mesh.positions.assign(kept.positions.begin(), kept.positions.end());
         mesh.normals.assign(kept.normals.begin(), kept.normals.end());
         mesh.indices.assign(kept.indices.begin(), kept.indices.end());
+        mesh.rowVertexStart.assign(kept.rowVertexStart.begin(), kept.rowVertexStart.end());
+        mesh.rowIndexStart.assign(kept.rowIndexStart.begin(), kept.rowIndexStart.end());
         updates_.push_back({CoordOf(idx), &mesh});
     }
     std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 0);

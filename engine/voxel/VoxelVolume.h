@@ -9,8 +9,9 @@
 //   body->Regenerate();                                          // every chunk is handed over
 //   body->EditSphere(hit, math::identity, 1.1f, 6, 15, VoxelEditMode::Set, 0);
 //
-// An edit re-meshes only the chunks whose samples (or gradients) it changed, on worker
-// threads, and hands each new mesh to every listener on the calling thread before it
+// An edit re-meshes only the chunks whose samples (or gradients) it changed, and in each
+// only the rows of cells it reached (the other rows are kept), on worker threads when
+// there are many, and hands each new mesh to every listener on the calling thread before it
 // returns, so a collider fed by a listener already has the hole on the next ray. Listeners
 // get meshes in chunk order; an empty mesh means the chunk lost its surface.
 // Not thread-safe: edit, generate and reset from one thread (the main thread).
@@ -152,7 +153,10 @@ private:
     float LocalScale() const;
     // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify.
     int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged);
-    void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll);
+    // With lo..hi (the cells the samples' change reached), rows of each chunk's mesh outside
+    // them are kept; without, the chunks are meshed whole.
+    void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll, const glm::ivec3* lo = nullptr,
+                      const glm::ivec3* hi = nullptr);
     // Hands updates_ to the listeners.
     void Notify();
     template <class F>

@@ -268,6 +268,53 @@ TEST_F(PhysicsQuery, RebuiltMeshColliderIsHitByTheVeryNextRay) {
     EXPECT_FALSE(physics->Raycast({3.3f, 10, -4.1f}, {0, -1, 0}, 100, core));
 }
 
+// Mesh colliders are walked nearest box first and the walk stops at a hit before the next
+// box: the nearest hit must win whatever order the meshes were made in, also over a mesh
+// whose box the ray enters first but whose triangles lie beyond.
+TEST_F(PhysicsQuery, ARayThroughManyMeshesHitsTheNearest) {
+    const int core = Layers::NameToLayer("core planet");
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    auto meshObject = [&](const char* name) {
+        GameObject* g = world.CreateGameObject(name);
+        g->layer = core;
+        EXPECT_TRUE(g->AddComponent<MeshCollider>()->SetMesh(v, idx));
+        return g;
+    };
+    Plane(8, 10, -3, v, idx);
+    meshObject("low");
+    // A tall sliver beside the ray (its box holds the ray's start) and a small floor below.
+    v = {{4, -5, -1}, {4, 9, 0}, {4, -5, 1}, {-1, -4, -1}, {1, -4, -1}, {0, -4, 1}};
+    idx = {0, 1, 2, 3, 5, 4};
+    GameObject* deep = meshObject("deep");
+    Plane(8, 10, 2, v, idx);
+    GameObject* high = meshObject("high");
+    Plane(8, 10, 0, v, idx);
+    GameObject* middle = meshObject("middle");
+    GameObject* lid = Box("lid", {0.3f, 5, 0.2f}, {1, 1, 1}, debris);
+    const LayerMask coreOnly = Layers::GetMask({"core planet"});
+    struct Case {
+        const char* what;
+        Vector3 origin, dir;
+        LayerMask mask;
+        GameObject* expected;
+        float y;
+    };
+    const Case cases[] = {
+        {"nearest of the meshes", {0.3f, 10, 0.2f}, {0, -1, 0}, coreOnly, high, 2},
+        {"a box before the meshes", {0.3f, 10, 0.2f}, {0, -1, 0}, kAllLayers, lid, 5.5f},
+        {"from between the meshes", {0.3f, 1, 0.2f}, {0, -1, 0}, coreOnly, middle, 0},
+        {"up from below them all", {0.1f, -4.5f, 0.1f}, {0, 1, 0}, coreOnly, deep, -4},
+        {"slanted past the lid", {-3, 10, -3}, {0.2f, -1, 0.1f}, kAllLayers, high, 2},
+    };
+    for (const Case& c : cases) {
+        auto hit = physics->Raycast(c.origin, c.dir, 100, c.mask);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->collider->gameObject(), c.expected) << c.what;
+        EXPECT_NEAR(hit->point.y, c.y, 1e-4f) << c.what;
+    }
+}
+
 TEST_F(PhysicsQuery, BadMeshesAreRefusedAndTheOldOneStays) {
     GameObject* chunk = world.CreateGameObject("chunk");
     auto* mesh = chunk->AddComponent<MeshCollider>();

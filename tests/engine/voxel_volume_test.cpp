@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/core/World.h"
+#include "engine/voxel/ChunkMesher.h"
 #include "engine/voxel/MarchingCubesTable.h"
 #include "engine/voxel/VoxelVolume.h"
 
@@ -248,6 +249,19 @@ TEST(MarchingCubesTable, MixedCellsAndOnlyMixedCellsHaveTriangles) {
     EXPECT_EQ(table[0x0f].triangleCount, 2);  // a flat quad between the z layers
 }
 
+// A re-mesh that keeps rows relies on it: the first cell holding an edge the surface crosses
+// is the one that makes its vertex, because every cell holding that edge uses it.
+TEST(MarchingCubesTable, EveryCaseUsesExactlyTheEdgesTheSurfaceCrosses) {
+    const MarchingCubesTable& table = MarchingCubesTable::Get();
+    for (int c = 0; c < 256; ++c) {
+        std::set<int> crossed, used;
+        for (int e = 0; e < 12; ++e)
+            if (((c >> table.edgeCorners[e][0]) & 1) != ((c >> table.edgeCorners[e][1]) & 1)) crossed.insert(e);
+        for (int i = 0; i < table[c].triangleCount * 3; ++i) used.insert(table[c].edges[i]);
+        EXPECT_EQ(used, crossed) << "case " << c;
+    }
+}
+
 TEST(VoxelVolume, TrianglesAndNormalsFaceOutOfTheSolid) {
     Planet p;
     size_t vertices = 0, outward = 0, triangles = 0, agreeing = 0;
@@ -282,6 +296,83 @@ TEST(VoxelVolume, OnlyChunksTheEditReachesAreRemeshed) {
         EXPECT_LT(glm::distance(nearest, hit), 1.1f + 3 * p.volume.voxelSize());
     }
 }
+
+// An edit re-meshes only the rows of cells it reached and keeps the others: every chunk
+// must still come out exactly as meshing it whole from the edited samples would.
+struct EditStep {
+    Vector3 centre;
+    float radius;
+    float value;
+    VoxelEditMode mode;
+};
+
+struct EditSequence {
+    const char* name;
+    std::vector<EditStep> steps;
+};
+
+class VoxelPartialRemesh : public testing::TestWithParam<EditSequence> {};
+
+TEST_P(VoxelPartialRemesh, GivesEveryChunkTheMeshAWholeRemeshGives) {
+    Planet p;
+    VoxelVolume& v = p.volume;
+    std::vector<ChunkCoord> heard;
+    v.AddMeshListener([&](ChunkCoord c, const ChunkMesh&) { heard.push_back(c); });
+    auto matchesWholeMesh = [&](ChunkCoord c) {
+        const DensityGrid grid{v.densities().data(), v.samplesPerAxis(), v.voxelSize(), Vector3(-v.halfExtent()),
+                               VoxelVolume::kIsoLevel};
+        ChunkMesh whole;
+        ChunkMesher::Mesh(grid, c, whole);
+        const ChunkMesh& kept = v.chunkMesh(c);
+        return kept.positions == whole.positions && kept.normals == whole.normals && kept.indices == whole.indices &&
+               kept.rowVertexStart == whole.rowVertexStart && kept.rowIndexStart == whole.rowIndexStart;
+    };
+    size_t checked = 0;
+    auto edit = [&](const EditStep& e, const std::string& what) {
+        heard.clear();
+        v.EditSphere(e.centre, math::identity, e.radius, 6, e.value, e.mode, 0);
+        EXPECT_FALSE(heard.empty()) << what;
+        for (const ChunkCoord& c : heard) {
+            EXPECT_TRUE(matchesWholeMesh(c)) << what << ", chunk " << c.x << " " << c.y << " " << c.z;
+            ++checked;
+        }
+    };
+    for (size_t i = 0; i < GetParam().steps.size(); ++i) edit(GetParam().steps[i], "step " + std::to_string(i));
+    // A regenerated body gets its kept meshes back, rows and all: the next edit keeps rows of those.
+    v.Regenerate();
+    edit(GetParam().steps.front(), "after regenerating");
+    for (int z = 0; z < v.chunksPerAxis(); ++z)
+        for (int y = 0; y < v.chunksPerAxis(); ++y)
+            for (int x = 0; x < v.chunksPerAxis(); ++x) EXPECT_TRUE(matchesWholeMesh({x, y, z})) << x << " " << y << " " << z;
+    EXPECT_GT(checked, GetParam().steps.size());
+}
+
+std::vector<EditStep> LaserBurn(Vector3 from, Vector3 to, int steps) {
+    std::vector<EditStep> out;
+    for (int i = 0; i < steps; ++i)
+        out.push_back({glm::mix(from, to, float(i) / float(steps - 1)), 1.1f, 15, VoxelEditMode::Set});
+    return out;
+}
+
+// Chunk borders lie at multiples of 3.2 units from -11.2: at -1.6, 1.6, 4.8 and 8.
+INSTANTIATE_TEST_SUITE_P(
+    Edits, VoxelPartialRemesh,
+    testing::Values(
+        EditSequence{"LaserInsideOneChunk", {{{0.1f, 0.2f, 10.0f}, 1.1f, 15, VoxelEditMode::Set}}},
+        EditSequence{"LaserOnAChunkCorner", {{{1.6f, 1.6f, 9.74f}, 1.1f, 15, VoxelEditMode::Set}}},
+        EditSequence{"LaserBurnAcrossChunkBorders", LaserBurn({-2.5f, 4.0f, 8.9f}, {2.5f, 5.5f, 8.0f}, 14)},
+        EditSequence{"DeepCarvesInOnePlace", LaserBurn({0.3f, 8.0f, 5.0f}, {0.2f, 6.0f, 3.4f}, 8)},
+        EditSequence{"BlackHoleSized", {{{0, 1.0f, 9.0f}, 5.1f, 15, VoxelEditMode::Set}, {{0, 1.0f, 8.0f}, 5.3f, 15, VoxelEditMode::Set}}},
+        EditSequence{"RockAddedWhereThereWasNone",
+                     {{{8.6f, 8.4f, 8.5f}, 1.4f, 15, VoxelEditMode::Additive},
+                      {{9.4f, 8.2f, 8.1f}, 1.0f, 15, VoxelEditMode::Additive},
+                      {{8.6f, 8.4f, 8.5f}, 2.5f, 15, VoxelEditMode::Set}}},
+        // Rock set against the volume's face: its rows there are clamped at the border.
+        EditSequence{"AtTheVolumesFace", {{{0.5f, 0.4f, 11.0f}, 1.8f, 0, VoxelEditMode::Set}}},
+        EditSequence{"RoughThenSmooth",
+                     {{{-4.8f, 7.0f, 4.8f}, 2.5f, 12, VoxelEditMode::Rough}, {{-4.8f, 7.0f, 4.8f}, 2.5f, 15, VoxelEditMode::Smooth},
+                      {{-4.6f, 7.2f, 4.9f}, 1.1f, 10, VoxelEditMode::Subtractive}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoxelVolume, ARayThroughAFreshCraterLandsDeeper) {
     Planet p;
