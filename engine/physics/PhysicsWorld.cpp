@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -27,6 +28,8 @@ constexpr int kMaskStaticTrigger = kGroupDynamic | kGroupKinematic | kGroupBodyT
 constexpr int kSolidGroups = kGroupDynamic | kGroupKinematic | kGroupStatic;
 // A contact point this close (or one that carried an impulse) counts as touching.
 constexpr float kTouchDistance = 0.005f;
+// A settled body stays in touch with a moving one while a point between them is this close.
+constexpr float kHoldReach = 2 * kTouchDistance;
 constexpr float kMaxRayLength = 1.0e5f;
 
 Actor* ActorOf(const btCollisionObject* o) { return static_cast<Actor*>(o->getUserPointer()); }
@@ -242,21 +245,60 @@ struct PhysicsWorld::Impl {
         b.settled = true;
     }
 
-    // After a step: wake settled bodies that something moving touches, then settle the bodies
-    // that have stayed put, or slower than the sleep velocities, for long enough.
+    // An awake body that the solver moves (not settled, not kinematic), or null.
+    static BodyRec* MovingBody(const btCollisionObject* o) {
+        Actor* a = ActorOf(o);
+        if (!a || a->kind != Actor::Kind::Body) return nullptr;
+        auto* b = static_cast<BodyRec*>(a);
+        return !b->settled && !b->kinematic && b->rigid->isActive() ? b : nullptr;
+    }
+
+    static btScalar NearestPoint(const btPersistentManifold& m) {
+        btScalar d = BT_LARGE_FLOAT;
+        for (int p = 0; p < m.getNumContacts(); ++p) d = std::min(d, m.getContactPoint(p).getDistance());
+        return d;
+    }
+
+    // After a step: wake settled bodies that something moving touches, and held ones that a
+    // moving body they touched has left; then settle the bodies that have stayed put, or
+    // slower than the sleep velocities, for long enough. (Rubble that came to rest by itself
+    // is not let go that way: in a pile some neighbour always shifts, and the pile would
+    // never sleep.)
     void UpdateSettling(float dt) {
         const PhysicsSettings& s = settings;
         if (!(s.settleTime > 0)) return;
+        heldNow.clear();
         const int n = dispatcher.getNumManifolds();
         for (int i = 0; i < n; ++i) {
             const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             if (m->getNumContacts() == 0) continue;
             BodyRec* s0 = SettledBody(m->getBody0());
             BodyRec* s1 = SettledBody(m->getBody1());
-            if (!s0 == !s1 || !Touches(*m)) continue;
-            if (s0 && !s1 && Disturbs(m->getBody1(), s)) Wake(*s0);
-            if (s1 && !s0 && Disturbs(m->getBody0(), s)) Wake(*s1);
+            if (!s0 == !s1) continue;
+            BodyRec* held = s0 ? s0 : s1;
+            const btCollisionObject* other = s0 ? m->getBody1() : m->getBody0();
+            const btScalar nearest = NearestPoint(*m);
+            if (nearest <= kTouchDistance && Disturbs(other, s)) {
+                Wake(*held);
+                continue;
+            }
+            BodyRec* mover = MovingBody(other);
+            if (!held->held || !mover || nearest > kHoldReach) continue;
+            const HeldTouch t{held->body->GetId(), mover->body->GetId()};
+            // In touch from a point within the touch distance on, until none is within reach.
+            if (nearest <= kTouchDistance || std::binary_search(heldTouch.begin(), heldTouch.end(), t)) heldNow.push_back(t);
         }
+        // A body it rested on or leaned against moved off without hitting it (fell away, slid
+        // out from under it): a held body must not hang in the air.
+        std::sort(heldNow.begin(), heldNow.end());
+        heldNow.erase(std::unique(heldNow.begin(), heldNow.end()), heldNow.end());
+        for (const HeldTouch& t : heldTouch) {
+            if (std::binary_search(heldNow.begin(), heldNow.end(), t)) continue;
+            BodyRec* held = LiveBody(t.held);
+            BodyRec* mover = LiveBody(t.mover);
+            if (held && held->settled && mover && mover->inWorld && !mover->settled && mover->rigid->isActive()) Wake(*held);
+        }
+        heldTouch.swap(heldNow);
         for (BodyRec* b : bodies) {
             if (!b || !b->inWorld || b->kinematic || b->settled || b->shapeOf.empty()) continue;
             const btRigidBody& r = *b->rigid;
@@ -279,6 +321,11 @@ struct PhysicsWorld::Impl {
                 b->quiet = 0;
             }
         }
+    }
+
+    BodyRec* LiveBody(ObjectId id) const {
+        auto* rb = static_cast<Rigidbody*>(Object::Resolve(id));
+        return rb && rb->physics_ == self ? rb->rec_ : nullptr;
     }
 
     BodyRec* NearestBody(const GameObject* g, const BodyRec* exclude) const {
@@ -387,6 +434,7 @@ struct PhysicsWorld::Impl {
 
         b->kinematic = rb.isKinematic;
         b->settled = false;
+        b->held = false;
         b->quiet = -1;
         const float mass = b->kinematic ? 0.0f : rb.mass;
         btVector3 inertia(0, 0, 0);
@@ -726,6 +774,17 @@ struct PhysicsWorld::Impl {
     std::vector<BodyRec*> pulled;
     std::vector<ManifoldHit> hits;
     std::vector<uint64_t> prevTouch, prevTriggers, touch, triggers;
+    // Settled bodies in touch with a moving one, by their Rigidbody ids (sorted), this step
+    // and the last.
+    struct HeldTouch {
+        ObjectId held, mover;
+        bool operator<(const HeldTouch& o) const {
+            return std::tie(held.index, held.generation, mover.index, mover.generation) <
+                   std::tie(o.held.index, o.held.generation, o.mover.index, o.mover.generation);
+        }
+        bool operator==(const HeldTouch&) const = default;
+    };
+    std::vector<HeldTouch> heldTouch, heldNow;
     uint32_t nextKey = 1;
     bool actorHoles = false;
     bool bodiesChanged = false;
@@ -941,6 +1000,18 @@ void PhysicsWorld::BodySettingsChanged(Rigidbody& rb) {
     }
     m.ApplyBodySettings(b);
     if (!b->kinematic) Wake(*b);
+}
+
+void PhysicsWorld::Settle(Rigidbody& rb) {
+    Impl& m = *impl_;
+    BodyRec* b = rb.rec_;
+    if (!b || !b->rigid || b->kinematic || !b->inWorld || b->shapeOf.empty()) return;
+    if (m.settings.settleTime > 0) {
+        if (!b->settled) m.Settle(*b);
+        b->held = true;
+    } else {
+        rb.Sleep();
+    }
 }
 
 // ---------------------------------------------------------------- queries

@@ -86,6 +86,7 @@ public:
     void Remove(Collider& collider);
     void ShapeChanged(Collider& collider);
     void BodySettingsChanged(Rigidbody& body);
+    void Settle(Rigidbody& body);
     // Builds what was added or changed since the last step, so it can be pushed at once.
     void Prepare();
 

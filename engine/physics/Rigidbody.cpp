@@ -237,6 +237,10 @@ void Rigidbody::Sleep() {
     }
 }
 
+void Rigidbody::Settle() {
+    if (Ready()) physics_->Settle(*this);
+}
+
 void Rigidbody::WakeUp() {
     if (rec_ && rec_->rigid) Wake(*rec_);
 }

@@ -90,6 +90,11 @@ public:
     bool IsSleeping() const;
     void Sleep();
     void WakeUp();
+    // Holds a dynamic body at rest the way the world's settling does (PhysicsSettings::
+    // settleTime): still, asleep and immovable to the solver until something moving touches
+    // it, a body it touches moves off or goes, a force or velocity is given to it, or it is
+    // moved. With settling off it only falls asleep.
+    void Settle();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -1,5 +1,9 @@
 #include "game/city/GroupFractionController.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
 #include <glm/geometric.hpp>
 
 #include "engine/core/GameObject.h"
@@ -10,6 +14,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/StaticBatchRenderer.h"
 #include "game/city/CityEvents.h"
@@ -85,6 +90,7 @@ void GroupFractionController::ResetState() {
         col->SetEnabled(false);
     }
     if (auto* batch = GetComponent<engine::StaticBatchRenderer>()) batch->SetCombined(true);
+    held_.clear();
     cntDamage = 0;
     percentFiring = 0;
 }
@@ -116,13 +122,29 @@ void GroupFractionController::ImpactDamage(float _damage) {
 void GroupFractionController::ForceBreak() { Break(); }
 
 void GroupFractionController::Break() {
-    if (auto* body = GetComponent<Rigidbody>()) world()->Destroy(body);
+    // A building that breaks on its way down (a storey knocked off a tower) comes apart in
+    // the air: nothing of it is held.
+    bool atRest = true;
+    if (auto* body = GetComponent<Rigidbody>()) {
+        if (!body->isKinematic && !body->IsSleeping()) {
+            const engine::PhysicsSettings& s = world()->Service<engine::PhysicsWorld>().settings();
+            atRest = glm::length(body->velocity()) <= s.sleepLinearVelocity &&
+                     glm::length(body->angularVelocity()) <= s.sleepAngularVelocity;
+        }
+        world()->Destroy(body);
+    }
     for (engine::Collider* c : gameObject()->GetComponents<engine::Collider>()) c->SetEnabled(false);
     if (auto* batch = GetComponent<engine::StaticBatchRenderer>()) batch->SetCombined(false);
+    // A second break sets every piece again, which wakes it: what it still held stays held.
+    const size_t heldBefore = held_.size();
+    std::vector<bool> stillHeld(heldBefore);
+    for (size_t i = 0; i < heldBefore; ++i) stillHeld[i] = StillHeld(held_[i]);
     for (Transform* child : transform()->children()) {
         Rigidbody* rb;
         engine::Collider* col;
         if (!FractionParts(*this, child, rb, col)) continue;
+        // Only pieces freed now are held: a piece already loose may be on its way down.
+        if (rb->isKinematic && atRest) held_.push_back({child, child->position()});
         rb->SetKinematic(false);
         col->SetEnabled(true);
         rb->SetConstraints(engine::Random::Range(0, 100) < 20 ? Constraints::FreezeRotation : Constraints::None);
@@ -130,6 +152,43 @@ void GroupFractionController::Break() {
             UltilsFuntion::SpawnFireEffectInside(child);
     }
     isBreaked = true;
+    for (size_t i = 0; i < heldBefore; ++i)
+        if (stillHeld[i]) held_[i].piece->gameObject()->GetComponent<Rigidbody>()->Settle();
+    if (held_.size() == heldBefore) return;
+    for (size_t i = heldBefore; i < held_.size(); ++i) held_[i].piece->gameObject()->GetComponent<Rigidbody>()->Settle();
+    if (heldBefore == 0) StartRoutine(ieLetGo());
+}
+
+bool GroupFractionController::StillHeld(const HeldPiece& h) const {
+    auto* rb = h.piece->gameObject()->GetComponent<Rigidbody>();
+    return rb && !rb->isKinematic && rb->IsSleeping() && h.piece->position() == h.pos;
+}
+
+int GroupFractionController::HeldFractions() const {
+    int n = 0;
+    for (const HeldPiece& h : held_) n += StillHeld(h);
+    return n;
+}
+
+float GroupFractionController::LetGoTime() const {
+    // A share of the span hashed from the metre the building stands on: buildings broken
+    // together are let go one after another, the storeys of one tower together.
+    const Vector3 p = transform()->position();
+    uint32_t h = static_cast<uint32_t>(static_cast<int32_t>(std::floor(p.x))) * 0x9E3779B1u ^
+                 static_cast<uint32_t>(static_cast<int32_t>(std::floor(p.z))) * 0x85EBCA77u;
+    h ^= h >> 15;
+    h *= 0x2C1B3C6Du;
+    h ^= h >> 12;
+    return kLetGoDelay + kLetGoSpan * static_cast<float>(h & 0xFFFFu) / 65536.0f;
+}
+
+// All at once, as the break would have freed them: a building let go piece by piece
+// collapses over a longer time, and its rubble sleeps later.
+engine::Routine GroupFractionController::ieLetGo() {
+    co_await engine::WaitForSeconds{LetGoTime()};
+    for (const HeldPiece& h : held_)
+        if (StillHeld(h)) h.piece->gameObject()->GetComponent<Rigidbody>()->WakeUp();
+    held_.clear();
 }
 
 void GroupFractionController::ExplosionDamage(float _force, float _radius, Vector3 _pos) {
@@ -157,11 +216,18 @@ void GroupFractionController::OnEarthQuake(float richter) {
         // Rubble that has come to rest stays asleep: a jolt of a few centimetres is far below
         // a pixel from where the camera frames the city, yet waking every resting piece ten
         // times a second kept the whole city's rubble in the solver for the whole quake.
-        // Pieces still falling or tumbling are jolted.
-        for (Transform* child : transform()->children())
-            if (auto* rb = child->gameObject()->GetComponent<Rigidbody>(); rb && !rb->isKinematic && !rb->IsSleeping())
-                rb->AddForce(engine::Random::insideUnitSphere() * engine::Random::Range(richter, richter + 60.0f),
-                             engine::ForceMode::Acceleration);
+        // Pieces still falling or tumbling, or held where they stood since the break, are
+        // jolted.
+        for (Transform* child : transform()->children()) {
+            auto* rb = child->gameObject()->GetComponent<Rigidbody>();
+            if (!rb || rb->isKinematic) continue;
+            if (rb->IsSleeping() && std::none_of(held_.begin(), held_.end(), [&](const HeldPiece& h) {
+                    return h.piece == child && StillHeld(h);
+                }))
+                continue;
+            rb->AddForce(engine::Random::insideUnitSphere() * engine::Random::Range(richter, richter + 60.0f),
+                         engine::ForceMode::Acceleration);
+        }
         return;
     }
     cntDamage += static_cast<float>(engine::Random::Range(1, 60));

@@ -11,6 +11,13 @@
 // States: settling (whole, isBreaked true, rotation frozen for 2 s after every enable and
 // reset), armed (whole, isBreaked false: collisions and earthquakes wear it), broken.
 // Main thread only.
+//
+// A break frees every fraction but holds each one at rest where it stands (Rigidbody::
+// Settle) until something disturbs it: the blast that broke the building throws the pieces
+// it reaches, a falling or flying piece knocks the next, a piece whose support falls away
+// follows it. What is still held a moment later is let go, each building at its own moment
+// within kLetGoSpan. So the pieces of forty buildings broken at once do not all enter the
+// solver in the same step, and what a blast did not reach crumbles a little later.
 #pragma once
 
 #include <vector>
@@ -39,6 +46,10 @@ public:
     std::vector<engine::Quaternion> defChildsLocalRot;
 
     static constexpr float kWholeMass = 60;
+    // Pieces still held after a break are let go between kLetGoDelay and kLetGoDelay +
+    // kLetGoSpan seconds of game time after it.
+    static constexpr float kLetGoDelay = 0.15f;
+    static constexpr float kLetGoSpan = 0.6f;
 
     // Damage: all take effect at once.
     void AddDamage(float _damage);
@@ -59,7 +70,18 @@ public:
     void OnDisable() override;
     void OnCollisionEnter(const engine::Collision& collision) override;
 
+    // Fractions held at rest since the last break and not let go yet.
+    int HeldFractions() const;
+
 private:
+    struct HeldPiece {
+        engine::Transform* piece;
+        engine::Vector3 pos;  // where it was held: a piece that has moved was let go
+    };
     void Break();
+    bool StillHeld(const HeldPiece& h) const;
+    float LetGoTime() const;
     engine::Routine ieSettle();
+    engine::Routine ieLetGo();
+    std::vector<HeldPiece> held_;
 };

@@ -432,3 +432,45 @@ TEST_F(PhysicsSettling, ASettledBodyIsLetGoWhenDisturbed) {
         EXPECT_TRUE(moved) << "at (" << crate->transform().position().x << ", " << crate->transform().position().y << ")";
     }
 }
+
+TEST_F(PhysicsSettling, SettleHoldsABodyWhereItIsUntilDisturbed) {
+    SettleAfter(0.3f);
+    Box("ground", {0, -0.5f, 0}, {20, 1, 20}, false);
+    GameObject* held = Box("held", {0, 3, 0}, {1, 1, 1}, true);
+    GameObject* free = Box("free", {4, 3, 0}, {1, 1, 1}, true);
+    Rigidbody* rb = held->GetComponent<Rigidbody>();
+    rb->Settle();
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_FALSE(rb->isKinematic) << "still a free body to the game";
+    Frames(100);
+    EXPECT_NEAR(held->transform().position().y, 3.0f, 1e-4f) << "held in the air";
+    EXPECT_LT(free->transform().position().y, 0.6f) << "its twin fell";
+    EXPECT_EQ(physics->stats().awakeBodies, 0);
+    Sphere("falling", {0, 6, 0}, 0.3f, true, 40);
+    bool woke = false;
+    for (int i = 0; i < 60 && !woke; ++i) {
+        world.Step(kDt);
+        woke = !rb->IsSleeping();
+    }
+    EXPECT_TRUE(woke) << "a ball dropped on it lets it go";
+    Frames(60);
+    EXPECT_LT(held->transform().position().y, 0.6f) << "and it falls";
+
+    // A crate held on a plank held in the air: the plank, let go, falls away from the crate
+    // without ever pushing it, and the crate must fall after it, not hang where it was.
+    GameObject* plank = Box("plank", {30, 2, 0}, {1, 0.1f, 1}, true);
+    GameObject* crate = Box("crate", {30, 2.55f, 0}, {1, 1, 1}, true);
+    plank->GetComponent<Rigidbody>()->Settle();
+    crate->GetComponent<Rigidbody>()->Settle();
+    Frames(5);
+    ASSERT_TRUE(crate->GetComponent<Rigidbody>()->IsSleeping());
+    plank->GetComponent<Rigidbody>()->WakeUp();
+    Frames(25);
+    EXPECT_LT(plank->transform().position().y, 1.0f);
+    EXPECT_LT(crate->transform().position().y, 1.6f) << "fell after its support";
+
+    SettleAfter(0);
+    GameObject* asleep = Box("asleep", {-4, 0.5f, 0}, {1, 1, 1}, true);
+    asleep->GetComponent<Rigidbody>()->Settle();
+    EXPECT_TRUE(asleep->GetComponent<Rigidbody>()->IsSleeping()) << "without settling it only sleeps";
+}

@@ -4,6 +4,7 @@
 // to rest.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -183,6 +184,74 @@ TEST_F(CityBuildings, LoosePiecesComeToRest) {
         if (awake == 0) asleepAt = static_cast<float>(i + 1) * 0.02f;
     }
     EXPECT_GT(asleepAt, 0) << "every piece asleep within 8 s";
+}
+
+// A break holds each piece where it stands until something moves it, and lets go of what is
+// left within the let-go span; nothing is left hanging in the air, and a building broken on
+// its way down holds nothing.
+TEST_F(CityBuildings, ABreakHoldsWhatNothingMovedAndLetsItGoSoon) {
+    const float letGo = GroupFractionController::kLetGoDelay + GroupFractionController::kLetGoSpan;
+    auto holdsAt = [](const GroupFractionController& b) {
+        int held = 0;
+        for (engine::Transform* f : b.transform()->children()) held += f->gameObject()->GetComponent<engine::Rigidbody>()->IsSleeping();
+        return held;
+    };
+    struct Case {
+        const char* what;
+        Vector3 blast;  // from the building's base; y < 0: no blast
+        bool allHeld;   // right after the break; else the blast threw some and held others
+    };
+    const Case cases[] = {
+        {"a blast at the foot of an office block", {0.5f, 1, 0.3f}, false},
+        {"a blow without a blast", {0, -1, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GroupFractionController* b = Spawn("MapUVX/Buildings/OfficeBlock", {0, 0.01f, 0});
+        StepSeconds(0.5f);
+        if (c.blast.y < 0)
+            b->ImpactDamage(static_cast<float>(b->DamageBreakTower) + 1);
+        else
+            b->ExplosionDamage(900, 8, b->transform()->position() + c.blast);
+        EXPECT_EQ(LooseFractions(*b), b->transform()->childCount()) << "every piece is free";
+        const int pieces = b->transform()->childCount();
+        if (c.allHeld) {
+            EXPECT_EQ(b->HeldFractions(), pieces);
+        } else {
+            EXPECT_GT(b->HeldFractions(), pieces / 10);
+            EXPECT_LT(b->HeldFractions(), pieces - pieces / 10);
+        }
+        EXPECT_EQ(holdsAt(*b), b->HeldFractions()) << "held pieces sleep";
+        b->ImpactDamage(static_cast<float>(b->DamageBreakTower) + 1);  // breaking again lets nothing go
+        EXPECT_EQ(holdsAt(*b), b->HeldFractions());
+        StepSeconds(letGo + 0.05f);
+        EXPECT_EQ(b->HeldFractions(), 0) << "all let go within the span";
+        StepSeconds(6);
+        // Rubble that hangs in the air falls as soon as it is woken; rubble at rest stays.
+        std::vector<Vector3> rest;
+        for (engine::Transform* f : b->transform()->children()) {
+            rest.push_back(f->position());
+            f->gameObject()->GetComponent<engine::Rigidbody>()->WakeUp();
+        }
+        StepSeconds(0.5f);
+        for (size_t i = 0; i < rest.size(); ++i) {
+            engine::Transform* f = b->transform()->children()[i];
+            SCOPED_TRACE(f->gameObject()->name);
+            EXPECT_GT(f->position().y - rest[i].y, -0.3f) << "was hanging in the air";
+        }
+        world.Destroy(b->gameObject());
+        Step();
+    }
+
+    GroupFractionController* falling = Spawn("MapUVX/Buildings/Kiosk", {30, 12, 0});
+    StepSeconds(0.4f);
+    ASSERT_LT(falling->GetComponent<engine::Rigidbody>()->velocity().y, -2.0f);
+    falling->ForceBreak();
+    EXPECT_EQ(falling->HeldFractions(), 0) << "a building breaking in the air comes apart in the air";
+    Step();
+    int asleep = 0;
+    for (engine::Transform* f : falling->transform()->children()) asleep += f->gameObject()->GetComponent<engine::Rigidbody>()->IsSleeping();
+    EXPECT_EQ(asleep, 0);
 }
 
 }  // namespace

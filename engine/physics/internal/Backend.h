@@ -84,6 +84,9 @@ struct BodyRec : Actor {
     // Settling (PhysicsSettings::settleTime): how long the body has stayed within the settle
     // distance of its anchor pose; a settled body is held as a static, sleeping object.
     bool settled = false;
+    // Settled on request (Rigidbody::Settle) rather than after coming to rest: it has never
+    // moved, so whatever it touches may be all that holds it up.
+    bool held = false;
     float quiet = -1;  // below 0: no anchor taken yet
     btTransform anchor = btTransform::getIdentity();
 };
@@ -92,6 +95,7 @@ struct BodyRec : Actor {
 inline void Unsettle(BodyRec& b) {
     if (!b.settled) return;
     b.settled = false;
+    b.held = false;
     b.quiet = -1;
     btRigidBody& r = *b.rigid;
     btVector3 inertia(0, 0, 0);
