@@ -68,13 +68,6 @@ public:
         idle_.wait(lock, [&] { return queue_.empty() && !busy_; });
     }
 
-    void Forget() {
-        std::unique_lock lock(mutex_);
-        queue_.clear();
-        idle_.wait(lock, [&] { return !busy_; });
-        slots_.clear();
-    }
-
     bool quitting() const { return quit_.load(std::memory_order_relaxed); }
 
 private:
@@ -196,4 +189,9 @@ void PlanetLookCache::SetFolder(const std::filesystem::path& folder) { TheCache(
 std::filesystem::path PlanetLookCache::folder() { return TheCache().Folder(); }
 void PlanetLookCache::MakeAhead(std::vector<Look> looks) { TheCache().MakeAhead(std::move(looks)); }
 void PlanetLookCache::WaitMadeAhead() { TheCache().WaitIdle(); }
-void PlanetLookCache::Forget() { TheCache().Forget(); }
+void PlanetLookCache::Forget(const Look& look) {
+    std::shared_ptr<Slot> slot = TheCache().SlotOf(look);
+    std::lock_guard lock(slot->making);
+    slot->texture.reset();
+    slot->onDisk = false;
+}

@@ -38,6 +38,6 @@ public:
     static void MakeAhead(std::vector<PlanetLooks::Look> looks);
     // Waits until the background thread has nothing left to do.
     static void WaitMadeAhead();
-    // Forgets every map in memory (the disk keeps its files); waits for the background thread.
-    static void Forget();
+    // Forgets the map of `look` in memory (its file stays); waits while it is being made.
+    static void Forget(const PlanetLooks::Look& look);
 };
