@@ -9,8 +9,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,21 +17,12 @@
 #include "game/planet/PlanetLookCache.h"
 #include "game/planet/PlanetLookFile.h"
 #include "game/planet/PlanetLooks.h"
+#include "support/ByteFile.h"
 
 namespace fs = std::filesystem;
 using PlanetLooks::Look;
 
 namespace {
-
-std::vector<char> ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& p, const std::vector<char>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Every look a shell can wear, small: the drawing does not depend on the size.
 std::vector<Look> EveryLook(int width, int height) {
@@ -117,7 +106,7 @@ TEST_F(PlanetLookCacheTest, AFileThatIsNotAGoodMapOfItsLookIsDrawnOver) {
     const std::vector<uint8_t> drawn = PlanetLooks::Draw(look).rgba;
     const fs::path file = dir / PlanetLookFile::Name(look);
     MakeAheadAndForget({look});
-    const std::vector<char> good = ReadAll(file);
+    const std::vector<char> good = ReadBytes(file);
     ASSERT_EQ(good.size(), 32 + drawn.size());
     auto with = [&](size_t at, const void* bytes, size_t n) {
         std::vector<char> b = good;
@@ -147,22 +136,22 @@ TEST_F(PlanetLookCacheTest, AFileThatIsNotAGoodMapOfItsLookIsDrawnOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(file, c.bytes);
+        WriteBytes(file, c.bytes);
         PlanetLookCache::Forget(look);
         EXPECT_TRUE(PlanetLookCache::Texture(look)->pixels() == drawn);
         MakeAheadAndForget({look});  // the background thread saves the drawn map over it
-        EXPECT_EQ(ReadAll(file), good);
+        EXPECT_EQ(ReadBytes(file), good);
     }
 }
 
 TEST_F(PlanetLookCacheTest, ALinkInTheCacheFolderIsReplacedNeverWrittenThrough) {
     const Look look{7, 32, 16};
     const fs::path file = dir / PlanetLookFile::Name(look), elsewhere = dir / "elsewhere";
-    WriteAll(elsewhere, {'k', 'e', 'e', 'p'});
+    WriteBytes(elsewhere, {'k', 'e', 'e', 'p'});
     fs::create_symlink(elsewhere, file);
     PlanetLookCache::Forget(look);
     MakeAheadAndForget({look});
-    EXPECT_EQ(ReadAll(elsewhere), (std::vector<char>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(ReadBytes(elsewhere), (std::vector<char>{'k', 'e', 'e', 'p'}));
     EXPECT_FALSE(fs::is_symlink(file));
     PlanetLooks::Image read;
     EXPECT_TRUE(PlanetLookFile::Load(file, look, read));
