@@ -1,5 +1,6 @@
 #include "game/planet/PlanetLookCache.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -74,6 +75,7 @@ private:
     void Run() {
         // The lowest priority: on a small machine the game's own threads always come first.
         setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+        pthread_setname_np(pthread_self(), "planet looks");
         for (;;) {
             Look look;
             std::filesystem::path folder;
@@ -177,12 +179,6 @@ std::shared_ptr<engine::Texture> PlanetLookCache::Texture(const Look& look) {
     }
     slot->wanted = false;
     return slot->texture;
-}
-
-bool PlanetLookCache::Ready(const Look& look) {
-    std::shared_ptr<Slot> slot = TheCache().SlotOf(look);
-    std::lock_guard lock(slot->making);
-    return slot->texture != nullptr;
 }
 
 void PlanetLookCache::SetFolder(const std::filesystem::path& folder) { TheCache().SetFolder(folder); }

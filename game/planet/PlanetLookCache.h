@@ -26,8 +26,6 @@ class PlanetLookCache {
 public:
     // The map of `look`, the same texture for every caller.
     static std::shared_ptr<engine::Texture> Texture(const PlanetLooks::Look& look);
-    // True when `look` is in memory (made, read, or made ahead).
-    static bool Ready(const PlanetLooks::Look& look);
 
     // Where maps are read from and saved to; empty (the default) keeps them in memory only.
     static void SetFolder(const std::filesystem::path& folder);
