@@ -9,6 +9,7 @@
 #include "game/city/CityReport.h"
 #include "game/city/CityStress.h"
 #include "game/city/UrbivexMgr.h"
+#include "game/planet/PlanetLookCache.h"
 #include "game/planet/PlanetReport.h"
 #include "game/shell/GameComponents.h"
 #include "game/shell/GameReport.h"
@@ -40,6 +41,8 @@ bool ConfigureGame(engine::World&, const AppOptions& options) {
                                                                   : std::filesystem::path(options.dataDir));
     // The baked font atlas is kept between runs: the next start reads it instead of baking.
     engine::Font::SetCacheDirectory(engine::PlayerPrefs::DataDirectory() / "cache");
+    // So are the planets' surface, cloud and ring maps: a start or switch reads them.
+    PlanetLookCache::SetFolder(engine::PlayerPrefs::DataDirectory() / "cache");
     return true;
 }
 

@@ -260,6 +260,9 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
         if (window && !window->PollEvents(world.input)) break;
         if (script && !script->BeforeFrame(world)) break;
         if (recorder) recorder->Observe(world);
+        // A stress driver's presses, resets and planet switches are what a player's input
+        // does inside a frame, so its work is timed with the frame it starts.
+        auto start = Clock::now();
         if (stress) {
             if (stress->Done(o.stressSeconds)) break;
             stress->BeforeFrame();
@@ -271,7 +274,7 @@ int Run(const AppOptions& options, const RunHooks& hooks) {
             shown = pacer.ShowFrame(Clock::now(), step);
             world.Service<engine::Renderer>().drawEachFrame = shown;
         }
-        const auto start = Clock::now();
+        if (!stress) start = Clock::now();
         world.Step(dt);
         // A stress run measures play, not the start-up and scene loads before it.
         if (!stress || stress->playing()) stats.Add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());

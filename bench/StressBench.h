@@ -49,7 +49,8 @@ inline void SetUpHeadlessGame(const char* dataFolder) {
 }
 
 // Loads the first scene into `world` (made current, random state 1) and plays `stress` until
-// its seconds are done, adding the simulation time of every frame of play to `playMs`.
+// its seconds are done, adding the time of every frame of play (the driver's input and the
+// simulation step) to `playMs`.
 // The failure, if the run did not get through.
 inline std::optional<std::string> Play(engine::World& world, StressDriver& stress, double seconds,
                                        std::vector<double>& playMs) {
@@ -58,9 +59,10 @@ inline std::optional<std::string> Play(engine::World& world, StressDriver& stres
     if (!world.LoadSceneNow("OpenGame")) return std::string("the first scene does not load");
     using Clock = std::chrono::steady_clock;
     while (!stress.Done(seconds)) {
+        // The driver's presses, resets and switches belong to the frame they start, as in the run.
+        const auto start = Clock::now();
         stress.BeforeFrame();
         const float dt = 1.0f / static_cast<float>(std::max(1, world.time.targetFrameRate));
-        const auto start = Clock::now();
         world.Step(dt);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         if (stress.playing()) playMs.push_back(ms);

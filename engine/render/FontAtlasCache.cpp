@@ -1,15 +1,9 @@
 #include "engine/render/FontAtlasCache.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <system_error>
+
+#include "engine/platform/CacheFile.h"
 
 namespace engine {
 namespace {
@@ -50,15 +44,10 @@ private:
 }  // namespace
 
 bool FontAtlasCache::Load(const std::filesystem::path& file, uint64_t key, Entry& out) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
     // The largest file the limits allow; anything longer is not ours.
     constexpr size_t kMaxBytes = 64 + kMaxGlyphs * 48 + kMaxKerning * 12 + size_t(kMaxWidth) * kMaxHeight;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(file, ec);
-    if (ec || size > kMaxBytes) return false;
-    std::vector<uint8_t> bytes(static_cast<size_t>(size));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return false;
+    std::vector<uint8_t> bytes;
+    if (!ReadCacheFile(file, kMaxBytes, bytes)) return false;
 
     Reader r(bytes);
     char magic[4];
@@ -115,33 +104,7 @@ bool FontAtlasCache::Save(const std::filesystem::path& file, const Entry& e) {
     }
     w.bytes.insert(w.bytes.end(), e.alpha.begin(), e.alpha.end());
 
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    if (ec) return false;
-    // This process's own temporary file, made afresh (never opened through a link a
-    // stale run or anyone else left there).
-    std::filesystem::path tmp = file;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return false;
-    bool written = true;
-    for (size_t at = 0; written && at < w.bytes.size();) {
-        const ssize_t n = ::write(fd, w.bytes.data() + at, w.bytes.size() - at);
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) at += static_cast<size_t>(n);
-    }
-    if (::close(fd) != 0) written = false;
-    if (!written) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (!ec) return true;
-    std::filesystem::remove(tmp, ec);
-    return false;
+    return WriteCacheFile(file, w.bytes);
 }
 
 }  // namespace engine

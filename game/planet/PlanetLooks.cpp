@@ -1,10 +1,10 @@
 #include "game/planet/PlanetLooks.h"
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <map>
 #include <mutex>
-#include <tuple>
 
 #include <stb/stb_perlin.h>
 #include <tbb/parallel_for.h>
@@ -188,15 +188,25 @@ void Put(uint8_t* p, const Color& c) {
     p[0] = Byte(c.r), p[1] = Byte(c.g), p[2] = Byte(c.b), p[3] = Byte(c.a);
 }
 
+// Set on a thread that draws on itself alone (DrawSeriallyOnThisThread).
+thread_local std::function<bool()> serialStop;
+
 template <class F>
 Image Generate(int width, int height, F&& texel) {
     Image img;
     img.width = std::max(1, width);
     img.height = std::max(1, height);
     img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
-    tbb::parallel_for(0, img.height, [&](int y) {
+    // Every texel is a function of its place alone, so rows drawn in any order or on any
+    // thread give the same bytes.
+    const auto row = [&](int y) {
         for (int x = 0; x < img.width; ++x) Put(img.At(x, y), texel(x, y));
-    });
+    };
+    if (serialStop) {
+        for (int y = 0; y < img.height && !serialStop(); ++y) row(y);
+    } else {
+        tbb::parallel_for(0, img.height, row);
+    }
     return img;
 }
 
@@ -425,42 +435,25 @@ Image CityPicture(int index, int width, int height) {
     });
 }
 
-std::shared_ptr<engine::Texture> ToTexture(const Image& image, bool srgb) {
+std::shared_ptr<engine::Texture> ToTexture(const Image& image, bool srgb) { return ToTexture(Image(image), srgb); }
+
+std::shared_ptr<engine::Texture> ToTexture(Image&& image, bool srgb) {
     auto tex = std::make_shared<engine::Texture>(image.width, image.height);
-    tex->pixels() = image.rgba;
+    tex->pixels() = std::move(image.rgba);
     tex->srgb = srgb;
     tex->MarkAllDirty();
     return tex;
 }
 
-namespace {
-std::mutex cacheMutex;
-std::map<std::tuple<int, int, int>, std::shared_ptr<engine::Texture>> textureCache;
-
-template <class Make>
-std::shared_ptr<engine::Texture> Cached(int kind, int width, int height, Make&& make) {
-    std::lock_guard lock(cacheMutex);
-    auto& slot = textureCache[{kind, width, height}];
-    if (!slot) slot = make();
-    return slot;
-}
-}  // namespace
-
-std::shared_ptr<engine::Texture> SurfaceTexture(PlanetType planet, int width, int height) {
-    return Cached(static_cast<int>(planet), width, height, [&] {
-        auto t = ToTexture(Surface(planet, width, height));
-        t->name = "planet surface";
-        return t;
-    });
+Image Draw(const Look& look) {
+    switch (look.kind) {
+        case Look::kClouds: return Clouds(look.width, look.height, 3);
+        case Look::kRing: return Ring(look.width, look.height);
+        default: return Surface(static_cast<PlanetType>(std::clamp(look.kind, 0, 8)), look.width, look.height);
+    }
 }
 
-std::shared_ptr<engine::Texture> CloudTexture(int width, int height) {
-    return Cached(100, width, height, [&] { return ToTexture(Clouds(width, height, 3)); });
-}
-
-std::shared_ptr<engine::Texture> RingTexture(int width, int height) {
-    return Cached(101, width, height, [&] { return ToTexture(Ring(width, height)); });
-}
+void DrawSeriallyOnThisThread(std::function<bool()> stopped) { serialStop = std::move(stopped); }
 
 std::shared_ptr<engine::Mesh> ShellMesh(float radius, int segments) {
     static std::mutex meshMutex;

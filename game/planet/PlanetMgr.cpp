@@ -19,6 +19,7 @@
 #include "engine/tween/TweenManager.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelGenerator.h"
+#include "game/planet/PlanetLookCache.h"
 #include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
 #include "game/planet_strikes/AsteroidController.h"
@@ -103,7 +104,10 @@ void PlanetMgr::Awake() {
         gm->sceneMgr->callbackLoadSceneDone();
 }
 
-void PlanetMgr::Start() { BackToHome(); }
+void PlanetMgr::Start() {
+    BackToHome();
+    MakeLooksAhead();
+}
 
 engine::GameObject* PlanetMgr::Shell(int i) const {
     if (!trContainSurface || i < 0 || i >= trContainSurface->childCount()) return nullptr;
@@ -615,6 +619,25 @@ std::map<PrefabName, PlanetMgr::WeaponStarter>& PlanetMgr::Starters() {
 void PlanetMgr::SetWeaponStarter(PrefabName name, WeaponStarter starter) { Starters()[name] = std::move(starter); }
 
 // --- helpers ---
+
+void PlanetMgr::MakeLooksAhead() const {
+    const int count = trContainSurface ? trContainSurface->childCount() : 0;
+    if (count == 0) return;
+    std::vector<PlanetLooks::Look> looks;
+    const auto add = [&](int i) {
+        if (engine::GameObject* shell = Shell((i % count + count) % count))
+            for (const PlanetSurfaceLook* look : shell->GetComponentsInChildren<PlanetSurfaceLook>(true))
+                looks.push_back(look->look());
+    };
+    // The shown planet's maps are made already; listing them has them saved to disk too.
+    const int shown = static_cast<int>(currentPlanet);
+    add(shown);
+    for (int d = 1; 2 * d <= count; ++d) {
+        add(shown + d);
+        if (2 * d < count) add(shown - d);
+    }
+    PlanetLookCache::MakeAhead(std::move(looks));
+}
 
 void PlanetMgr::ClearShell(int i) {
     engine::GameObject* shell = Shell(i);

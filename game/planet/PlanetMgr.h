@@ -189,6 +189,8 @@ private:
     void Paint(PaintType paintType, const engine::Vector3& at, const engine::Vector3& facing);
     void SphereEdit(const engine::Vector3& c, float radiusHole, engine::VoxelEditMode mode);
     void ClearShell(int i);
+    // Has the shells' maps made in the background, the shown planet's carousel neighbours first.
+    void MakeLooksAhead() const;
     void AimPainters(int i);
     void SetShellColor(int i, int alpha);
     void SetSliceRange(int i, float value);

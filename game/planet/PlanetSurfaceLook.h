@@ -12,6 +12,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "game/planet/PlanetLooks.h"
 
 class PlanetSurfaceLook : public engine::Component {
 public:
@@ -21,6 +22,9 @@ public:
     int segments = 128;
     int textureWidth = 1024;
     int textureHeight = 512;
+
+    // The map this part wears (PlanetLookCache makes it, ahead or when the shell wakes).
+    PlanetLooks::Look look() const;
 
     void Awake() override;
 };

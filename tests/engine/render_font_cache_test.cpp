@@ -6,8 +6,6 @@
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -15,6 +13,7 @@
 #include "engine/render/Font.h"
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Texture.h"
+#include "support/ByteFile.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -22,16 +21,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kTtf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-std::vector<char> ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteAll(const fs::path& p, const std::vector<char>& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Everything text drawing reads from a font: metrics, layout and the atlas.
 void ExpectSameFont(const Font& a, const Font& b) {
@@ -82,18 +71,18 @@ TEST_F(FontCache, TheSecondFontReadsTheAtlasTheFirstBaked) {
     ASSERT_TRUE(first);
     ASSERT_TRUE(fs::exists(file()));
     ExpectSameFont(*baked, *first);
-    const std::vector<char> good = ReadAll(file());
+    const std::vector<char> good = ReadBytes(file());
 
     // A mark in the stored atlas (the top right texel, empty in a bake) shows the second
     // font took its atlas from the file rather than baking.
     std::vector<char> marked = good;
     marked.back() = 77;
-    WriteAll(file(), marked);
+    WriteBytes(file(), marked);
     auto second = Font::FromFile(kTtf);
     ASSERT_TRUE(second);
     const Texture& atlas = *second->atlas();
     EXPECT_EQ(const_cast<Texture&>(atlas).PixelPtr(atlas.width() - 1, atlas.height() - 1)[3], 77);
-    EXPECT_EQ(ReadAll(file()), marked);  // a good file is left alone
+    EXPECT_EQ(ReadBytes(file()), marked);  // a good file is left alone
     const std::string text = "Ruinbox";
     EXPECT_EQ(second->Measure(text, 40), baked->Measure(text, 40));
 
@@ -108,7 +97,7 @@ TEST_F(FontCache, TheSecondFontReadsTheAtlasTheFirstBaked) {
 
 TEST_F(FontCache, AFileThatIsNotAGoodAtlasOfThisFontIsBakedOver) {
     ASSERT_TRUE(Font::FromFile(kTtf));
-    const std::vector<char> good = ReadAll(file());
+    const std::vector<char> good = ReadBytes(file());
     ASSERT_GT(good.size(), 64u);
     auto with = [&](size_t at, const void* bytes, size_t n) {
         std::vector<char> b = good;
@@ -140,10 +129,10 @@ TEST_F(FontCache, AFileThatIsNotAGoodAtlasOfThisFontIsBakedOver) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteAll(file(), c.bytes);
+        WriteBytes(file(), c.bytes);
         auto font = Font::FromFile(kTtf);
         ASSERT_TRUE(font);
         ExpectSameFont(*baked, *font);
-        EXPECT_EQ(ReadAll(file()), good);  // baked over with a good file
+        EXPECT_EQ(ReadBytes(file()), good);  // baked over with a good file
     }
 }
