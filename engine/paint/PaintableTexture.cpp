@@ -127,17 +127,7 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
       texture_(o.texture_ ? o.texture_->Clone() : nullptr),
       initial_(o.initial_),
       painted_(o.painted_),
-      qx_(o.qx_),
-      qy_(o.qy_),
-      qz_(o.qz_),
-      cellStart_(o.cellStart_),
-      occupied_(o.occupied_),
-      occupiedWords_(o.occupiedWords_),
-      runs_(o.runs_),
-      runStart_(o.runStart_),
-      gridDim_(o.gridDim_),
-      gridMin_(o.gridMin_),
-      cellSize_(o.cellSize_),
+      map_(o.map_),
       paintedTexels_(o.paintedTexels_),
       touchedSinceClear_(o.touchedSinceClear_),
       detachedLocalToWorld_(o.detachedLocalToWorld_) {
@@ -195,8 +185,8 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     dirty_ = {0, 0, width_, height_};
     if (!sameSize) {
         ClearMap();
-        cellStart_.clear();
-        gridDim_ = glm::ivec3(0);
+        map_.cellStart.clear();
+        map_.gridDim = glm::ivec3(0);
     }
     return true;
 }
@@ -211,10 +201,11 @@ void PaintableTexture::Awake() {
         const int w = textureWidth > 0 ? textureWidth : from ? from->width() : 1024;
         const int h = textureHeight > 0 ? textureHeight : from ? from->height() : 512;
         const int cw = std::clamp(w, 1, 8192), ch = std::clamp(h, 1, 8192);
-        std::vector<uint8_t> rgba(static_cast<size_t>(cw) * ch * 4);
+        std::vector<uint8_t> rgba;
         if (from && from->width() == cw && from->height() == ch) {
-            rgba = from->pixels();
+            rgba = from->pixels();  // one copy, not a cleared buffer copied over
         } else {
+            rgba.resize(static_cast<size_t>(cw) * ch * 4);
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x) {
                     Color c = fill;
@@ -229,7 +220,7 @@ void PaintableTexture::Awake() {
         if (texture_ && from) texture_->srgb = from->srgb, texture_->wrap = from->wrap;
         if (texture_) texture_->name = gameObject() ? gameObject()->name + " (painted)" : "painted";
     }
-    if (qx_.empty() && renderer) {
+    if (map_.qx.empty() && renderer) {
         if (const std::shared_ptr<Mesh>& mesh = renderer->mesh.Get()) {
             if (mesh->uvs.size() < mesh->positions.size()) {
                 Log::Warn("paintable texture on '{}': its mesh has no uvs, nothing can be painted",
@@ -245,33 +236,31 @@ void PaintableTexture::Awake() {
     }
     if (material && texture_) material->SetTexture(materialProperty, texture_);
 }
-void PaintableTexture::SetMesh(const PaintMesh& mesh) {
-    ClearMap();
-    cellStart_.clear();
-    gridDim_ = glm::ivec3(0);
-    if (width_ == 0 || height_ == 0) return;
+namespace {
 
+PositionMap BuildPositionMap(const PaintMesh& mesh, int width, int height) {
+    PositionMap m;
     // Rasterise every triangle at texel centres; the first triangle to cover a texel owns it.
-    std::vector<Vector3> point(static_cast<size_t>(width_) * height_);
+    std::vector<Vector3> point(static_cast<size_t>(width) * height);
     std::vector<uint8_t> covered(point.size(), 0);
     double area = 0;
     const size_t nv = std::min(mesh.positions.size(), mesh.uvs.size());
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const uint32_t i0 = mesh.indices[t], i1 = mesh.indices[t + 1], i2 = mesh.indices[t + 2];
         if (i0 >= nv || i1 >= nv || i2 >= nv) continue;
-        const Vector2 size(width_, height_);
+        const Vector2 size(width, height);
         const Vector2 a = mesh.uvs[i0] * size, b = mesh.uvs[i1] * size, c = mesh.uvs[i2] * size;
         const float det = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (std::abs(det) < 1e-12f) continue;
         area += 0.5 * glm::length(glm::cross(mesh.positions[i1] - mesh.positions[i0], mesh.positions[i2] - mesh.positions[i0]));
         const int x0 = std::max(0, static_cast<int>(std::floor(std::min({a.x, b.x, c.x}))));
-        const int x1 = std::min(width_ - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
+        const int x1 = std::min(width - 1, static_cast<int>(std::ceil(std::max({a.x, b.x, c.x}))));
         const int y0 = std::max(0, static_cast<int>(std::floor(std::min({a.y, b.y, c.y}))));
-        const int y1 = std::min(height_ - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
+        const int y1 = std::min(height - 1, static_cast<int>(std::ceil(std::max({a.y, b.y, c.y}))));
         const float eps = -1e-5f;
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                const size_t i = static_cast<size_t>(y) * width_ + x;
+                const size_t i = static_cast<size_t>(y) * width + x;
                 if (covered[i]) continue;
                 const Vector2 p(x + 0.5f, y + 0.5f);
                 const float w1 = ((p.x - a.x) * (c.y - a.y) - (c.x - a.x) * (p.y - a.y)) / det;
@@ -284,14 +273,14 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
     }
     // A texel's worth of gutter, so bilinear filtering at UV seams reads painted texels.
     std::vector<uint8_t> mapped = covered;
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const size_t i = static_cast<size_t>(y) * width_ + x;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
             if (covered[i]) continue;
             const int nx[4] = {x - 1, x + 1, x, x}, ny[4] = {y, y, y - 1, y + 1};
             for (int k = 0; k < 4; ++k) {
-                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width_ || ny[k] >= height_) continue;
-                const size_t j = static_cast<size_t>(ny[k]) * width_ + nx[k];
+                if (nx[k] < 0 || ny[k] < 0 || nx[k] >= width || ny[k] >= height) continue;
+                const size_t j = static_cast<size_t>(ny[k]) * width + nx[k];
                 if (!covered[j]) continue;
                 point[i] = point[j];
                 mapped[i] = 1;
@@ -307,66 +296,77 @@ void PaintableTexture::SetMesh(const PaintMesh& mesh) {
             hi = glm::max(hi, point[i]);
             ++count;
         }
-    if (count == 0) return;
+    if (count == 0) return m;
     // Cells about sixteen texels wide on the surface: fine enough that a brush visits few
     // texels outside it, coarse enough that walking the cells near a brush costs little.
-    cellSize_ = static_cast<float>(std::sqrt(256.0 * std::max(area, 1e-12) / count));
+    m.cellSize = static_cast<float>(std::sqrt(256.0 * std::max(area, 1e-12) / count));
     const Vector3 extent = hi - lo;
-    cellSize_ = std::max({cellSize_, extent.x / 511, extent.y / 511, extent.z / 511, 1e-6f});
-    gridMin_ = lo;
-    gridDim_ = glm::ivec3(glm::floor(extent / cellSize_)) + 1;
-    const size_t cells = static_cast<size_t>(gridDim_.x) * gridDim_.y * gridDim_.z;
+    m.cellSize = std::max({m.cellSize, extent.x / 511, extent.y / 511, extent.z / 511, 1e-6f});
+    m.gridMin = lo;
+    m.gridDim = glm::ivec3(glm::floor(extent / m.cellSize)) + 1;
+    const size_t cells = static_cast<size_t>(m.gridDim.x) * m.gridDim.y * m.gridDim.z;
     auto cellOf = [&](const Vector3& p) {
-        const glm::ivec3 c = glm::clamp(glm::ivec3((p - gridMin_) / cellSize_), glm::ivec3(0), gridDim_ - 1);
-        return (static_cast<size_t>(c.z) * gridDim_.y + c.y) * gridDim_.x + c.x;
+        const glm::ivec3 c = glm::clamp(glm::ivec3((p - m.gridMin) / m.cellSize), glm::ivec3(0), m.gridDim - 1);
+        return (static_cast<size_t>(c.z) * m.gridDim.y + c.y) * m.gridDim.x + c.x;
     };
-    cellStart_.assign(cells + 1, 0);
+    m.cellStart.assign(cells + 1, 0);
     for (size_t i = 0; i < point.size(); ++i)
-        if (mapped[i]) ++cellStart_[cellOf(point[i]) + 1];
-    for (size_t c = 0; c < cells; ++c) cellStart_[c + 1] += cellStart_[c];
-    occupiedWords_ = (gridDim_.x + 63) / 64;
-    occupied_.assign(static_cast<size_t>(gridDim_.y) * gridDim_.z * occupiedWords_, 0);
+        if (mapped[i]) ++m.cellStart[cellOf(point[i]) + 1];
+    for (size_t c = 0; c < cells; ++c) m.cellStart[c + 1] += m.cellStart[c];
+    m.occupiedWords = (m.gridDim.x + 63) / 64;
+    m.occupied.assign(static_cast<size_t>(m.gridDim.y) * m.gridDim.z * m.occupiedWords, 0);
     for (size_t c = 0; c < cells; ++c)
-        if (cellStart_[c + 1] > cellStart_[c]) {
-            const size_t row = c / gridDim_.x, x = c % gridDim_.x;
-            occupied_[row * occupiedWords_ + x / 64] |= uint64_t{1} << (x % 64);
+        if (m.cellStart[c + 1] > m.cellStart[c]) {
+            const size_t row = c / m.gridDim.x, x = c % m.gridDim.x;
+            m.occupied[row * m.occupiedWords + x / 64] |= uint64_t{1} << (x % 64);
         }
-    std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+    std::vector<uint32_t> next(m.cellStart.begin(), m.cellStart.end() - 1);
     std::vector<uint32_t> texelOfSlot(count);
-    for (int y = 0; y < height_; ++y)
-        for (int x = 0; x < width_; ++x) {
-            const size_t i = static_cast<size_t>(y) * width_ + x;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
             if (mapped[i]) texelOfSlot[next[cellOf(point[i])]++] = static_cast<uint32_t>(i);
         }
-    qx_.resize(count), qy_.resize(count), qz_.resize(count);
-    runStart_.assign(cells + 1, 0);
-    runs_.clear();
-    const float toByte = 255.0f / cellSize_;
+    m.qx.resize(count), m.qy.resize(count), m.qz.resize(count);
+    m.runStart.assign(cells + 1, 0);
+    m.runs.clear();
+    const float toByte = 255.0f / m.cellSize;
     for (size_t c = 0; c < cells; ++c) {
-        const glm::ivec3 cc(static_cast<int>(c % gridDim_.x), static_cast<int>(c / gridDim_.x % gridDim_.y),
-                            static_cast<int>(c / (static_cast<size_t>(gridDim_.x) * gridDim_.y)));
-        const Vector3 cellMin = gridMin_ + Vector3(cc) * cellSize_;
-        for (uint32_t slot = cellStart_[c]; slot < cellStart_[c + 1]; ++slot) {
+        const glm::ivec3 cc(static_cast<int>(c % m.gridDim.x), static_cast<int>(c / m.gridDim.x % m.gridDim.y),
+                            static_cast<int>(c / (static_cast<size_t>(m.gridDim.x) * m.gridDim.y)));
+        const Vector3 cellMin = m.gridMin + Vector3(cc) * m.cellSize;
+        for (uint32_t slot = m.cellStart[c]; slot < m.cellStart[c + 1]; ++slot) {
             const uint32_t i = texelOfSlot[slot];
             const Vector3 q = glm::clamp((point[i] - cellMin) * toByte + 0.5f, Vector3(0.0f), Vector3(255.0f));
-            qx_[slot] = static_cast<uint8_t>(q.x), qy_[slot] = static_cast<uint8_t>(q.y), qz_[slot] = static_cast<uint8_t>(q.z);
-            const uint16_t x = static_cast<uint16_t>(i % width_), y = static_cast<uint16_t>(i / width_);
-            if (slot > cellStart_[c] && runs_.back().y == y && runs_.back().x + runs_.back().length == x &&
-                runs_.back().length < 65535) {
-                ++runs_.back().length;
+            m.qx[slot] = static_cast<uint8_t>(q.x), m.qy[slot] = static_cast<uint8_t>(q.y), m.qz[slot] = static_cast<uint8_t>(q.z);
+            const uint16_t x = static_cast<uint16_t>(i % width), y = static_cast<uint16_t>(i / width);
+            if (slot > m.cellStart[c] && m.runs.back().y == y && m.runs.back().x + m.runs.back().length == x &&
+                m.runs.back().length < 65535) {
+                ++m.runs.back().length;
             } else {
-                runs_.push_back({x, y, 1});
+                m.runs.push_back({x, y, 1});
             }
         }
-        runStart_[c + 1] = static_cast<uint32_t>(runs_.size());
+        m.runStart[c + 1] = static_cast<uint32_t>(m.runs.size());
     }
+    return m;
+}
+
+}  // namespace
+
+void PaintableTexture::SetMesh(const PaintMesh& mesh) {
+    ClearMap();
+    map_.cellStart.clear();
+    map_.gridDim = glm::ivec3(0);
+    if (width_ == 0 || height_ == 0) return;
+    map_ = PositionMap::Shared(mesh, width_, height_, [&] { return BuildPositionMap(mesh, width_, height_); });
 }
 
 void PaintableTexture::ClearMap() {
-    occupied_.clear();
-    qx_.clear(), qy_.clear(), qz_.clear();
-    runs_.clear();
-    runStart_.clear();
+    map_.occupied.clear();
+    map_.qx.clear(), map_.qy.clear(), map_.qz.clear();
+    map_.runs.clear();
+    map_.runStart.clear();
 }
 
 Matrix4 PaintableTexture::localToWorld() const {
@@ -560,24 +560,24 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     const float scale = dab.scale;
     const PaintMask* const mask = dab.mask;
     const size_t w = static_cast<size_t>(width_);
-    const int gx = gridDim_.x, gxy = gridDim_.x * gridDim_.y;
+    const int gx = map_.gridDim.x, gxy = map_.gridDim.x * map_.gridDim.y;
     // Counted in locals (registers), not through the reference, and added once at the end.
     Tally local;
     int64_t changed = 0, paintedDelta = 0;
     // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
     // later, finds them in cache instead of waiting on memory for every row.
     auto prefetchCell = [&](uint32_t ahead) {
-        for (uint32_t r = runStart_[ahead]; r < runStart_[ahead + 1]; ++r) {
-            const size_t t = static_cast<size_t>(runs_[r].y) * width_ + runs_[r].x;
+        for (uint32_t r = map_.runStart[ahead]; r < map_.runStart[ahead + 1]; ++r) {
+            const size_t t = static_cast<size_t>(map_.runs[r].y) * width_ + map_.runs[r].x;
             __builtin_prefetch(pixels + t * 4, 1);
-            __builtin_prefetch(pixels + (t + runs_[r].length - 1) * 4, 1);
+            __builtin_prefetch(pixels + (t + map_.runs[r].length - 1) * 4, 1);
             __builtin_prefetch(painted + t, 1);
             __builtin_prefetch(init + t * 4);
         }
-        for (uint32_t i = cellStart_[ahead], end = cellStart_[ahead + 1]; i < end; i += 64) {
-            __builtin_prefetch(&qx_[i]);
-            __builtin_prefetch(&qy_[i]);
-            __builtin_prefetch(&qz_[i]);
+        for (uint32_t i = map_.cellStart[ahead], end = map_.cellStart[ahead + 1]; i < end; i += 64) {
+            __builtin_prefetch(&map_.qx[i]);
+            __builtin_prefetch(&map_.qy[i]);
+            __builtin_prefetch(&map_.qz[i]);
         }
     };
     for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
@@ -585,13 +585,13 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         const uint32_t cell = cells[c];
         if (c + 2 * kPrefetchCells < count) {
             const uint32_t far = cells[c + 2 * kPrefetchCells];
-            __builtin_prefetch(&runStart_[far]);
-            __builtin_prefetch(&cellStart_[far]);
+            __builtin_prefetch(&map_.runStart[far]);
+            __builtin_prefetch(&map_.cellStart[far]);
         }
         if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
-        const uint32_t begin = cellStart_[cell], n = cellStart_[cell + 1] - begin;
-        const Vector3 corner = gridMin_ + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % gridDim_.y),
-                                                  static_cast<float>(cell / gxy)) * cellSize_ - dab.centre;
+        const uint32_t begin = map_.cellStart[cell], n = map_.cellStart[cell + 1] - begin;
+        const Vector3 corner = map_.gridMin + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % map_.gridDim.y),
+                                                  static_cast<float>(cell / gxy)) * map_.cellSize - dab.centre;
         const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
         const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
         const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
@@ -600,9 +600,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         float* __restrict const k = scratch.data();
         float* __restrict const mu = k + n + 4;
         float* __restrict const mv = mu + n;
-        const uint8_t* const ux = qx_.data() + begin;
-        const uint8_t* const uy = qy_.data() + begin;
-        const uint8_t* const uz = qz_.data() + begin;
+        const uint8_t* const ux = map_.qx.data() + begin;
+        const uint8_t* const uy = map_.qy.data() + begin;
+        const uint8_t* const uz = map_.qz.data() + begin;
         const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
         (HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>)(frame, ux, uy, uz, n, k,
                                                                                              mu, mv);
@@ -613,8 +613,8 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         // Blend four neighbours of a run at a time; texels the dab leaves as they were are
         // neither written nor counted.
         uint32_t i = 0;
-        for (uint32_t r = runStart_[cell]; r < runStart_[cell + 1]; ++r) {
-            const Run run = runs_[r];
+        for (uint32_t r = map_.runStart[cell]; r < map_.runStart[cell + 1]; ++r) {
+            const PositionMap::Run run = map_.runs[r];
             const size_t rowTexel = run.y * w + run.x;
             int rowLo = 0, rowHi = -1;
             for (uint32_t j = 0; j < run.length; j += 4) {
@@ -676,7 +676,7 @@ PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape
 
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Paint");
-    if (qx_.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
+    if (map_.qx.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
         !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
         return 0;
     const float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
@@ -694,8 +694,8 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     Vector3 reach(0.0f);
     for (int col = 0; col < 3; ++col) reach += glm::abs(fromBrush[col]);
 
-    const glm::ivec3 c0 = glm::max(glm::ivec3(glm::floor((centre - reach - gridMin_) / cellSize_)), glm::ivec3(0));
-    const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - gridMin_) / cellSize_)), gridDim_ - 1);
+    const glm::ivec3 c0 = glm::max(glm::ivec3(glm::floor((centre - reach - map_.gridMin) / map_.cellSize)), glm::ivec3(0));
+    const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - map_.gridMin) / map_.cellSize)), map_.gridDim - 1);
     if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
 
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
@@ -706,7 +706,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             dab.m[r * 3 + c] = toBrush[c][r];
-            dab.s[r * 3 + c] = toBrush[c][r] * cellSize_ / 255.0f;
+            dab.s[r * 3 + c] = toBrush[c][r] * map_.cellSize / 255.0f;
         }
     dab.falloff = &Falloff::For(brush.hardness);
     dab.mask = mask;
@@ -723,11 +723,11 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     // its middle's image and inside a box of half-size `half` around it; it is skipped when
     // either lies wholly outside the brush. The box is the tighter bound for most
     // rotations; a little slack covers the rounding of the texel loop's own arithmetic.
-    const float cellReach = 0.5f * std::sqrt(3.0f) * cellSize_ *
+    const float cellReach = 0.5f * std::sqrt(3.0f) * map_.cellSize *
                             std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
                                       glm::dot(toBrush[2], toBrush[2]));
     const float limit = 1 + cellReach;
-    const Vector3 half = 0.5f * cellSize_ * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
+    const Vector3 half = 0.5f * map_.cellSize * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
     constexpr float kEdge = 1.001f;
     auto cellMayReach = [&](const Vector3& q) {
         // How far the cell's box stays from the brush's middle along each axis.
@@ -748,17 +748,17 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     float inverseSlope[3], offset[3], reachCells[3];
     bool flat[3];
     for (int i = 0; i < 3; ++i) {
-        const float slope = toBrush[0][i] * cellSize_;
+        const float slope = toBrush[0][i] * map_.cellSize;
         flat[i] = std::abs(slope) < 1e-12f;
         inverseSlope[i] = flat[i] ? 0.0f : 1.0f / slope;
-        offset[i] = toBrush[0][i] * (gridMin_.x + 0.5f * cellSize_ - centre.x);
+        offset[i] = toBrush[0][i] * (map_.gridMin.x + 0.5f * map_.cellSize - centre.x);
         reachCells[i] = boxLimit[i] * std::abs(inverseSlope[i]);
     }
     const float xFirst = static_cast<float>(c0.x) - 2, xLast = static_cast<float>(c1.x) + 2;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y) {
-            const float dy = gridMin_.y + (y + 0.5f) * cellSize_ - centre.y;
-            const float dz = gridMin_.z + (z + 0.5f) * cellSize_ - centre.z;
+            const float dy = map_.gridMin.y + (y + 0.5f) * map_.cellSize - centre.y;
+            const float dz = map_.gridMin.z + (z + 0.5f) * map_.cellSize - centre.z;
             int lo = c0.x, hi = c1.x;
             for (int i = 0; i < 3; ++i) {
                 const float rest = offset[i] + toBrush[1][i] * dy + toBrush[2][i] * dz;
@@ -772,9 +772,9 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
                 hi = std::min(hi, static_cast<int>(std::clamp(middle + reachCells[i], xFirst, xLast)) + 1);
             }
             if (!(lo <= hi)) continue;
-            const size_t rowIndex = static_cast<size_t>(z) * gridDim_.y + y;
-            const uint32_t row = static_cast<uint32_t>(rowIndex * gridDim_.x);
-            const uint64_t* const bits = occupied_.data() + rowIndex * occupiedWords_;
+            const size_t rowIndex = static_cast<size_t>(z) * map_.gridDim.y + y;
+            const uint32_t row = static_cast<uint32_t>(rowIndex * map_.gridDim.x);
+            const uint64_t* const bits = map_.occupied.data() + rowIndex * map_.occupiedWords;
             const int xLo = lo, xHi = hi;
             for (int word = xLo / 64; word <= xHi / 64; ++word) {
                 uint64_t live = bits[word];
@@ -782,11 +782,11 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
                 if (word == xHi / 64 && xHi % 64 != 63) live &= (uint64_t{1} << (xHi % 64 + 1)) - 1;
                 for (; live; live &= live - 1) {
                     const int x = word * 64 + __builtin_ctzll(live);
-                    const Vector3 mid = gridMin_ + (Vector3(x, y, z) + 0.5f) * cellSize_;
+                    const Vector3 mid = map_.gridMin + (Vector3(x, y, z) + 0.5f) * map_.cellSize;
                     if (!cellMayReach(toBrush * (mid - centre))) continue;
                     const uint32_t cell = row + x;
                     cells.push_back(cell);
-                    texels += cellStart_[cell + 1] - cellStart_[cell];
+                    texels += map_.cellStart[cell + 1] - map_.cellStart[cell];
                 }
             }
         }

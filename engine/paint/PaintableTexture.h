@@ -34,6 +34,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/paint/PaintBrush.h"
+#include "engine/paint/PositionMap.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -84,7 +85,7 @@ public:
     const std::vector<uint8_t>& pixels() const;
     const std::vector<uint8_t>& initialPixels() const { return initial_; }
     const uint8_t* PixelPtr(int x, int y) const { return pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4; }
-    size_t mappedTexelCount() const { return qx_.size(); }
+    size_t mappedTexelCount() const { return map_.qx.size(); }
     // The texture the renderer draws; its pixels are the painted ones. Null until content.
     const std::shared_ptr<Texture>& texture() const { return texture_; }
 
@@ -130,25 +131,7 @@ private:
     // 1 where a texel differs from the initial content: a byte, not a bit, so threads
     // painting neighbouring cells never share a word.
     std::vector<uint8_t> painted_;
-    // The position map, grouped by grid cell. A texel's point is kept as three bytes, its
-    // offset inside its cell in 1/255ths of the cell (a thousandth of a world unit on a
-    // planet shell), one array per axis so a cell's texels are tested in a straight vector
-    // loop. Within a cell texels run in rows; each run of neighbours along x is stored
-    // once, so the texture is walked in order and no texel carries its own address.
-    struct Run {
-        uint16_t x, y, length;
-    };
-    std::vector<uint8_t> qx_, qy_, qz_;
-    std::vector<uint32_t> cellStart_;    // texels of cell i: [cellStart_[i], cellStart_[i + 1])
-    // One bit per cell, set when it holds texels, rows of cells along x packed in 64-bit
-    // words: a brush finds its cells in this small map instead of the large table above.
-    std::vector<uint64_t> occupied_;
-    int occupiedWords_ = 0;              // words per row of cells
-    std::vector<Run> runs_;
-    std::vector<uint32_t> runStart_;     // runs of cell i: [runStart_[i], runStart_[i + 1])
-    glm::ivec3 gridDim_{0};
-    Vector3 gridMin_{0.0f};
-    float cellSize_ = 1.0f;
+    PositionMap map_;  // where each texel lies on the mesh, by grid cell
     int64_t paintedTexels_ = 0;
     PaintRect dirty_;
     PaintRect touchedSinceClear_;

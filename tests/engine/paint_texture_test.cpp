@@ -385,3 +385,50 @@ INSTANTIATE_TEST_SUITE_P(
         DabRunCase{"BigDecalReplace", PaintShape::Decal, true, PaintBlendMode::Replace, 3.5f, 1.5f, 0.9f,
                    Color(0.05f, 0.05f, 0.1f, 0.8f), 14569681409382566461ull, 74208, 52387}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Shells that wear the same mesh at the same size share one position map; one whose mesh or
+// size differs in the least must get its own. Each case paints the same dab on a texture
+// whose map came from the kept ones and on one built with nothing kept: same bytes.
+struct SharedMapCase {
+    const char* name;
+    int width, height;
+    float uShift;  // added to every u of the mesh
+};
+
+class PaintSharedMap : public testing::TestWithParam<SharedMapCase> {};
+
+TEST_P(PaintSharedMap, PaintsWhatAFreshlyBuiltMapPaints) {
+    const SharedMapCase& c = GetParam();
+    auto painted = [&](bool fresh) {
+        if (fresh) PositionMap::ClearShared();
+        PaintMesh mesh = PaintMesh::UvSphere(64, 32);
+        for (Vector2& uv : mesh.uvs) uv.x += c.uShift;
+        PaintableTexture tex(c.width, c.height, Color(0.8f, 0.6f, 0.4f, 1.0f));
+        tex.SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(Shell::kScale)));
+        tex.SetMesh(mesh);
+        PaintBrush b;
+        b.position = glm::normalize(Vector3(0.3f, 0.2f, 1)) * Shell::kScale;
+        b.radius = 0.9f;
+        b.color = Color(0.1f, 0.1f, 0.1f, 1);
+        b.blendMode = PaintBlendMode::Multiply;
+        EXPECT_GT(tex.Paint(b), 0);
+        return std::make_pair(tex.mappedTexelCount(), tex.pixels());
+    };
+    // Every case first keeps the plain mesh's map at 128x64, then asks for its own.
+    PositionMap::ClearShared();
+    {
+        PaintableTexture first(128, 64);
+        first.SetMesh(PaintMesh::UvSphere(64, 32));
+    }
+    const auto shared = painted(false);
+    const auto fresh = painted(true);
+    EXPECT_EQ(shared.first, fresh.first);
+    EXPECT_TRUE(shared.second == fresh.second);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaintSharedMap,
+                         testing::Values(SharedMapCase{"SameMeshAndSize", 128, 64, 0.0f},
+                                         SharedMapCase{"OtherWidth", 96, 64, 0.0f},
+                                         SharedMapCase{"OtherHeight", 128, 48, 0.0f},
+                                         SharedMapCase{"MeshMovedAQuarterTurn", 128, 64, 0.25f}),
+                         [](const auto& info) { return std::string(info.param.name); });
