@@ -183,11 +183,7 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     paintedTexels_ = 0;
     touchedSinceClear_ = {};
     dirty_ = {0, 0, width_, height_};
-    if (!sameSize) {
-        ClearMap();
-        map_.cellStart.clear();
-        map_.gridDim = glm::ivec3(0);
-    }
+    if (!sameSize) ClearMap();
     return true;
 }
 
@@ -220,7 +216,7 @@ void PaintableTexture::Awake() {
         if (texture_ && from) texture_->srgb = from->srgb, texture_->wrap = from->wrap;
         if (texture_) texture_->name = gameObject() ? gameObject()->name + " (painted)" : "painted";
     }
-    if (map_.qx.empty() && renderer) {
+    if (map_->qx.empty() && renderer) {
         if (const std::shared_ptr<Mesh>& mesh = renderer->mesh.Get()) {
             if (mesh->uvs.size() < mesh->positions.size()) {
                 Log::Warn("paintable texture on '{}': its mesh has no uvs, nothing can be painted",
@@ -356,17 +352,13 @@ PositionMap BuildPositionMap(const PaintMesh& mesh, int width, int height) {
 
 void PaintableTexture::SetMesh(const PaintMesh& mesh) {
     ClearMap();
-    map_.cellStart.clear();
-    map_.gridDim = glm::ivec3(0);
     if (width_ == 0 || height_ == 0) return;
     map_ = PositionMap::Shared(mesh, width_, height_, [&] { return BuildPositionMap(mesh, width_, height_); });
 }
 
 void PaintableTexture::ClearMap() {
-    map_.occupied.clear();
-    map_.qx.clear(), map_.qy.clear(), map_.qz.clear();
-    map_.runs.clear();
-    map_.runStart.clear();
+    static const std::shared_ptr<const PositionMap> none = std::make_shared<const PositionMap>();
+    map_ = none;
 }
 
 Matrix4 PaintableTexture::localToWorld() const {
@@ -560,24 +552,24 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     const float scale = dab.scale;
     const PaintMask* const mask = dab.mask;
     const size_t w = static_cast<size_t>(width_);
-    const int gx = map_.gridDim.x, gxy = map_.gridDim.x * map_.gridDim.y;
+    const int gx = map_->gridDim.x, gxy = map_->gridDim.x * map_->gridDim.y;
     // Counted in locals (registers), not through the reference, and added once at the end.
     Tally local;
     int64_t changed = 0, paintedDelta = 0;
     // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
     // later, finds them in cache instead of waiting on memory for every row.
     auto prefetchCell = [&](uint32_t ahead) {
-        for (uint32_t r = map_.runStart[ahead]; r < map_.runStart[ahead + 1]; ++r) {
-            const size_t t = static_cast<size_t>(map_.runs[r].y) * width_ + map_.runs[r].x;
+        for (uint32_t r = map_->runStart[ahead]; r < map_->runStart[ahead + 1]; ++r) {
+            const size_t t = static_cast<size_t>(map_->runs[r].y) * width_ + map_->runs[r].x;
             __builtin_prefetch(pixels + t * 4, 1);
-            __builtin_prefetch(pixels + (t + map_.runs[r].length - 1) * 4, 1);
+            __builtin_prefetch(pixels + (t + map_->runs[r].length - 1) * 4, 1);
             __builtin_prefetch(painted + t, 1);
             __builtin_prefetch(init + t * 4);
         }
-        for (uint32_t i = map_.cellStart[ahead], end = map_.cellStart[ahead + 1]; i < end; i += 64) {
-            __builtin_prefetch(&map_.qx[i]);
-            __builtin_prefetch(&map_.qy[i]);
-            __builtin_prefetch(&map_.qz[i]);
+        for (uint32_t i = map_->cellStart[ahead], end = map_->cellStart[ahead + 1]; i < end; i += 64) {
+            __builtin_prefetch(&map_->qx[i]);
+            __builtin_prefetch(&map_->qy[i]);
+            __builtin_prefetch(&map_->qz[i]);
         }
     };
     for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
@@ -585,13 +577,13 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         const uint32_t cell = cells[c];
         if (c + 2 * kPrefetchCells < count) {
             const uint32_t far = cells[c + 2 * kPrefetchCells];
-            __builtin_prefetch(&map_.runStart[far]);
-            __builtin_prefetch(&map_.cellStart[far]);
+            __builtin_prefetch(&map_->runStart[far]);
+            __builtin_prefetch(&map_->cellStart[far]);
         }
         if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
-        const uint32_t begin = map_.cellStart[cell], n = map_.cellStart[cell + 1] - begin;
-        const Vector3 corner = map_.gridMin + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % map_.gridDim.y),
-                                                  static_cast<float>(cell / gxy)) * map_.cellSize - dab.centre;
+        const uint32_t begin = map_->cellStart[cell], n = map_->cellStart[cell + 1] - begin;
+        const Vector3 corner = map_->gridMin + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % map_->gridDim.y),
+                                                  static_cast<float>(cell / gxy)) * map_->cellSize - dab.centre;
         const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
         const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
         const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
@@ -600,9 +592,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         float* __restrict const k = scratch.data();
         float* __restrict const mu = k + n + 4;
         float* __restrict const mv = mu + n;
-        const uint8_t* const ux = map_.qx.data() + begin;
-        const uint8_t* const uy = map_.qy.data() + begin;
-        const uint8_t* const uz = map_.qz.data() + begin;
+        const uint8_t* const ux = map_->qx.data() + begin;
+        const uint8_t* const uy = map_->qy.data() + begin;
+        const uint8_t* const uz = map_->qz.data() + begin;
         const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
         (HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>)(frame, ux, uy, uz, n, k,
                                                                                              mu, mv);
@@ -613,8 +605,8 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         // Blend four neighbours of a run at a time; texels the dab leaves as they were are
         // neither written nor counted.
         uint32_t i = 0;
-        for (uint32_t r = map_.runStart[cell]; r < map_.runStart[cell + 1]; ++r) {
-            const PositionMap::Run run = map_.runs[r];
+        for (uint32_t r = map_->runStart[cell]; r < map_->runStart[cell + 1]; ++r) {
+            const PositionMap::Run run = map_->runs[r];
             const size_t rowTexel = run.y * w + run.x;
             int rowLo = 0, rowHi = -1;
             for (uint32_t j = 0; j < run.length; j += 4) {
@@ -676,7 +668,7 @@ PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape
 
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Paint");
-    if (map_.qx.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
+    if (map_->qx.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
         !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
         return 0;
     const float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
@@ -694,8 +686,8 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     Vector3 reach(0.0f);
     for (int col = 0; col < 3; ++col) reach += glm::abs(fromBrush[col]);
 
-    const glm::ivec3 c0 = glm::max(glm::ivec3(glm::floor((centre - reach - map_.gridMin) / map_.cellSize)), glm::ivec3(0));
-    const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - map_.gridMin) / map_.cellSize)), map_.gridDim - 1);
+    const glm::ivec3 c0 = glm::max(glm::ivec3(glm::floor((centre - reach - map_->gridMin) / map_->cellSize)), glm::ivec3(0));
+    const glm::ivec3 c1 = glm::min(glm::ivec3(glm::floor((centre + reach - map_->gridMin) / map_->cellSize)), map_->gridDim - 1);
     if (c0.x > c1.x || c0.y > c1.y || c0.z > c1.z) return 0;
 
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
@@ -706,7 +698,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
             dab.m[r * 3 + c] = toBrush[c][r];
-            dab.s[r * 3 + c] = toBrush[c][r] * map_.cellSize / 255.0f;
+            dab.s[r * 3 + c] = toBrush[c][r] * map_->cellSize / 255.0f;
         }
     dab.falloff = &Falloff::For(brush.hardness);
     dab.mask = mask;
@@ -723,11 +715,11 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     // its middle's image and inside a box of half-size `half` around it; it is skipped when
     // either lies wholly outside the brush. The box is the tighter bound for most
     // rotations; a little slack covers the rounding of the texel loop's own arithmetic.
-    const float cellReach = 0.5f * std::sqrt(3.0f) * map_.cellSize *
+    const float cellReach = 0.5f * std::sqrt(3.0f) * map_->cellSize *
                             std::sqrt(glm::dot(toBrush[0], toBrush[0]) + glm::dot(toBrush[1], toBrush[1]) +
                                       glm::dot(toBrush[2], toBrush[2]));
     const float limit = 1 + cellReach;
-    const Vector3 half = 0.5f * map_.cellSize * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
+    const Vector3 half = 0.5f * map_->cellSize * (glm::abs(toBrush[0]) + glm::abs(toBrush[1]) + glm::abs(toBrush[2]));
     constexpr float kEdge = 1.001f;
     auto cellMayReach = [&](const Vector3& q) {
         // How far the cell's box stays from the brush's middle along each axis.
@@ -748,17 +740,17 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     float inverseSlope[3], offset[3], reachCells[3];
     bool flat[3];
     for (int i = 0; i < 3; ++i) {
-        const float slope = toBrush[0][i] * map_.cellSize;
+        const float slope = toBrush[0][i] * map_->cellSize;
         flat[i] = std::abs(slope) < 1e-12f;
         inverseSlope[i] = flat[i] ? 0.0f : 1.0f / slope;
-        offset[i] = toBrush[0][i] * (map_.gridMin.x + 0.5f * map_.cellSize - centre.x);
+        offset[i] = toBrush[0][i] * (map_->gridMin.x + 0.5f * map_->cellSize - centre.x);
         reachCells[i] = boxLimit[i] * std::abs(inverseSlope[i]);
     }
     const float xFirst = static_cast<float>(c0.x) - 2, xLast = static_cast<float>(c1.x) + 2;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y) {
-            const float dy = map_.gridMin.y + (y + 0.5f) * map_.cellSize - centre.y;
-            const float dz = map_.gridMin.z + (z + 0.5f) * map_.cellSize - centre.z;
+            const float dy = map_->gridMin.y + (y + 0.5f) * map_->cellSize - centre.y;
+            const float dz = map_->gridMin.z + (z + 0.5f) * map_->cellSize - centre.z;
             int lo = c0.x, hi = c1.x;
             for (int i = 0; i < 3; ++i) {
                 const float rest = offset[i] + toBrush[1][i] * dy + toBrush[2][i] * dz;
@@ -772,9 +764,9 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
                 hi = std::min(hi, static_cast<int>(std::clamp(middle + reachCells[i], xFirst, xLast)) + 1);
             }
             if (!(lo <= hi)) continue;
-            const size_t rowIndex = static_cast<size_t>(z) * map_.gridDim.y + y;
-            const uint32_t row = static_cast<uint32_t>(rowIndex * map_.gridDim.x);
-            const uint64_t* const bits = map_.occupied.data() + rowIndex * map_.occupiedWords;
+            const size_t rowIndex = static_cast<size_t>(z) * map_->gridDim.y + y;
+            const uint32_t row = static_cast<uint32_t>(rowIndex * map_->gridDim.x);
+            const uint64_t* const bits = map_->occupied.data() + rowIndex * map_->occupiedWords;
             const int xLo = lo, xHi = hi;
             for (int word = xLo / 64; word <= xHi / 64; ++word) {
                 uint64_t live = bits[word];
@@ -782,11 +774,11 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
                 if (word == xHi / 64 && xHi % 64 != 63) live &= (uint64_t{1} << (xHi % 64 + 1)) - 1;
                 for (; live; live &= live - 1) {
                     const int x = word * 64 + __builtin_ctzll(live);
-                    const Vector3 mid = map_.gridMin + (Vector3(x, y, z) + 0.5f) * map_.cellSize;
+                    const Vector3 mid = map_->gridMin + (Vector3(x, y, z) + 0.5f) * map_->cellSize;
                     if (!cellMayReach(toBrush * (mid - centre))) continue;
                     const uint32_t cell = row + x;
                     cells.push_back(cell);
-                    texels += map_.cellStart[cell + 1] - map_.cellStart[cell];
+                    texels += map_->cellStart[cell + 1] - map_->cellStart[cell];
                 }
             }
         }

@@ -85,7 +85,7 @@ public:
     const std::vector<uint8_t>& pixels() const;
     const std::vector<uint8_t>& initialPixels() const { return initial_; }
     const uint8_t* PixelPtr(int x, int y) const { return pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4; }
-    size_t mappedTexelCount() const { return map_.qx.size(); }
+    size_t mappedTexelCount() const { return map_->qx.size(); }
     // The texture the renderer draws; its pixels are the painted ones. Null until content.
     const std::shared_ptr<Texture>& texture() const { return texture_; }
 
@@ -131,7 +131,9 @@ private:
     // 1 where a texel differs from the initial content: a byte, not a bit, so threads
     // painting neighbouring cells never share a word.
     std::vector<uint8_t> painted_;
-    PositionMap map_;  // where each texel lies on the mesh, by grid cell
+    // Where each texel lies on the mesh, by grid cell; shared by every texture that wears
+    // the same mesh at the same size, never changed once built.
+    std::shared_ptr<const PositionMap> map_ = std::make_shared<const PositionMap>();
     int64_t paintedTexels_ = 0;
     PaintRect dirty_;
     PaintRect touchedSinceClear_;

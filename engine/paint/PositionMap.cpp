@@ -33,14 +33,15 @@ bool SameMesh(const PaintMesh& a, const PaintMesh& b) {
 
 }  // namespace
 
-PositionMap PositionMap::Shared(const PaintMesh& mesh, int width, int height, const std::function<PositionMap()>& build) {
+std::shared_ptr<const PositionMap> PositionMap::Shared(const PaintMesh& mesh, int width, int height,
+                                                       const std::function<PositionMap()>& build) {
     {
         std::lock_guard lock(KeptMutex());
         std::vector<Kept>& kept = KeptMaps();
         for (size_t i = 0; i < kept.size(); ++i)
             if (kept[i].width == width && kept[i].height == height && SameMesh(kept[i].mesh, mesh)) {
                 std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i), kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-                return *kept.front().map;
+                return kept.front().map;
             }
     }
     // Built outside the lock: two threads wanting the same new map both build it, and both
@@ -50,7 +51,7 @@ PositionMap PositionMap::Shared(const PaintMesh& mesh, int width, int height, co
     std::vector<Kept>& kept = KeptMaps();
     kept.insert(kept.begin(), Kept{mesh, width, height, map});
     if (kept.size() > kKeptMaps) kept.resize(kKeptMaps);
-    return *map;
+    return map;
 }
 
 void PositionMap::ClearShared() {

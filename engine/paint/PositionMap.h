@@ -7,7 +7,7 @@
 //
 // Building one for a 1024x512 texture takes tens of milliseconds, and every planet shell
 // wears the same sphere at the same size: `PositionMap::Shared` keeps the last few maps
-// built, each with the exact mesh and size it came from, so a shell waking mid-play copies
+// built, each with the exact mesh and size it came from, so a shell waking mid-play shares
 // one instead of rasterising its mesh again.
 #pragma once
 
@@ -38,10 +38,11 @@ struct PositionMap {
     Vector3 gridMin{0.0f};
     float cellSize = 1.0f;
 
-    // The map of `mesh` at width x height: a copy of one built before for the same mesh
-    // (compared in full, not by a hash) and size, else `build()`'s, which is then kept.
-    // Thread-safe; the few most recent maps are kept.
-    static PositionMap Shared(const PaintMesh& mesh, int width, int height, const std::function<PositionMap()>& build);
+    // The map of `mesh` at width x height: one built before for the same mesh (compared in
+    // full, not by a hash) and size, else `build()`'s, which is then kept. Thread-safe; the
+    // few most recent maps are kept (a map in use lives as long as its users).
+    static std::shared_ptr<const PositionMap> Shared(const PaintMesh& mesh, int width, int height,
+                                                     const std::function<PositionMap()>& build);
     // Forgets every kept map.
     static void ClearShared();
 };
