@@ -1,12 +1,21 @@
-"""Shared pieces of the template generators in tools/: rounded numbers, object nodes, mesh
-nodes and the JSON writer, so every generator writes its trees the same way.
+"""Shared pieces of the template generators in tools/: the content folder to write into,
+rounded numbers, object nodes, mesh nodes and the JSON writer, so every generator writes its
+trees the same way.
 
     sys.dont_write_bytecode = True
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-    from templategen import node, mesh, r, write_json
+    from templategen import content_folder, node, mesh, r, write_json
 """
 import json
 import os
+import sys
+
+
+def content_folder():
+    """The folder named on the command line, else the repository's content folder."""
+    if len(sys.argv) > 1:
+        return sys.argv[1]
+    return os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
 
 def r(v, nd=4):

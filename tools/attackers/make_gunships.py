@@ -12,10 +12,9 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from templategen import mesh, node, r, write_json  # noqa: E402
+from templategen import content_folder, mesh, node, r, write_json  # noqa: E402
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
-CONTENT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "content")
+CONTENT = content_folder()
 
 
 def particles(name, rotation=None, position=None, **fields):
