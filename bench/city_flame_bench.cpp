@@ -9,20 +9,15 @@
 #include <chrono>
 #include <memory>
 
+#include "CityBenchWorld.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Layers.h"
 #include "engine/core/Random.h"
-#include "engine/core/Resources.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
 #include "game/city/GroupFractionController.h"
 #include "game/city/UrbivexMgr.h"
-#include "game/shell/GameComponents.h"
-#include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
-#include "game/shell/GeneralVariables.h"
 #include "game/shell/Pool.h"
-#include "game/shell/PrefabsMgr.h"
 #include "game/shell/SimplePool.h"
 
 namespace {
@@ -70,21 +65,10 @@ double StepMs(engine::World& world, int frames, const engine::Template* flame, i
 void BM_FlamePuffsOverTheCity(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        engine::World world;
-        engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
-        engine::Layers::Load();
-        RegisterGameComponents();
-        SimplePool::Reset();
-        engine::Random::InitState(5);
-        world.MakeCurrent();
-        GameMgr* root = world.CreateGameObject("GameMgr")->AddComponent<GameMgr>();
-        world.DontDestroyOnLoad(root->gameObject());
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        root->generalVariables = std::make_unique<GeneralVariables>(root);
-        GameMgr::instance = root;
+        CityWorld cw(0);
+        engine::World& world = cw.world;
         world.LoadSceneNow("CityDestroy");
-        for (GroupFractionController* b : UrbivexMgr::instance->map_obj->GetComponentsInChildren<GroupFractionController>())
+        for (GroupFractionController* b : cw.Buildings())
             b->DamageBreakTower = 1 << 30;
         for (int i = 0; i < 150; ++i) world.Step(kDt);  // settled, cars under way
 
@@ -102,10 +86,6 @@ void BM_FlamePuffsOverTheCity(benchmark::State& state) {
         state.counters["frame_ms"] = withFlames;
         state.counters["flames_ms"] = cost;
         state.counters["budget_ratio"] = cost / kBudgetMs;
-
-        SimplePool::Reset();
-        GameMgr::instance = nullptr;
-        UrbivexMgr::instance = nullptr;
     }
 }
 BENCHMARK(BM_FlamePuffsOverTheCity)->ArgName("puffs")->Arg(100)->Arg(300)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);

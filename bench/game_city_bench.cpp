@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "CityBenchWorld.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Random.h"
@@ -43,36 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-// A world with the game root's event hub, template registry and shared state, as the city
-// scene has when it is entered from the game.
-struct CityWorld {
-    engine::World world;
-    GameMgr* root = nullptr;
-    explicit CityWorld(int city = 0) {
-        engine::Resources::SetContentRoot(RUINBOX_CONTENT_DIR);
-        engine::Layers::Load();
-        RegisterGameComponents();
-        SimplePool::Reset();
-        engine::Random::InitState(5);
-        world.MakeCurrent();
-        root = world.CreateGameObject("GameMgr")->AddComponent<GameMgr>();
-        world.DontDestroyOnLoad(root->gameObject());
-        root->gameEvents = std::make_unique<GameEvents>(root);
-        root->prefabMgr = std::make_unique<PrefabsMgr>(root);
-        root->generalVariables = std::make_unique<GeneralVariables>(root);
-        root->generalVariables->currentCity = city;
-        GameMgr::instance = root;
-    }
-    ~CityWorld() {
-        SimplePool::Reset();
-        GameMgr::instance = nullptr;
-        UrbivexMgr::instance = nullptr;
-    }
-    std::vector<GroupFractionController*> Buildings() {
-        return UrbivexMgr::instance->map_obj->GetComponentsInChildren<GroupFractionController>();
-    }
-};
 
 void BM_CityMapSetUp(benchmark::State& state) {
     const int city = static_cast<int>(state.range(0));
