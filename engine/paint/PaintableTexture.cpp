@@ -573,6 +573,8 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         }
     };
     for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
+    // The strength loop for this processor, picked once for the whole run of cells.
+    const auto strengths = HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>;
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
         if (c + 2 * kPrefetchCells < count) {
@@ -596,8 +598,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         const uint8_t* const uy = map_->qy.data() + begin;
         const uint8_t* const uz = map_->qz.data() + begin;
         const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
-        (HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>)(frame, ux, uy, uz, n, k,
-                                                                                             mu, mv);
+        strengths(frame, ux, uy, uz, n, k, mu, mv);
         if constexpr (kMasked) {
             for (uint32_t i = 0; i < n; ++i)
                 if (k[i] > 0) k[i] *= mask->SampleUsable(mu[i], mv[i]);
