@@ -378,11 +378,7 @@ void VoxelVolume::RestorePristine() {
         ChunkMesh& mesh = meshes_[idx];
         const ChunkMesh& kept = p.meshes[idx];
         if (mesh.empty() && kept.empty()) continue;
-        mesh.positions.assign(kept.positions.begin(), kept.positions.end());
-        mesh.normals.assign(kept.normals.begin(), kept.normals.end());
-        mesh.indices.assign(kept.indices.begin(), kept.indices.end());
-        mesh.rowVertexStart.assign(kept.rowVertexStart.begin(), kept.rowVertexStart.end());
-        mesh.rowIndexStart.assign(kept.rowIndexStart.begin(), kept.rowIndexStart.end());
+        mesh = kept;  // every field, row starts included; the vectors keep their memory
         updates_.push_back({CoordOf(idx), &mesh});
     }
     std::fill(changedSincePristine_.begin(), changedSincePristine_.end(), 0);
