@@ -166,15 +166,17 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     initial_ = std::move(rgba);
     if (width_ > 0 && height_ > 0) {
         if (!texture_ || !sameSize) {
-            auto t = std::make_shared<Texture>(width_, height_);
+            // Made from a copy of the content: one pass over the pixels, not a fill and a copy.
+            auto t = std::make_shared<Texture>(width_, height_, initial_);
             if (texture_) {
                 t->srgb = texture_->srgb, t->filter = texture_->filter, t->wrap = texture_->wrap, t->name = texture_->name;
             } else {
                 t->srgb = srgb;
             }
             texture_ = std::move(t);
+        } else {
+            texture_->pixels() = initial_;
         }
-        texture_->pixels() = initial_;
         texture_->MarkAllDirty();
     } else {
         texture_.reset();

@@ -36,6 +36,18 @@ public:
     void OnDisable() override;
     virtual void Collect(const ViewInfo& view, std::vector<DrawItem>& out) = 0;
     int sortingOrder = 0;  // blended items: higher draws later
+
+private:
+    friend class Renderer;
+    // Where the renderer lists this drawable (-1: not listed), so listing and unlisting take
+    // no search. A copy is not listed.
+    struct Slot {
+        int index = -1;
+        Slot() = default;
+        Slot(const Slot&) {}
+        Slot& operator=(const Slot&) { return *this; }
+    };
+    Slot slot_;
 };
 
 }  // namespace engine

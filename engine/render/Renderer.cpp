@@ -52,8 +52,37 @@ static void AddOnce(std::vector<T*>& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-void Renderer::Add(Drawable* d) { AddOnce(drawables_, d); }
-void Renderer::Remove(Drawable* d) { std::erase(drawables_, d); }
+void Renderer::Add(Drawable* d) {
+    if (d->slot_.index >= 0) return;
+    d->slot_.index = static_cast<int>(drawables_.size());
+    drawables_.push_back(d);
+}
+
+void Renderer::Remove(Drawable* d) {
+    const int i = d->slot_.index;
+    if (i < 0 || static_cast<size_t>(i) >= drawables_.size() || drawables_[static_cast<size_t>(i)] != d) return;
+    drawables_[static_cast<size_t>(i)] = nullptr;
+    d->slot_.index = -1;
+    // Many gaps are closed at once; a list that is mostly gaps is closed now.
+    if (++drawableGaps_ > 64 && drawableGaps_ * 2 > drawables_.size()) CompactDrawables();
+}
+
+void Renderer::CompactDrawables() const {
+    if (drawableGaps_ == 0) return;
+    size_t n = 0;
+    for (Drawable* d : drawables_)
+        if (d) {
+            d->slot_.index = static_cast<int>(n);
+            drawables_[n++] = d;
+        }
+    drawables_.resize(n);
+    drawableGaps_ = 0;
+}
+
+const std::vector<Drawable*>& Renderer::drawables() const {
+    CompactDrawables();
+    return drawables_;
+}
 void Renderer::Add(Camera* c) { AddOnce(cameras_, c); }
 void Renderer::Remove(Camera* c) { std::erase(cameras_, c); }
 void Renderer::Add(Light* l) { AddOnce(lights_, l); }
@@ -95,7 +124,7 @@ void Renderer::RenderFrame() {
         items.clear();
         const ViewInfo view = cam->view();
         // Drawables may disable others while collecting; iterate over a copy.
-        const std::vector<Drawable*> list = drawables_;
+        const std::vector<Drawable*> list = drawables();
         for (Drawable* d : list)
             if (d->isActiveAndEnabled()) d->Collect(view, items);
         gl_->DrawCamera(*cam, items, stats_);

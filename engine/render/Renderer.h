@@ -62,7 +62,8 @@ public:
     void Add(Light* l);
     void Remove(Light* l);
     const std::vector<Camera*>& cameras() const { return cameras_; }
-    const std::vector<Drawable*>& drawables() const { return drawables_; }
+    // Every enabled drawable, in the order they were enabled.
+    const std::vector<Drawable*>& drawables() const;
     Light* mainLight() const;
 
     PostSettings post;
@@ -72,7 +73,13 @@ public:
     const RenderStats& stats() const { return stats_; }
 
 private:
-    std::vector<Drawable*> drawables_;
+    // Closes the gaps drawables left when they were unlisted, keeping the order.
+    void CompactDrawables() const;
+
+    // A drawable unlisted leaves a null behind until the next compaction: a despawn of many
+    // objects costs no shifting of the list each time.
+    mutable std::vector<Drawable*> drawables_;
+    mutable size_t drawableGaps_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::unique_ptr<GlBackend> gl_;

@@ -55,8 +55,14 @@ float TiledFbm(float u, float v, int period, int octaves, int seed) {
 
 Texture::Texture(int width, int height, Color fill)
     : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(static_cast<size_t>(width_) * height_ * 4) {
-    Fill(fill);
+    // The buffer starts out zeroed: transparent black needs no second pass.
+    if (fill != Color(0, 0, 0, 0)) Fill(fill);
     dirty_ = {};
+}
+
+Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
+    : width_(std::max(1, width)), height_(std::max(1, height)), pixels_(std::move(rgba)) {
+    if (pixels_.size() != static_cast<size_t>(width_) * height_ * 4) pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 
 namespace {

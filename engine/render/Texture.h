@@ -37,6 +37,9 @@ struct PixelRect {
 class Texture {
 public:
     Texture(int width, int height, Color fill = Color(0, 0, 0, 0));
+    // A texture that takes `rgba` (4 bytes a pixel, rows from the bottom) as its pixels, with
+    // no fill before; a buffer of the wrong size gives a transparent texture instead.
+    Texture(int width, int height, std::vector<uint8_t> rgba);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

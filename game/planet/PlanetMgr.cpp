@@ -22,12 +22,14 @@
 #include "game/planet/PlanetLookCache.h"
 #include "game/planet/PlanetSurfaceLook.h"
 #include "game/planet/SurfacePainter.h"
+#include "game/planet/UIGameplay.h"
 #include "game/planet_strikes/AsteroidController.h"
 #include "game/planet_strikes/BaseWeaponController.h"
 #include "game/planet_strikes/LaserController.h"
 #include "game/planet_strikes/LightningEmitter.h"
 #include "game/shell/AudioMgr.h"
 #include "game/shell/GameConfig.h"
+#include "game/shell/GameDataMgr.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
@@ -99,6 +101,11 @@ void PlanetMgr::Awake() {
         // The scene was started on its own (demos, tests): bring the materials ourselves.
         if (const engine::Template* t = engine::Template::Load("Manager/MaterialPrefab")) world()->Instantiate(*t);
     }
+    // The gameplay screen's icons and the templates its weapon buttons check, made behind the
+    // loading cover rather than on the "play" press.
+    UIGameplay::Prepare();
+    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->gameDataMgr)
+        for (size_t i = 0; i < gm->gameDataMgr->dataWeapons.size(); ++i) CanLaunch(static_cast<WeaponType>(i + 1));
     // The arrival action of the mode switch: hides the loading overlay, opens the select screen.
     if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->sceneMgr && gm->sceneMgr->callbackLoadSceneDone)
         gm->sceneMgr->callbackLoadSceneDone();

@@ -31,6 +31,7 @@
 #include "game/ui/ItemParts.h"
 #include "game/ui/PopupChangeWeapon.h"
 #include "game/ui/PopupMgr.h"
+#include "game/ui/UIIcon.h"
 #include "game/ui/UIMgr.h"
 
 namespace {
@@ -51,6 +52,12 @@ void SetWidth(engine::RectTransform* rect, float width) {
     if (rect) rect->sizeDelta.x = width;
 }
 
+// The templates the screen makes its lists and hint from.
+constexpr const char* kPlanetItem = "UI/bt_planetPrefab";
+constexpr const char* kWeaponItem = "UI/bt_weaponPrefab";
+constexpr const char* kSkyItem = "UI/bt_backgroundPrefab";
+constexpr const char* kWeaponHint = "UI/HintPickWeapon";
+
 template <class T>
 const T* Entry(const std::vector<T>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<size_t>(i)] : nullptr;
@@ -59,6 +66,12 @@ const T* Entry(const std::vector<T>& list, int i) {
 }  // namespace
 
 // --- creation ---
+
+void UIGameplay::Prepare() {
+    if (PopupMgr* popups = Popups()) popups->Prepare(PopupName::UIGameplayAstrivex);
+    for (const char* path : {kPlanetItem, kWeaponItem, kSkyItem, kWeaponHint})
+        if (const engine::Template* t = engine::Template::Load(path)) UIIcon::DrawIcons(*t);
+}
 
 void UIGameplay::Awake() {
     BaseUI::Awake();
@@ -110,9 +123,9 @@ void UIGameplay::GetAllComponents() {
         }
 
     engine::World& w = *world();
-    const engine::Template* planetItem = engine::Template::Load("UI/bt_planetPrefab");
-    const engine::Template* weaponItem = engine::Template::Load("UI/bt_weaponPrefab");
-    const engine::Template* skyItem = engine::Template::Load("UI/bt_backgroundPrefab");
+    const engine::Template* planetItem = engine::Template::Load(kPlanetItem);
+    const engine::Template* weaponItem = engine::Template::Load(kWeaponItem);
+    const engine::Template* skyItem = engine::Template::Load(kSkyItem);
     for (int i = 0; i < planets; ++i) {
         engine::GameObject* item = ItemParts::Ensure(w, rectContentPlanet, i, planetItem);
         if (!item) break;
@@ -279,7 +292,7 @@ void UIGameplay::ShowWeaponAvailability() {
 
 void UIGameplay::MakeWeaponHint(engine::World& world) {
     if (go_hint_weapon) return;
-    const engine::Template* t = engine::Template::Load("UI/HintPickWeapon");
+    const engine::Template* t = engine::Template::Load(kWeaponHint);
     if (!t) return;
     // It sits on the weapon bar's frame, so it follows the bar wherever the screen puts it.
     engine::Transform* frame = transform();

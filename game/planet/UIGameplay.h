@@ -33,6 +33,10 @@ class World;
 
 class UIGameplay : public BaseUI {
 public:
+    // Loads the screen's templates and draws their icons, behind the planet scene's loading
+    // cover: the player's "play" press then only makes the screen's objects.
+    static void Prepare();
+
     void Awake() override;
     void Start() override;
     void OnEnable() override;

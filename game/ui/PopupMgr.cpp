@@ -10,6 +10,7 @@
 #include "game/shell/SimplePool.h"
 #include "game/shell/TransformUltil.h"
 #include "game/ui/PopupText.h"
+#include "game/ui/UIIcon.h"
 
 namespace {
 
@@ -109,6 +110,10 @@ const engine::Template* PopupMgr::LoadTemplate(PopupName popupname) {
 }
 
 bool PopupMgr::CanShow(PopupName popupname) { return LoadTemplate(popupname) != nullptr; }
+
+void PopupMgr::Prepare(PopupName popupname) {
+    if (const engine::Template* screen = LoadTemplate(popupname)) UIIcon::DrawIcons(*screen);
+}
 
 engine::GameObject* PopupMgr::ShowPopup(PopupName popupname, CanvasType canvasType) {
     const engine::Template* prefab = LoadTemplate(popupname);

@@ -41,6 +41,9 @@ public:
     void HidePopUp(PopupName popupname);
     // Whether the screen's template can be loaded (it is loaded and kept if so).
     bool CanShow(PopupName popupname);
+    // Loads the screen's template and draws its icons, so its first showing costs only the
+    // objects it makes.
+    void Prepare(PopupName popupname);
     bool CheckPopupActive(PopupName popupname) const;
 
     void ActiveCanvasHome();

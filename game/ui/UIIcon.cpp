@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Template.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/Image.h"
 
@@ -174,6 +175,10 @@ std::shared_ptr<engine::Texture> UIIcon::Draw(std::string_view name, int size) {
         }
     cache.emplace(key, tex);
     return tex;
+}
+
+void UIIcon::DrawIcons(const engine::Template& screen) {
+    for (const UIIcon* icon : screen.root().GetComponentsInChildren<UIIcon>(true)) Draw(icon->icon, icon->size);
 }
 
 void UIIcon::Awake() {

@@ -16,6 +16,7 @@
 #include "engine/core/Component.h"
 
 namespace engine {
+class Template;
 class Texture;
 }
 
@@ -28,4 +29,7 @@ public:
 
     // The icon's texture, or null for an unknown name.
     static std::shared_ptr<engine::Texture> Draw(std::string_view name, int size);
+    // Draws every icon the template's objects carry, so a screen shown later finds them
+    // drawn (screens call this behind a loading cover).
+    static void DrawIcons(const engine::Template& screen);
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/ComponentRegistry.h"
@@ -243,6 +244,61 @@ TEST(RenderComponents, TemplatesSetFieldsByNameAndTheNullRendererDrawsNothing) {
 }
 
 }  // namespace
+
+TEST(Texture, TakesGivenPixelsOrFallsBackToTransparentAndFillsOnlyWhenAsked) {
+    std::vector<uint8_t> rgba(2 * 3 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i * 7 + 1);
+    const Texture given(2, 3, rgba);
+    EXPECT_EQ(given.pixels(), rgba);
+    EXPECT_TRUE(given.dirtyRect().empty());
+    const Texture wrongSize(2, 3, std::vector<uint8_t>(5, 9));
+    EXPECT_EQ(wrongSize.pixels(), std::vector<uint8_t>(24, 0));
+    const Texture clear(2, 2);
+    EXPECT_EQ(clear.pixels(), std::vector<uint8_t>(16, 0));
+    const Texture red(1, 2, Color(1, 0, 0, 1));
+    EXPECT_EQ(red.pixels(), (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 0, 255}));
+}
+
+TEST(Renderer, ListsEnabledDrawablesInTheOrderTheyCameThroughManyDisables) {
+    // Despawning a crowd unlists many drawables at once: what stays must keep its order, a
+    // drawable enabled again goes to the end once, and a copy of a listed one is not taken
+    // for listed.
+    RegisterRenderComponents();
+    World world;
+    auto label = [](int i) {
+        std::string s = "d";
+        return s += std::to_string(i);
+    };
+    std::vector<GameObject*> objs;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* o = world.CreateGameObject(label(i));
+        o->AddComponent<MeshRenderer>();
+        objs.push_back(o);
+    }
+    auto& renderer = world.Service<Renderer>();
+    auto names = [&renderer] {
+        std::vector<std::string> out;
+        for (Drawable* d : renderer.drawables()) out.push_back(d->gameObject()->name);
+        return out;
+    };
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i)
+        if (i % 3 != 0) expected.push_back(label(i));
+    for (int i = 0; i < 300; i += 3) objs[static_cast<size_t>(i)]->SetActive(false);
+    EXPECT_EQ(names(), expected);
+    objs[0]->SetActive(true);
+    objs[0]->SetActive(true);
+    expected.push_back("d0");
+    EXPECT_EQ(names(), expected);
+    for (int i = 1; i < 300; ++i) objs[static_cast<size_t>(i)]->SetActive(false);
+    EXPECT_EQ(names(), std::vector<std::string>{"d0"});
+    GameObject* copy = world.Instantiate(*objs[0]);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(names(), (std::vector<std::string>{"d0", copy->name}));
+    copy->SetActive(false);
+    objs[0]->SetActive(false);
+    EXPECT_TRUE(renderer.drawables().empty());
+}
 
 TEST(StaticBatchRenderer, DrawsItsPiecesAsOneMeshPerMaterialWhileCombined) {
     RegisterRenderComponents();
