@@ -18,6 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "support/OffscreenScene.h"
+#include "support/PaintWorkerHold.h"
 
 using namespace engine;
 
@@ -209,6 +210,7 @@ TEST_F(PaintShellDrawn, ADeferredShellUploadsEveryDabQueuedBeforeTheFrame) {
         tex->Clear();
         tex->deferPainting = deferred;
         world.Step(1 / 60.0f);
+        PaintWorkerHold hold;
         for (int i = 0; i < dabs; ++i) {
             const Vector3 p = glm::normalize(Vector3(0.08f * (i % 6) - 0.2f, 0.1f * (i / 6) - 0.15f, -1)) * kShellScale;
             sphere->radius = i % 2 ? 3.5f : 1.5f;
@@ -216,9 +218,8 @@ TEST_F(PaintShellDrawn, ADeferredShellUploadsEveryDabQueuedBeforeTheFrame) {
             sphere->Paint(p, Facing(p));
             decal->Paint(p, Facing(p));
         }
-        if (deferred && dabs > 0) {
-            EXPECT_TRUE(tex->paintPending());
-        }
+        EXPECT_EQ(tex->paintPending(), deferred && dabs > 0);
+        hold.Release();
         world.Step(1 / 60.0f);
         std::vector<uint8_t> rgba;
         int w = 0, h = 0;

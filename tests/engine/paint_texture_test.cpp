@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
 #include "engine/paint/SpherePainter.h"
+#include "support/PaintWorkerHold.h"
 
 using namespace engine;
 
@@ -528,10 +529,10 @@ TEST_P(DeferredPaint, EndsWhereImmediatePaintingEnds) {
     auto run = [&](bool deferred) {
         Shell shell;
         shell.tex->deferPainting = deferred;
+        PaintWorkerHold hold;
         PaintRun(*shell.tex, 40, 7);
-        if (deferred) {
-            EXPECT_TRUE(shell.tex->paintPending());
-        }
+        EXPECT_EQ(shell.tex->paintPending(), deferred);
+        hold.Release();
         GetParam().step(*shell.tex);
         PaintRun(*shell.tex, 6, 11);
         return StateOf(*shell.tex);
@@ -575,10 +576,10 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             Shell shell;
             shell.tex->deferPainting = deferred;
             kept = shell.tex->texture();
+            PaintWorkerHold hold;
             PaintRun(*shell.tex, 40, 5);
-            if (deferred) {
-                EXPECT_TRUE(shell.tex->paintPending());
-            }
+            EXPECT_EQ(shell.tex->paintPending(), deferred);
+            hold.Release();
             shell.world.Destroy(shell.obj);
         } else {
             auto tex = std::make_unique<PaintableTexture>(512, 256, Color(0.8f, 0.6f, 0.4f, 1.0f));
@@ -586,10 +587,11 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             tex->SetMesh(PaintMesh::UvSphere(64, 32));
             tex->deferPainting = deferred;
             kept = tex->texture();
+            PaintWorkerHold hold;
             PaintRun(*tex, 40, 5);
-            if (deferred) {
-                EXPECT_TRUE(tex->paintPending());
-            }
+            EXPECT_EQ(tex->paintPending(), deferred);
+            hold.Release();
+            tex.reset();
         }
         EXPECT_TRUE(kept->finishWrites == nullptr);
         return kept->pixels();
