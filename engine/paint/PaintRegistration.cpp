@@ -15,7 +15,8 @@ void RegisterPaintComponents() {
         .Field("fill", &PaintableTexture::fill)
         .Field("texture", &PaintableTexture::source)
         .Field("materialProperty", &PaintableTexture::materialProperty)
-        .Field("srgb", &PaintableTexture::srgb);
+        .Field("srgb", &PaintableTexture::srgb)
+        .Field("deferPainting", &PaintableTexture::deferPainting);
     r.RegisterAbstract<BasePainter>("BasePainter")
         .Field("radius", &BasePainter::radius)
         .Field("hardness", &BasePainter::hardness)

@@ -1,5 +1,5 @@
 // Registers the paint module's components and their template fields:
-//   "PaintableTexture"  width height fill texture materialProperty srgb
+//   "PaintableTexture"  width height fill texture materialProperty srgb deferPainting
 //   "SpherePainter"     radius hardness opacity color blendMode
 //   "DecalPainter"      the same, and shape (a texture whose brightness x alpha is the outline)
 // blendMode is 0 AlphaBlend, 1 Multiply, 2 EraseAlpha, 3 Replace. Painters set up in a

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
+#include "engine/paint/PaintWorker.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -56,6 +57,12 @@ constexpr size_t kPrefetchCells = 8;
 std::vector<PaintableTexture*>& LiveList() {
     static std::vector<PaintableTexture*> live;
     return live;
+}
+
+// A copy starts from the original's finished pixels.
+const PaintableTexture& Finished(const PaintableTexture& t) {
+    t.FinishPainting();
+    return t;
 }
 
 }  // namespace
@@ -115,13 +122,14 @@ PaintableTexture::PaintableTexture(int width, int height, Color fill) : fill(fil
 }
 
 PaintableTexture::PaintableTexture(const PaintableTexture& o)
-    : Component(o),
+    : Component(Finished(o)),
       textureWidth(o.textureWidth),
       textureHeight(o.textureHeight),
       fill(o.fill),
       source(o.source),
       materialProperty(o.materialProperty),
       srgb(o.srgb),
+      deferPainting(o.deferPainting),
       width_(o.width_),
       height_(o.height_),
       texture_(o.texture_ ? o.texture_->Clone() : nullptr),
@@ -136,7 +144,24 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
 }
 
 PaintableTexture::~PaintableTexture() {
+    FinishPainting();
+    HookTexture(false);
     if (live_) std::erase(LiveList(), this);
+}
+
+bool PaintableTexture::paintPending() const { return lastDab_ && !PaintWorker::Get().Done(lastDab_); }
+
+void PaintableTexture::FinishPainting() const {
+    if (paintPending()) PaintWorker::Get().Wait(lastDab_);
+}
+
+void PaintableTexture::HookTexture(bool on) {
+    if (!texture_) return;
+    if (on && !texture_->finishWrites) {
+        texture_->finishWrites = [this] { FinishPainting(); };
+    } else if (!on) {
+        texture_->finishWrites = nullptr;
+    }
 }
 
 const std::vector<PaintableTexture*>& PaintableTexture::Live() { return LiveList(); }
@@ -151,8 +176,11 @@ void PaintableTexture::OnDisable() {
     live_ = false;
 }
 
+void PaintableTexture::OnDestroy() { FinishPainting(); }
+
 const std::vector<uint8_t>& PaintableTexture::pixels() const {
     static const std::vector<uint8_t> none;
+    FinishPainting();
     return texture_ ? texture_->pixels() : none;
 }
 
@@ -160,6 +188,7 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     if (width < 0 || height < 0 || width > 65535 || height > 65535 ||
         rgba.size() != static_cast<size_t>(width) * height * 4)
         return false;
+    FinishPainting();
     const bool sameSize = width == width_ && height == height_;
     width_ = width;
     height_ = height;
@@ -173,12 +202,14 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
             } else {
                 t->srgb = srgb;
             }
+            HookTexture(false);
             texture_ = std::move(t);
         } else {
             texture_->pixels() = initial_;
         }
         texture_->MarkAllDirty();
     } else {
+        HookTexture(false);
         texture_.reset();
     }
     painted_.assign(static_cast<size_t>(width_) * height_, 0);
@@ -353,6 +384,7 @@ PositionMap BuildPositionMap(const PaintMesh& mesh, int width, int height) {
 }  // namespace
 
 void PaintableTexture::SetMesh(const PaintMesh& mesh) {
+    FinishPainting();
     ClearMap();
     if (width_ == 0 || height_ == 0) return;
     map_ = PositionMap::Shared(mesh, width_, height_, [&] { return BuildPositionMap(mesh, width_, height_); });
@@ -671,6 +703,17 @@ PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape
 
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Paint");
+    if (!deferPainting) {
+        FinishPainting();  // dabs queued before the mode was switched off land first
+        return Apply(brush, localToWorld());
+    }
+    if (map_->qx.empty() || !texture_) return 0;
+    HookTexture(true);
+    lastDab_ = PaintWorker::Get().Post([this, brush, toWorld = localToWorld()] { Apply(brush, toWorld); });
+    return 0;
+}
+
+int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld) {
     if (map_->qx.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
         !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
         return 0;
@@ -678,7 +721,6 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     if (opacity <= 0) return 0;
 
     // Texel points are mapped into brush space (unit sphere or unit box) by one matrix.
-    const Matrix4 toWorld = localToWorld();
     const glm::mat3 linear(toWorld);
     if (std::abs(glm::determinant(linear)) < 1e-20f) return 0;
     const Vector3 centre = Vector3(glm::inverse(toWorld) * Vector4(brush.position, 1.0f));
@@ -812,6 +854,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
 
 void PaintableTexture::Clear() {
     ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Clear");
+    FinishPainting();
     if (touchedSinceClear_.empty() || !texture_) return;
     const PaintRect& r = touchedSinceClear_;
     std::vector<uint8_t>& pixels = px();
@@ -827,6 +870,7 @@ void PaintableTexture::Clear() {
 }
 
 PaintRect PaintableTexture::TakeDirtyRect() {
+    FinishPainting();
     const PaintRect r = dirty_;
     dirty_ = {};
     return r;

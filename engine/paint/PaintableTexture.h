@@ -25,6 +25,17 @@
 // Pixels are row-major from the bottom row (v = 0), 4 bytes a texel, the order the GL
 // texture upload expects. The object's transform maps brushes into object space (the
 // identity, or SetLocalToWorld, when the texture is on no object).
+//
+// Deferred painting ("deferPainting": true, off by default): Paint only queues the dab (the
+// brush, its mask by shared pointer, and the object's transform as it is at the call) for
+// the PaintWorker thread, which applies a texture's dabs in order with the same texel loop,
+// so the main thread does not wait for them. Whatever reads or hands out what the dabs
+// change finishes the queue first, sleeping only if it is not done: pixels(), PixelPtr(),
+// texture(), paintedTexels(), dirtyRect() and TakeDirtyRect(), the renderer's upload (the
+// render texture's FinishWrites), and Clear(), SetContent(), SetMesh(), a copy, OnDestroy
+// and the destructor. The bytes are those immediate painting gives. Paint cannot know yet
+// how many texels a queued dab changes and answers 0; read paintedTexels() for the count.
+// A mask must not be changed once a dab holds it (the brush holds it const).
 #pragma once
 
 #include <cstdint>
@@ -65,6 +76,7 @@ public:
     TextureRef source;               // "texture": the initial content (resampled to the size)
     std::string materialProperty = "_MainTex";  // "materialProperty"
     bool srgb = true;                // "srgb": the texels are colours (false: data)
+    bool deferPainting = false;      // "deferPainting": dabs are applied on the paint worker
 
     PaintableTexture() = default;
     PaintableTexture(int width, int height, Color fill = Color(1, 1, 1, 1));
@@ -82,23 +94,38 @@ public:
 
     int width() const { return width_; }
     int height() const { return height_; }
+    // Finishes queued dabs first (as do the other readers of what paint changes).
     const std::vector<uint8_t>& pixels() const;
     const std::vector<uint8_t>& initialPixels() const { return initial_; }
     const uint8_t* PixelPtr(int x, int y) const { return pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4; }
     size_t mappedTexelCount() const { return map_->qx.size(); }
     // The texture the renderer draws; its pixels are the painted ones. Null until content.
-    const std::shared_ptr<Texture>& texture() const { return texture_; }
+    const std::shared_ptr<Texture>& texture() const {
+        FinishPainting();
+        return texture_;
+    }
 
-    // Paints one dab; answers the number of texels it changed.
+    // Paints one dab; answers the number of texels it changed (0 when deferred: the dab is
+    // queued and its count is not known yet).
     int64_t Paint(const PaintBrush& brush);
+    // Whether dabs are queued that have not been applied yet.
+    bool paintPending() const;
+    // Sleeps until every queued dab has been applied (returns at once when none is queued).
+    void FinishPainting() const;
     // Restores the initial content (only the part painted since the last clear is copied).
     void Clear();
 
     // Texels that differ from the initial content; maintained as paint lands.
-    int64_t paintedTexels() const { return paintedTexels_; }
+    int64_t paintedTexels() const {
+        FinishPainting();
+        return paintedTexels_;
+    }
     // Bounding rectangle of every texel changed since the last take; taking resets it.
     // (The render texture keeps its own dirty rectangle, which the renderer takes.)
-    const PaintRect& dirtyRect() const { return dirty_; }
+    const PaintRect& dirtyRect() const {
+        FinishPainting();
+        return dirty_;
+    }
     PaintRect TakeDirtyRect();
 
     Matrix4 localToWorld() const;
@@ -111,6 +138,7 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
 private:
     struct Dab;
@@ -120,6 +148,10 @@ private:
     void PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally);
     using CellPainter = void (PaintableTexture::*)(const Dab&, const uint32_t*, size_t, Tally&);
     static CellPainter PickCellPainter(PaintShape shape, bool masked, PaintBlendMode mode);
+    // Applies a dab with the object's transform `toWorld`; on the worker when deferred.
+    int64_t Apply(const PaintBrush& brush, const Matrix4& toWorld);
+    // Points the render texture's FinishWrites at this texture's queue, or at nothing.
+    void HookTexture(bool on);
     void Grow(PaintRect& r, int x0, int y0, int x1, int y1);
     void ClearMap();
     void MarkChanged(const PaintRect& r);
@@ -139,6 +171,7 @@ private:
     PaintRect touchedSinceClear_;
     Matrix4 detachedLocalToWorld_{1.0f};
     bool live_ = false;
+    uint64_t lastDab_ = 0;  // the paint worker's ticket of the last dab queued, 0 for none
 };
 
 }  // namespace engine

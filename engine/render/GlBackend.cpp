@@ -270,6 +270,7 @@ uint32_t GlBackend::Bind(const Texture* ct, int unit) {
     if (!t->gpuId) glGenTextures(1, &t->gpuId);
     glBindTexture(GL_TEXTURE_2D, t->gpuId);
     const bool mip = t->filter == TextureFilter::Mipmapped;
+    t->FinishWrites();
     if (!t->gpuAllocated || !t->dirtyRect().empty()) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         if (!t->gpuAllocated) {

@@ -67,6 +67,15 @@ public:
     const PixelRect& dirtyRect() const { return dirty_; }
     void ClearDirty() { dirty_ = {}; }
 
+    // Set by an owner that writes the pixels on another thread (a texture painting in the
+    // background): the renderer calls FinishWrites() before it reads the pixels or the dirty
+    // rectangle, so an upload sees every write queued before it. The owner clears it before
+    // it goes; a clone does not carry it.
+    std::function<void()> finishWrites;
+    void FinishWrites() const {
+        if (finishWrites) finishWrites();
+    }
+
     bool srgb = false;
     TextureFilter filter = TextureFilter::Mipmapped;
     TextureWrap wrap = TextureWrap::Repeat;

@@ -1,6 +1,7 @@
 // The painted shell in play: a template-built PaintableTexture shows through its
 // renderer's material, marks only what a dab changed for upload, painters without targets
-// reach only enabled shells, and erased alpha opens the shell onto the body beneath.
+// reach only enabled shells, erased alpha opens the shell onto the body beneath, and a
+// shell painting deferred uploads every dab queued before the frame is drawn.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,8 @@
 #include "engine/render/RenderComponents.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
+#include "support/OffscreenScene.h"
+#include "support/PaintWorkerHold.h"
 
 using namespace engine;
 
@@ -126,23 +129,31 @@ TEST(PaintShell, PainterTemplatesSetTheBrushAndTheDecalShape) {
     EXPECT_FALSE(bad);
 }
 
-// A shell over a glowing core: decals erase the shell's alpha and the core shows through.
-TEST(PaintShell, ErasedAlphaOpensTheShellOntoTheBodyBelow) {
-    WindowOptions o;
-    o.width = 480, o.height = 360, o.offscreen = true, o.vsync = false;
-    std::string error;
-    auto window = Window::Open(o, &error);
-    ASSERT_TRUE(window) << error;
+// The shell pictures share one offscreen window.
+class PaintShellDrawn : public testing::Test {
+protected:
+    static void SetUpTestSuite() { OpenOffscreenWindow(480, 360, window); }
+    static void TearDownTestSuite() { window.reset(); }
+    void SetUp() override {
+        ASSERT_TRUE(window);
+        DrawInto(world, *window);
+        world.sceneSettings.skyMaterial = "Materials/SkySpace";
+        world.sceneSettings.ambientColor = Color(0.08f, 0.08f, 0.1f);
+        GameObject* cam = world.CreateGameObject("Main Camera");
+        cam->transform().SetPosition({0, 0, -26});
+        cam->AddComponent<Camera>()->fieldOfView = 45;
+        GameObject* sun = world.CreateGameObject("Sun");
+        sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-0.6f, -0.5f, 1.0f))));
+        sun->AddComponent<Light>()->intensity = 1.4f;
+    }
+    static std::unique_ptr<Window> window;
     World world;
-    ASSERT_TRUE(world.Service<Renderer>().AttachWindow(*window, &error)) << error;
-    world.sceneSettings.skyMaterial = "Materials/SkySpace";
-    world.sceneSettings.ambientColor = Color(0.08f, 0.08f, 0.1f);
-    GameObject* cam = world.CreateGameObject("Main Camera");
-    cam->transform().SetPosition({0, 0, -26});
-    cam->AddComponent<Camera>()->fieldOfView = 45;
-    GameObject* sun = world.CreateGameObject("Sun");
-    sun->transform().SetRotation(math::LookRotation(glm::normalize(Vector3(-0.6f, -0.5f, 1.0f))));
-    sun->AddComponent<Light>()->intensity = 1.4f;
+};
+
+std::unique_ptr<Window> PaintShellDrawn::window;
+
+// A shell over a glowing core: decals erase the shell's alpha and the core shows through.
+TEST_F(PaintShellDrawn, ErasedAlphaOpensTheShellOntoTheBodyBelow) {
     GameObject* core = world.CreateGameObject("go_fake_core");
     auto* coreRenderer = core->AddComponent<MeshRenderer>();
     coreRenderer->mesh = MeshRef("mesh:sphere?segments=48&radius=5");
@@ -180,6 +191,47 @@ TEST(PaintShell, ErasedAlphaOpensTheShellOntoTheBodyBelow) {
     EXPECT_GT(hole[0], hole[2] + 100);
     const uint8_t* intact = at(w / 2 - w / 6, h / 2 + h / 5);
     EXPECT_LT(intact[0], 200);          // rock where nothing was erased
+}
+
+// The frame drawn right after a run of dabs is queued shows all of them: the upload waits
+// for the worker. Drawn once before painting, so the dabs go up as a part-texture upload.
+TEST_F(PaintShellDrawn, ADeferredShellUploadsEveryDabQueuedBeforeTheFrame) {
+    GameObject* shell = Shell(world, "Earth");
+    auto* tex = shell->GetComponent<PaintableTexture>();
+    auto* sphere = world.CreateGameObject("SpherePainter")->AddComponent<SpherePainter>();
+    sphere->targets = {tex};
+    sphere->hardness = 2;
+    auto* decal = world.CreateGameObject("DecalPainter")->AddComponent<DecalPainter>();
+    decal->targets = {tex};
+    decal->radius = 1.4f;
+    decal->blendMode = PaintBlendMode::Multiply;
+    decal->color = Color(0.1f, 0.1f, 0.1f);
+    auto frame = [&](bool deferred, int dabs) {
+        tex->Clear();
+        tex->deferPainting = deferred;
+        world.Step(1 / 60.0f);
+        PaintWorkerHold hold;
+        for (int i = 0; i < dabs; ++i) {
+            const Vector3 p = glm::normalize(Vector3(0.08f * (i % 6) - 0.2f, 0.1f * (i / 6) - 0.15f, -1)) * kShellScale;
+            sphere->radius = i % 2 ? 3.5f : 1.5f;
+            sphere->color = Color(0.2f + 0.03f * i, 0.5f, 0.9f - 0.03f * i);
+            sphere->Paint(p, Facing(p));
+            decal->Paint(p, Facing(p));
+        }
+        EXPECT_EQ(tex->paintPending(), deferred && dabs > 0);
+        hold.Release();
+        world.Step(1 / 60.0f);
+        std::vector<uint8_t> rgba;
+        int w = 0, h = 0;
+        EXPECT_TRUE(window->ReadPixels(rgba, w, h));
+        return rgba;
+    };
+    const std::vector<uint8_t> unpainted = frame(false, 0);
+    const std::vector<uint8_t> now = frame(false, 24);
+    const std::vector<uint8_t> deferred = frame(true, 24);
+    ASSERT_FALSE(now.empty());
+    EXPECT_FALSE(now == unpainted);
+    EXPECT_TRUE(deferred == now);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
 #include "engine/paint/SpherePainter.h"
+#include "support/PaintWorkerHold.h"
 
 using namespace engine;
 
@@ -313,10 +314,16 @@ struct DabRunCase {
 
 class PaintDabRun : public testing::TestWithParam<DabRunCase> {};
 
-TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
-    const DabRunCase& c = GetParam();
+struct DabRunResult {
+    uint64_t hash = 0;
+    int64_t changed = 0, painted = 0, differing = 0;
+};
+
+// The case's run of dabs on a patterned shell, painted at once or queued for the worker.
+DabRunResult RunDabs(const DabRunCase& c, bool deferred) {
     constexpr int kW = 512, kH = 256;
     PaintableTexture tex(kW, kH);
+    tex.deferPainting = deferred;
     std::vector<uint8_t> pattern(kW * kH * 4);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
@@ -325,7 +332,7 @@ TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
             p[2] = static_cast<uint8_t>(x ^ y);
             p[3] = static_cast<uint8_t>(255 - (x + y) % 64);
         }
-    ASSERT_TRUE(tex.SetContent(kW, kH, pattern));
+    EXPECT_TRUE(tex.SetContent(kW, kH, pattern));
     tex.SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(Shell::kScale)));
     tex.SetMesh(PaintMesh::UvSphere(64, 32));
 
@@ -345,22 +352,40 @@ TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
     b.color = c.color;
     b.blendMode = c.mode;
     if (c.masked) b.mask = mask;
+    mask.reset();  // a queued decal holds its own share of the mask
     const Vector3 spots[] = {{1, 0.1f, 0.3f}, {1, 0.15f, 0.32f}, {1, 0.1f, 0.3f}, {-1, 0.05f, -0.001f},
                              {0.02f, 1, 0.01f}, {-0.4f, -0.7f, 0.5f}, {1, 0.1f, 0.3f}};
-    int64_t changed = 0;
+    DabRunResult out;
     for (const Vector3& d : spots) {
         b.position = glm::normalize(d) * Shell::kScale;
         b.rotation = Facing(d) * glm::angleAxis(0.3f * d.x, Vector3(0, 0, 1));
-        changed += tex.Paint(b);
+        out.changed += tex.Paint(b);
     }
-    uint64_t hash = 1469598103934665603ull;
-    for (uint8_t v : tex.pixels()) hash = (hash ^ v) * 1099511628211ull;
-    EXPECT_EQ(hash, c.pixelHash);
-    EXPECT_EQ(changed, c.changed);
-    EXPECT_EQ(tex.paintedTexels(), c.painted);
-    int64_t differing = 0;
-    for (size_t i = 0; i < pattern.size(); i += 4) differing += std::memcmp(&tex.pixels()[i], &pattern[i], 4) != 0;
-    EXPECT_EQ(tex.paintedTexels(), differing);
+    b.mask.reset();
+    out.hash = 1469598103934665603ull;
+    for (uint8_t v : tex.pixels()) out.hash = (out.hash ^ v) * 1099511628211ull;
+    out.painted = tex.paintedTexels();
+    for (size_t i = 0; i < pattern.size(); i += 4) out.differing += std::memcmp(&tex.pixels()[i], &pattern[i], 4) != 0;
+    return out;
+}
+
+TEST_P(PaintDabRun, LeavesTheTexelsItAlwaysHas) {
+    const DabRunCase& c = GetParam();
+    const DabRunResult r = RunDabs(c, false);
+    EXPECT_EQ(r.hash, c.pixelHash);
+    EXPECT_EQ(r.changed, c.changed);
+    EXPECT_EQ(r.painted, c.painted);
+    EXPECT_EQ(r.painted, r.differing);
+}
+
+// Queued for the worker, the same dabs leave the same bytes; Paint cannot count them yet.
+TEST_P(PaintDabRun, LeavesTheSameTexelsWhenDeferred) {
+    const DabRunCase& c = GetParam();
+    const DabRunResult r = RunDabs(c, true);
+    EXPECT_EQ(r.hash, c.pixelHash);
+    EXPECT_EQ(r.changed, 0);
+    EXPECT_EQ(r.painted, c.painted);
+    EXPECT_EQ(r.painted, r.differing);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -432,3 +457,146 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaintSharedMap,
                                          SharedMapCase{"OtherHeight", 128, 48, 0.0f},
                                          SharedMapCase{"MeshMovedAQuarterTurn", 128, 64, 0.25f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A run of big and small dabs of every shape, mask and blend mode at scattered spots of a
+// Shell, enough work that a worker is still busy with it when the run has been queued.
+void PaintRun(PaintableTexture& t, int dabs, uint32_t seed) {
+    static const std::shared_ptr<const PaintMask> mask = [] {
+        auto m = std::make_shared<PaintMask>();
+        m->width = m->height = 16;
+        for (int i = 0; i < 256; ++i) m->values.push_back(static_cast<uint8_t>(i * 37 % 256));
+        return m;
+    }();
+    uint32_t state = seed;
+    auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / (1 << 24);
+    };
+    for (int i = 0; i < dabs; ++i) {
+        const Vector3 d(next() * 2 - 1, next() * 2 - 1, next() * 2 - 1);
+        if (glm::length(d) < 0.1f) continue;
+        PaintBrush b;
+        b.position = glm::normalize(d) * Shell::kScale;
+        b.rotation = Facing(d);
+        b.shape = i % 2 ? PaintShape::Decal : PaintShape::Sphere;
+        if (i % 4 == 1) b.mask = mask;
+        b.radius = i % 3 == 0 ? 4.0f : 1.2f;
+        b.blendMode = static_cast<PaintBlendMode>(i % 4);
+        b.color = Color(next(), next(), next(), next());
+        b.opacity = 0.5f + 0.5f * next();
+        b.hardness = 0.5f + 3 * next();
+        t.Paint(b);
+    }
+}
+
+struct PaintState {
+    std::vector<uint8_t> pixels;
+    int64_t painted;
+    PaintRect dirty;
+    PixelRect upload;
+};
+
+PaintState StateOf(PaintableTexture& t) {
+    PaintState s;
+    s.painted = t.paintedTexels();
+    s.dirty = t.TakeDirtyRect();
+    s.upload = t.texture() ? t.texture()->dirtyRect() : PixelRect{};
+    s.pixels = t.pixels();
+    return s;
+}
+
+std::vector<uint8_t> Stripes(int w, int h) {
+    std::vector<uint8_t> rgba(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < rgba.size(); ++i) rgba[i] = static_cast<uint8_t>(i / 4 % 29 * 8 + i % 4);
+    return rgba;
+}
+
+}  // namespace
+
+// Whatever reads, resets or reshapes a deferred texture while dabs are still queued meets
+// them applied: each case queues a run of dabs, takes its step with them pending, paints a
+// few more, and must end exactly where the same script painted at once ends.
+struct PendingCase {
+    const char* name;
+    void (*step)(PaintableTexture&);
+};
+
+class DeferredPaint : public testing::TestWithParam<PendingCase> {};
+
+TEST_P(DeferredPaint, EndsWhereImmediatePaintingEnds) {
+    auto run = [&](bool deferred) {
+        Shell shell;
+        shell.tex->deferPainting = deferred;
+        PaintWorkerHold hold;
+        PaintRun(*shell.tex, 40, 7);
+        EXPECT_EQ(shell.tex->paintPending(), deferred);
+        hold.Release();
+        GetParam().step(*shell.tex);
+        PaintRun(*shell.tex, 6, 11);
+        return StateOf(*shell.tex);
+    };
+    const PaintState now = run(false), deferred = run(true);
+    EXPECT_GT(now.painted, 0);
+    EXPECT_EQ(deferred.painted, now.painted);
+    EXPECT_EQ(deferred.dirty, now.dirty);
+    EXPECT_EQ(deferred.upload, now.upload);
+    EXPECT_TRUE(deferred.pixels == now.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeferredPaint,
+    testing::Values(PendingCase{"ManyDabsThenRead", [](PaintableTexture&) {}},
+                    PendingCase{"Clear", [](PaintableTexture& t) { t.Clear(); }},
+                    PendingCase{"TakeDirtyRect", [](PaintableTexture& t) { t.TakeDirtyRect(); }},
+                    PendingCase{"NewContent",
+                                [](PaintableTexture& t) { t.SetContent(t.width(), t.height(), Stripes(t.width(), t.height())); }},
+                    PendingCase{"NewContentOfAnotherSize",
+                                [](PaintableTexture& t) {
+                                    t.SetContent(256, 128, Stripes(256, 128));
+                                    t.SetMesh(PaintMesh::UvSphere(64, 32));
+                                }},
+                    PendingCase{"NewMesh", [](PaintableTexture& t) { t.SetMesh(PaintMesh::UvSphere(40, 20)); }},
+                    PendingCase{"Copied",
+                                [](PaintableTexture& t) {
+                                    const PaintableTexture copy(t);
+                                    EXPECT_TRUE(copy.pixels() == t.pixels());
+                                    EXPECT_EQ(copy.paintedTexels(), t.paintedTexels());
+                                }},
+                    PendingCase{"SwitchedToImmediate", [](PaintableTexture& t) { t.deferPainting = false; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A texture that goes with dabs queued applies them first and leaves its render texture
+// (which a material may keep) finished and no longer pointing back at it.
+TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
+    auto painted = [](bool deferred, bool inWorld) {
+        std::shared_ptr<Texture> kept;
+        if (inWorld) {
+            Shell shell;
+            shell.tex->deferPainting = deferred;
+            kept = shell.tex->texture();
+            PaintWorkerHold hold;
+            PaintRun(*shell.tex, 40, 5);
+            EXPECT_EQ(shell.tex->paintPending(), deferred);
+            hold.Release();
+            shell.world.Destroy(shell.obj);
+        } else {
+            auto tex = std::make_unique<PaintableTexture>(512, 256, Color(0.8f, 0.6f, 0.4f, 1.0f));
+            tex->SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(Shell::kScale)));
+            tex->SetMesh(PaintMesh::UvSphere(64, 32));
+            tex->deferPainting = deferred;
+            kept = tex->texture();
+            PaintWorkerHold hold;
+            PaintRun(*tex, 40, 5);
+            EXPECT_EQ(tex->paintPending(), deferred);
+            hold.Release();
+            tex.reset();
+        }
+        EXPECT_TRUE(kept->finishWrites == nullptr);
+        return kept->pixels();
+    };
+    const std::vector<uint8_t> now = painted(false, false);
+    EXPECT_TRUE(painted(true, false) == now);
+    EXPECT_TRUE(painted(true, true) == now);
+}

@@ -1,0 +1,54 @@
+#include "engine/paint/PaintWorker.h"
+
+#include <pthread.h>
+
+namespace engine {
+
+PaintWorker& PaintWorker::Get() {
+    static PaintWorker worker;
+    return worker;
+}
+
+PaintWorker::~PaintWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable()) thread_.join();
+}
+
+uint64_t PaintWorker::Post(std::function<void()> job) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+    done_.wait(lock, [&] { return jobs_.size() < kMaxQueued; });
+    jobs_.push_back(std::move(job));
+    const uint64_t ticket = ++posted_;
+    lock.unlock();
+    wake_.notify_one();
+    return ticket;
+}
+
+void PaintWorker::Wait(uint64_t ticket) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return Done(ticket); });
+}
+
+void PaintWorker::Run() {
+    pthread_setname_np(pthread_self(), "painter");
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and nothing left to run
+        std::function<void()> job = std::move(jobs_.front());
+        jobs_.pop_front();
+        lock.unlock();
+        job();
+        job = nullptr;  // what the job holds (a decal's mask) goes before it counts as done
+        lock.lock();
+        completed_.fetch_add(1, std::memory_order_release);
+        done_.notify_all();
+    }
+}
+
+}  // namespace engine
