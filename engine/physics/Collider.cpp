@@ -241,7 +241,12 @@ MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.ver
 MeshCollider::~MeshCollider() = default;
 
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
-    return PrepareMesh(vertices, indices) && ApplyPreparedMesh();
+    if (!PrepareMesh(vertices, indices) || !ApplyPreparedMesh()) return false;
+    // Told at once, unlike a prepared mesh whose triangles are only sorted out when asked.
+    if (grid_->mayHaveTriangles() && grid_->empty())
+        Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
+                  NameOf(*this));
+    return true;
 }
 
 bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices) {
@@ -257,7 +262,7 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
         spare_ = std::move(grid);
         return false;
     }
-    if (grid->empty())
+    if (!grid->mayHaveTriangles())
         Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
                   NameOf(*this));
     // Copied into the buffers the mesh before last used, so a collider changed on every
