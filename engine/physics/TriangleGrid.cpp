@@ -78,14 +78,25 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
         error = "a vertex is not a finite number";
         return false;
     }
-    uint32_t largest = 0;
-    for (uint32_t i : indices) largest = std::max(largest, i);
-    if (!indices.empty() && largest >= vertices.size()) {
-        error = "index " + std::to_string(largest) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
-        return false;
+    // Copied and range-checked in one pass. With fewer than 2^31 vertices an index is out
+    // of range exactly when it or its distance below the last vertex has the sign bit set.
+    const size_t count = indices.size();
+    triangles_.resize(count);
+    const uint32_t last = static_cast<uint32_t>(vertices.size()) - 1;  // wraps when there are none
+    uint32_t outside = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t i = indices[k];
+        outside |= i | (last - i);
+        triangles_[k] = i;
     }
-    if (indices.empty()) return true;
-    triangles_.assign(indices.begin(), indices.end());
+    if ((outside >> 31) != 0 || vertices.size() >= (size_t{1} << 31))
+        for (uint32_t i : indices)
+            if (i >= vertices.size()) {
+                triangles_.clear();
+                error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
+                return false;
+            }
+    if (count == 0) return true;
     min_ = lo;
     max_ = hi;
     sorted_ = cellsBuilt_ = false;
