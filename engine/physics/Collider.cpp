@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -262,6 +263,10 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
         spare_ = std::move(grid);
         return false;
     }
+    // Off the main thread (a chunk worker of a large edit, the main thread waiting) the
+    // triangles are sorted out at once, beside the other chunks, instead of one chunk after
+    // another on the main thread's first queries.
+    if (!MainThread::IsCurrent()) grid->triangleCount();
     if (!grid->mayHaveTriangles())
         Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
                   NameOf(*this));
