@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -241,7 +242,12 @@ MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.ver
 MeshCollider::~MeshCollider() = default;
 
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
-    return PrepareMesh(vertices, indices) && ApplyPreparedMesh();
+    if (!PrepareMesh(vertices, indices) || !ApplyPreparedMesh()) return false;
+    // Told at once, unlike a prepared mesh whose triangles are only sorted out when asked.
+    if (grid_->mayHaveTriangles() && grid_->empty())
+        Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
+                  NameOf(*this));
+    return true;
 }
 
 bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices) {
@@ -257,7 +263,11 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
         spare_ = std::move(grid);
         return false;
     }
-    if (grid->empty())
+    // Off the main thread (a chunk worker of a large edit, the main thread waiting) the
+    // triangles are sorted out at once, beside the other chunks, instead of one chunk after
+    // another on the main thread's first queries.
+    if (!MainThread::IsCurrent()) grid->triangleCount();
+    if (!grid->mayHaveTriangles())
         Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
                   NameOf(*this));
     // Copied into the buffers the mesh before last used, so a collider changed on every

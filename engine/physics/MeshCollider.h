@@ -27,10 +27,12 @@ public:
     // False when refused.
     bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
     // SetMesh in two halves, for a caller that changes many colliders at once (the voxel
-    // body after a carve): PrepareMesh checks the mesh and readies its query grid (whose
-    // cells are sorted on the first query) and touches nothing shared, so
-    // different colliders may prepare on worker threads while the main thread waits;
-    // ApplyPreparedMesh installs the result on the main thread. False when refused.
+    // body after a carve): PrepareMesh checks and copies the mesh for its query grid (whose
+    // triangles and cells are sorted out on the first query, so a chunk nothing asks about
+    // costs no more than the copy) and touches nothing shared, so different colliders may
+    // prepare on worker threads while the main thread waits; ApplyPreparedMesh installs the
+    // result on the main thread. False when refused. Only SetMesh reports a mesh whose
+    // triangles are all degenerate (a prepared one just takes part in nothing).
     bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices);
     bool ApplyPreparedMesh();
     const std::vector<Vector3>& vertices() const { return vertices_; }

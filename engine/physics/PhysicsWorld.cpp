@@ -372,7 +372,7 @@ struct PhysicsWorld::Impl {
             }
             case ColliderShape::Kind::Mesh: {
                 auto grid = static_cast<MeshCollider&>(c).SharedGrid();
-                if (grid && !grid->empty()) rec->shape = std::make_unique<TriangleGridShape>(std::move(grid));
+                if (grid && grid->mayHaveTriangles()) rec->shape = std::make_unique<TriangleGridShape>(std::move(grid));
                 break;
             }
         }

@@ -51,6 +51,7 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
                          std::string& error) {
     triangles_.clear();
+    sorted_ = true;
     cellStart_.assign(2, 0);
     cellItems_.clear();
     cellsBuilt_ = true;
@@ -60,51 +61,71 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
         error = "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
         return false;
     }
+    // Straight passes whose tests are folded into one value each, so they vectorise.
     constexpr float kBig = std::numeric_limits<float>::max();
     vertices_.resize(vertices.size());
+    Vector3 lo(kBig), hi(-kBig);
+    bool finite = true;
     for (size_t i = 0; i < vertices.size(); ++i) {
         const Vector3 v = vertices[i] * scale;
-        if (!(std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig)) {
-            vertices_.clear();
-            error = "a vertex is not a finite number";
-            return false;
-        }
+        finite &= std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig;
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
         vertices_[i] = v;
     }
-    const uint32_t vertexCount = static_cast<uint32_t>(vertices.size());
-    for (uint32_t i : indices)
-        if (i >= vertexCount) {
-            error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
-            return false;
-        }
+    if (!finite) {
+        vertices_.clear();
+        error = "a vertex is not a finite number";
+        return false;
+    }
+    // Copied and range-checked in one pass. With fewer than 2^31 vertices an index is out
+    // of range exactly when it or its distance below the last vertex has the sign bit set.
+    const size_t count = indices.size();
+    triangles_.resize(count);
+    const uint32_t last = static_cast<uint32_t>(vertices.size()) - 1;  // wraps when there are none
+    uint32_t outside = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const uint32_t i = indices[k];
+        outside |= i | (last - i);
+        triangles_[k] = i;
+    }
+    if ((outside >> 31) != 0 || vertices.size() >= (size_t{1} << 31))
+        for (uint32_t i : indices)
+            if (i >= vertices.size()) {
+                triangles_.clear();
+                error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
+                return false;
+            }
+    if (count == 0) return true;
+    min_ = lo;
+    max_ = hi;
+    sorted_ = cellsBuilt_ = false;
+    return true;
+}
 
-    triangles_.resize(indices.size());
+void TriangleGrid::SortTriangles() const {
+    sorted_ = true;
+    const size_t given = triangles_.size();
     size_t kept = 0;
     double area = 0;
-    Vector3 lo(kBig), hi(-kBig);
-    for (size_t i = 0; i < indices.size(); i += 3) {
-        const Vector3& a = vertices_[indices[i]];
-        const Vector3& b = vertices_[indices[i + 1]];
-        const Vector3& c = vertices_[indices[i + 2]];
-        const Vector3 n = glm::cross(b - a, c - a);
+    for (size_t i = 0; i < given; i += 3) {
+        const uint32_t ia = triangles_[i], ib = triangles_[i + 1], ic = triangles_[i + 2];
+        const Vector3& a = vertices_[ia];
+        const Vector3 n = glm::cross(vertices_[ib] - a, vertices_[ic] - a);
         const float twice2 = glm::dot(n, n);
         if (!(twice2 > 1e-20f)) continue;
         area += 0.5 * std::sqrt(twice2);
-        triangles_[kept++] = indices[i];
-        triangles_[kept++] = indices[i + 1];
-        triangles_[kept++] = indices[i + 2];
-        lo = glm::min(lo, glm::min(a, glm::min(b, c)));
-        hi = glm::max(hi, glm::max(a, glm::max(b, c)));
+        triangles_[kept++] = ia;
+        triangles_[kept++] = ib;
+        triangles_[kept++] = ic;
     }
     triangles_.resize(kept);
-    const size_t n = triangleCount();
-    if (n == 0) return true;
-    min_ = lo;
-    max_ = hi;
+    const size_t n = kept / 3;
+    if (n == 0) return;
 
     // Cells about as wide as a triangle or two keep a handful of triangles per cell on a
     // surface mesh; the cap bounds memory for meshes of few, huge triangles.
-    const Vector3 extent = glm::max(hi - lo, Vector3(1e-4f));
+    const Vector3 extent = glm::max(max_ - min_, Vector3(1e-4f));
     float cell = std::sqrt(static_cast<float>(2.0 * area / n)) * 2.5f;
     cell = std::max(cell, std::max(extent.x, std::max(extent.y, extent.z)) / 512.0f);
     const double maxCells = std::max<double>(64.0, 4.0 * n);
@@ -114,15 +135,13 @@ bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& sc
     while (cellsFor(cell) > maxCells) cell *= 1.25f;
     cell_ = cell;
     invCell_ = 1.0f / cell;
-    origin_ = lo;
+    origin_ = min_;
     for (int k = 0; k < 3; ++k) dims_[k] = static_cast<int>(std::floor(extent[k] * invCell_)) + 1;
-    cellsBuilt_ = false;
-    return true;
 }
 
 void TriangleGrid::BuildCells() const {
     cellsBuilt_ = true;
-    const size_t n = triangleCount();
+    const size_t n = triangleCount();  // sorts the triangles out first
     if (n == 0) return;
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
@@ -207,9 +226,10 @@ void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], in
 }
 
 void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const {
-    if (empty()) return;
+    if (!mayHaveTriangles()) return;
     if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
     if (!cellsBuilt_) BuildCells();
+    if (empty()) return;
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;
@@ -236,7 +256,7 @@ void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std:
 
 bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float& tHit, Vector3& normal,
                            uint32_t& triangle) const {
-    if (empty()) return false;
+    if (!mayHaveTriangles()) return false;
     // Clip the ray to the grid's box.
     float t0 = 0, t1 = maxT;
     for (int k = 0; k < 3; ++k) {
@@ -251,6 +271,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
         if (t0 > t1) return false;
     }
     if (!cellsBuilt_) BuildCells();
+    if (empty()) return false;
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;

@@ -3,6 +3,7 @@
 // render side is in voxel_picture_test.cpp: physics and render headers do not mix.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/ComponentRegistry.h"
@@ -12,6 +13,7 @@
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/TriangleGrid.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
@@ -199,6 +201,131 @@ TEST_F(VoxelBody, ChunksFollowTheBodyWhenItMoves) {
     ASSERT_TRUE(hit);
     EXPECT_NEAR(hit->point.y, 500 + kPlanetRadius, 0.4f);
 }
+
+// Chunk colliders sort their triangles and cells only when first asked, in grids recycled
+// from one carve to the next. Whatever was asked in between, each chunk's grid must hold
+// and answer exactly what a grid built from its mesh and asked at once does: the same
+// triangles in order, the same rays, box walks (what Bullet's processAllTriangles is
+// handed) and closest points.
+struct GridStep {
+    Vector3 at;
+    float radius;
+    int value;  // 15 carves, 0 adds rock
+    bool regenerate = false;
+};
+
+struct GridSequence {
+    const char* name;
+    std::vector<GridStep> steps;
+};
+
+class VoxelColliderGrids : public VoxelBody, public testing::WithParamInterface<GridSequence> {
+protected:
+    // Every chunk collider of the given parity against a grid built from its mesh.
+    void ExpectGridsAsBuiltAtOnce(int parity) {
+        int compared = 0;
+        volume->ForEachChunkMesh([&](ChunkCoord c, const ChunkMesh&) {
+            if ((c.x + c.y + c.z) % 2 != parity) return;
+            GameObject* obj = hull->chunkObject(c);
+            ASSERT_TRUE(obj);
+            const auto* collider = obj->GetComponent<MeshCollider>();
+            const std::shared_ptr<const detail::TriangleGrid> grid = collider->SharedGrid();
+            detail::TriangleGrid fresh;
+            std::string error;
+            ASSERT_TRUE(fresh.Build(collider->vertices(), Vector3(1), collider->indices(), error)) << error;
+            SCOPED_TRACE(obj->name);
+            ExpectSameGrid(*grid, fresh);
+            ++compared;
+        });
+        EXPECT_GT(compared, 0);
+    }
+
+    static void ExpectSameGrid(const detail::TriangleGrid& g, const detail::TriangleGrid& fresh) {
+        ASSERT_EQ(g.boundsMin(), fresh.boundsMin());
+        ASSERT_EQ(g.boundsMax(), fresh.boundsMax());
+        // Asked first, as the first query after a carve usually is: a ray.
+        const Vector3 lo = fresh.boundsMin(), hi = fresh.boundsMax(), centre = (lo + hi) * 0.5f, size = hi - lo;
+        for (const Vector3 dir : {Vector3(0, -1, 0), Vector3(1, 0, 0), Vector3(0, 0, -1), Vector3(-1, 0.7f, 0.4f),
+                                  Vector3(0.3f, 0.9f, -0.6f)})
+            for (const Vector3 offset : {Vector3(0), Vector3(0.3f, 0.2f, -0.25f), Vector3(-0.35f, 0.1f, 0.3f)}) {
+                const Vector3 from = centre + offset * size - dir * glm::length(size);
+                float t1 = 0, t2 = 0;
+                Vector3 n1(0), n2(0);
+                uint32_t tri1 = 0, tri2 = 0;
+                const bool hit = g.Raycast(from, dir, 100, t1, n1, tri1);
+                ASSERT_EQ(hit, fresh.Raycast(from, dir, 100, t2, n2, tri2));
+                if (hit) {
+                    EXPECT_EQ(t1, t2);
+                    EXPECT_EQ(n1, n2);
+                    EXPECT_EQ(tri1, tri2);
+                }
+            }
+        ASSERT_EQ(g.triangleCount(), fresh.triangleCount());
+        for (uint32_t t = 0; t < g.triangleCount(); ++t) {
+            Vector3 a1, b1, c1, a2, b2, c2;
+            g.Triangle(t, a1, b1, c1);
+            fresh.Triangle(t, a2, b2, c2);
+            ASSERT_TRUE(a1 == a2 && b1 == b2 && c1 == c2) << "triangle " << t;
+        }
+        for (int i = 0; i < 27; ++i) {
+            const Vector3 cell(i % 3, i / 3 % 3, i / 9);
+            const Vector3 from = lo + size * cell / 3.0f, to = from + size * 0.45f;
+            std::vector<uint32_t> seen1, seen2, overlapping;
+            g.ForEachInBox(from, to, [&](uint32_t t) { seen1.push_back(t); });
+            fresh.ForEachInBox(from, to, [&](uint32_t t) { seen2.push_back(t); });
+            EXPECT_EQ(seen1, seen2);
+            // And that is every triangle whose box meets the query's, each once.
+            for (uint32_t t = 0; t < fresh.triangleCount(); ++t) {
+                Vector3 a, b, c;
+                fresh.Triangle(t, a, b, c);
+                const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
+                if (glm::all(glm::lessThanEqual(tlo, to)) && glm::all(glm::lessThanEqual(from, thi))) overlapping.push_back(t);
+            }
+            std::sort(seen1.begin(), seen1.end());
+            EXPECT_EQ(seen1, overlapping);
+            const Vector3 p = centre + (cell - Vector3(1)) * size * 0.8f;
+            EXPECT_EQ(g.ClosestPoint(p), fresh.ClosestPoint(p));
+        }
+    }
+};
+
+TEST_P(VoxelColliderGrids, AnswerAsAGridBuiltFromTheMeshAtOnce) {
+    int step = 0;
+    for (const GridStep& s : GetParam().steps) {
+        SCOPED_TRACE(step);
+        if (s.regenerate)
+            volume->Regenerate();
+        else
+            volume->EditSphere(s.at, math::identity, s.radius, 6, static_cast<float>(s.value), VoxelEditMode::Set, 0);
+        // Half the chunks are asked after each step, so grids meet the next carve both sorted
+        // and never asked since they were last rebuilt.
+        ExpectGridsAsBuiltAtOnce(step++ % 2);
+        world.Step(1 / 60.0f);
+    }
+}
+
+const Vector3 kTop(0, kPlanetRadius, 0);
+// On the surface where the volume's chunk borders cross (chunks are 3.2 units wide, their
+// borders at +-1.6).
+const Vector3 kBorders(1.6f, std::sqrt(kPlanetRadius * kPlanetRadius - 2 * 1.6f * 1.6f), 1.6f);
+
+INSTANTIATE_TEST_SUITE_P(
+    Carves, VoxelColliderGrids,
+    testing::Values(
+        GridSequence{"Small", {{kTop, 1.1f, 15}, {kTop + Vector3(2.5f, -0.4f, 0), 1.1f, 15}}},
+        GridSequence{"DeepRepeated",
+                     {{kTop, 1.1f, 15},
+                      {kTop * 0.95f, 1.1f, 15},
+                      {kTop * 0.9f, 1.1f, 15},
+                      {kTop * 0.85f, 1.1f, 15},
+                      {kTop * 0.8f, 1.1f, 15},
+                      {kTop * 0.75f, 1.1f, 15}}},
+        GridSequence{"AcrossChunkBorders", {{kBorders, 1.1f, 15}, {kBorders * 0.9f, 1.5f, 15}, {kBorders, 0.6f, 15}}},
+        GridSequence{"BlackHole", {{kTop, 2.8f, 15}, {kTop, 5.1f, 15}, {kTop * 0.7f, 5.1f, 15}}},
+        GridSequence{"AddedRock", {{kTop * 1.1f, 1.5f, 0}, {kTop, 1.1f, 15}, {kBorders * 1.15f, 2.0f, 0}}},
+        GridSequence{"Regeneration",
+                     {{kTop, 1.1f, 15}, {{}, 0, 0, true}, {kTop, 5.1f, 15}, {{}, 0, 0, true}, {kBorders, 1.1f, 15}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VoxelTemplates, ATemplateBuildsABodyThatCarves) {
     RegisterPhysicsComponents();

@@ -1,9 +1,12 @@
 // A flat triangle list with a uniform grid over it, built in linear time. Mesh colliders
 // that change on every carve use it instead of a BVH: building one for ~10,000 triangles
 // costs a fraction of a millisecond. Queries visit only the cells a box or ray touches.
-// Build checks the mesh and finds its bounds; the cells are sorted on the first query, so
-// a grid replaced again before anything touches it (a chunk next to a carve that nothing
-// stands on) never pays for them. Queries are not thread-safe (one thread at a time).
+// Build only checks the mesh, copies it and finds its bounds (all straight passes over the
+// arrays); the triangles are sorted out (degenerate ones dropped, the cells laid out and
+// filled) when first needed, so a grid replaced again before anything touches it (a chunk
+// next to a carve that nothing stands on) never pays for them, and a carve's cost follows
+// the chunks something asks about. The grid a query sees is the same either way.
+// Queries are not thread-safe (one thread at a time).
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
 
@@ -25,8 +28,15 @@ public:
     bool Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
                std::string& error);
 
-    bool empty() const { return triangles_.empty(); }
-    size_t triangleCount() const { return triangles_.size() / 3; }
+    // Without degenerate triangles (sorts them out first if need be).
+    bool empty() const { return triangleCount() == 0; }
+    size_t triangleCount() const {
+        if (!sorted_) SortTriangles();
+        return triangles_.size() / 3;
+    }
+    // False only when the mesh had no triangles at all; asks for no sorting.
+    bool mayHaveTriangles() const { return !triangles_.empty(); }
+    // The box of every vertex, known from Build on.
     const Vector3& boundsMin() const { return min_; }
     const Vector3& boundsMax() const { return max_; }
     void Triangle(uint32_t t, Vector3& a, Vector3& b, Vector3& c) const {
@@ -42,19 +52,23 @@ public:
     Vector3 ClosestPoint(const Vector3& p) const;
 
 private:
+    void SortTriangles() const;
     void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
 
     std::vector<Vector3> vertices_;
-    std::vector<uint32_t> triangles_;   // 3 per triangle, degenerate ones removed
+    // 3 per triangle as given; degenerate ones removed once sorted_.
+    mutable std::vector<uint32_t> triangles_;
+    mutable bool sorted_ = true;
     // Filled by the first query after a build.
     mutable std::vector<uint32_t> cellStart_;   // per cell, into cellItems_ (size cells + 1)
     mutable std::vector<uint32_t> cellItems_;
     mutable bool cellsBuilt_ = true;
     Vector3 min_{0}, max_{0};
-    Vector3 origin_{0};
-    float cell_ = 1, invCell_ = 1;
-    int dims_[3] = {1, 1, 1};
+    // The cell lattice, laid out with the sorted triangles.
+    mutable Vector3 origin_{0};
+    mutable float cell_ = 1, invCell_ = 1;
+    mutable int dims_[3] = {1, 1, 1};
     // Build scratch, kept so a grid rebuilt every carve reuses its memory.
     struct Range {
         uint16_t r0[3], r1[3];
