@@ -5,6 +5,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -55,11 +56,14 @@ public:
         folder_ = folder;
     }
 
-    void MakeAhead(std::vector<Look> looks) {
+    void MakeAhead(std::vector<Look> looks, size_t urgent) {
         {
             std::lock_guard lock(mutex_);
             queue_.assign(looks.begin(), looks.end());
-            if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+            if (!thread_.joinable()) {
+                urgent_ = std::min(urgent, looks.size());
+                thread_ = std::thread([this] { Run(); });
+            }
         }
         wake_.notify_all();
     }
@@ -73,9 +77,8 @@ public:
 
 private:
     void Run() {
-        // The lowest priority: on a small machine the game's own threads always come first.
-        setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
         pthread_setname_np(pthread_self(), "planet looks");
+        bool lowest = false;
         for (;;) {
             Look look;
             std::filesystem::path folder;
@@ -85,6 +88,13 @@ private:
                 if (queue_.empty()) idle_.notify_all();
                 wake_.wait(lock, [&] { return quit_ || !queue_.empty(); });
                 if (quit_) return;
+                // Past the urgent maps, the lowest priority: on a small machine the game's own
+                // threads then always come first. (A thread may not climb back up.)
+                if (!lowest && urgent_ == 0) {
+                    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
+                    lowest = true;
+                }
+                if (urgent_ > 0) --urgent_;
                 look = queue_.front();
                 queue_.pop_front();
                 folder = folder_;
@@ -100,6 +110,7 @@ private:
     std::map<Look, std::shared_ptr<Slot>> slots_;
     std::filesystem::path folder_;
     std::deque<Look> queue_;
+    size_t urgent_ = 0;  // maps still to make at normal priority
     bool busy_ = false;
     std::atomic<bool> quit_{false};
     std::condition_variable wake_, idle_;
@@ -183,7 +194,7 @@ std::shared_ptr<engine::Texture> PlanetLookCache::Texture(const Look& look) {
 
 void PlanetLookCache::SetFolder(const std::filesystem::path& folder) { TheCache().SetFolder(folder); }
 std::filesystem::path PlanetLookCache::folder() { return TheCache().Folder(); }
-void PlanetLookCache::MakeAhead(std::vector<Look> looks) { TheCache().MakeAhead(std::move(looks)); }
+void PlanetLookCache::MakeAhead(std::vector<Look> looks, size_t urgent) { TheCache().MakeAhead(std::move(looks), urgent); }
 void PlanetLookCache::WaitMadeAhead() { TheCache().WaitIdle(); }
 void PlanetLookCache::Forget(const Look& look) {
     std::shared_ptr<Slot> slot = TheCache().SlotOf(look);

@@ -639,11 +639,16 @@ void PlanetMgr::MakeLooksAhead() const {
     // The shown planet's maps are made already; listing them has them saved to disk too.
     const int shown = static_cast<int>(currentPlanet);
     add(shown);
-    for (int d = 1; 2 * d <= count; ++d) {
+    // The maps one swipe away are made first, and at normal priority: a busy machine must
+    // not leave them for the switch to draw.
+    if (count >= 2) add(shown + 1);
+    if (count > 2) add(shown - 1);
+    const size_t urgent = looks.size();
+    for (int d = 2; 2 * d <= count; ++d) {
         add(shown + d);
         if (2 * d < count) add(shown - d);
     }
-    PlanetLookCache::MakeAhead(std::move(looks));
+    PlanetLookCache::MakeAhead(std::move(looks), urgent);
 }
 
 void PlanetMgr::ClearShell(int i) {
