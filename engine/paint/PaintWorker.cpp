@@ -43,7 +43,7 @@ void PaintWorker::Run() {
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();
         lock.unlock();
-        job();
+        arena_.execute(job);
         job = nullptr;  // what the job holds (a decal's mask) goes before it counts as done
         lock.lock();
         completed_.fetch_add(1, std::memory_order_release);

@@ -1,7 +1,9 @@
 // The background thread that applies the dabs of textures that paint deferred
 // (PaintableTexture::deferPainting). Jobs run one at a time in the order they were posted,
 // so a texture's dabs land in the order it was given them; a big dab still fans out over
-// the task pool from inside its job. The thread starts with the first job.
+// the task pool from inside its job, in a task arena of the worker's own, so a main thread
+// waiting in a parallel loop of its own never picks up a piece of a dab. The thread starts
+// with the first job.
 //
 //   const uint64_t ticket = PaintWorker::Get().Post([=] { ... });
 //   if (!PaintWorker::Get().Done(ticket)) PaintWorker::Get().Wait(ticket);  // sleeps, never spins
@@ -17,6 +19,8 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include <tbb/task_arena.h>
 
 namespace engine {
 
@@ -48,6 +52,7 @@ private:
     uint64_t posted_ = 0;
     std::atomic<uint64_t> completed_{0};
     bool stop_ = false;
+    tbb::task_arena arena_;
     std::thread thread_;
 };
 
