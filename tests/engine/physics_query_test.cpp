@@ -211,6 +211,46 @@ TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
 // A collider sorts its grid on the first query after a change: one replaced several
 // times with nothing asking in between answers from its last mesh, and a recycled grid
 // never answers from the mesh it held before.
+TEST_F(PhysicsQuery, CheckSphereSaysWhetherOverlapSphereFindsAny) {
+    Ball("ball", {1.5f, 0, 0}, 0.5f, debris);
+    Box("box", {-1, 0, 0}, {1, 1, 1}, ground);
+    Box("trigger", {0, 0, 2}, {1, 1, 1}, debris, true);
+    GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
+    GameObject* part = world.CreateGameObject("part", &body->transform());
+    part->layer = debris;
+    part->transform().SetLocalPosition({0.6f, 0, 0});
+    part->AddComponent<SphereCollider>()->SetRadius(0.3f);
+    body->AddComponent<Rigidbody>()->SetKinematic(true);
+    // A tilted sheet of triangles, the kind of collider a carved body is made of.
+    GameObject* sheet = world.CreateGameObject("sheet");
+    sheet->layer = Layers::NameToLayer("core planet");
+    sheet->transform().SetPosition({0, 1.5f, 0});
+    sheet->transform().SetRotation(math::Euler(20, 0, 10));
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    Plane(8, 4, 0, v, idx);
+    ASSERT_TRUE(sheet->AddComponent<MeshCollider>()->SetMesh(v, idx));
+    const LayerMask masks[] = {kAllLayers, Layers::MaskOf(debris), Layers::GetMask({"ground"}),
+                               Layers::GetMask({"core planet"}), 0};
+    int some = 0, none = 0;
+    for (LayerMask mask : masks)
+        for (float r : {0.05f, 0.4f, 1.0f})
+            for (float x = -2.5f; x <= 2.5f; x += 0.5f)
+                for (float y = -2.0f; y <= 2.5f; y += 0.5f)
+                    for (float z : {-0.6f, 0.0f, 0.5f, 2.0f}) {
+                        const Vector3 c(x, y, z);
+                        const bool any = !physics->OverlapSphere(c, r, mask).empty();
+                        ASSERT_EQ(physics->CheckSphere(c, r, mask), any) << x << " " << y << " " << z << " r " << r << " mask " << mask;
+                        (any ? some : none) += 1;
+                    }
+    // Both answers come up often, so the agreement says something.
+    EXPECT_GT(some, 100);
+    EXPECT_GT(none, 100);
+    EXPECT_TRUE(Physics::CheckSphere({1.5f, 0, 0}, 0.1f));
+    EXPECT_FALSE(Physics::CheckSphere({0, 0, 2}, 0.1f));  // only the trigger there
+    EXPECT_FALSE(physics->CheckSphere({1.5f, 0, 0}, -1));
+}
+
 TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
     GameObject* chunk = world.CreateGameObject("chunk");
     chunk->layer = Layers::NameToLayer("core planet");
