@@ -1136,6 +1136,35 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     return best;
 }
 
+namespace {
+
+// Whether the collider's closest point to `center` lies within `radius` (r2 its square).
+// A mesh's closest point is searched in ever larger boxes, which is dear from a point far
+// inside a carved body; two exact shortcuts answer most sphere queries first: no triangle
+// whose box meets the sphere's box means none is that near, and a corner that near means
+// its triangle is.
+bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
+    const ColliderShape s = collider.Shape();
+    if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
+        const Vector3 local = glm::inverse(s.rotation) * (center - s.position);
+        bool any = false, corner = false;
+        s.mesh->ForEachInBox(local - Vector3(radius), local + Vector3(radius), [&](uint32_t t) {
+            any = true;
+            if (corner) return;
+            Vector3 a, b, c;
+            s.mesh->Triangle(t, a, b, c);
+            for (const Vector3& v : {a, b, c})
+                if (glm::dot(v - local, v - local) <= r2) corner = true;
+        });
+        if (!any) return false;
+        if (corner) return true;
+    }
+    const Vector3 q = collider.ClosestPoint(center);
+    return glm::dot(q - center, q - center) <= r2;
+}
+
+}  // namespace
+
 template <class Visit>
 bool PhysicsWorld::Impl::ForEachInSphere(const Vector3& center, float radius, LayerMask mask, Visit&& visit) {
     if (!math::IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
@@ -1155,8 +1184,7 @@ bool PhysicsWorld::Impl::ForEachInSphere(const Vector3& center, float radius, La
     // Answers true when the visitor asks to stop.
     auto consider = [&](ColliderRec* rec) {
         if (!rec || rec->trigger || !LayerIn(rec, mask)) return false;
-        const Vector3 q = rec->collider->ClosestPoint(center);
-        return glm::dot(q - center, q - center) <= r2 && visit(rec->collider);
+        return Reaches(*rec->collider, center, radius, r2) && visit(rec->collider);
     };
     for (const btCollisionObject* o : sphereFound) {
         const Actor* a = ActorOf(o);

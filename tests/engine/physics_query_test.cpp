@@ -2,7 +2,9 @@
 // rebuilt at run time, and contact and trigger callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -211,9 +213,10 @@ TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
 // A collider sorts its grid on the first query after a change: one replaced several
 // times with nothing asking in between answers from its last mesh, and a recycled grid
 // never answers from the mesh it held before.
-TEST_F(PhysicsQuery, CheckSphereSaysWhetherOverlapSphereFindsAny) {
-    Ball("ball", {1.5f, 0, 0}, 0.5f, debris);
-    Box("box", {-1, 0, 0}, {1, 1, 1}, ground);
+TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
+    std::vector<Collider*> solid;  // every non-trigger collider, to check the answers by hand
+    solid.push_back(Ball("ball", {1.5f, 0, 0}, 0.5f, debris)->GetComponent<Collider>());
+    solid.push_back(Box("box", {-1, 0, 0}, {1, 1, 1}, ground)->GetComponent<Collider>());
     Box("trigger", {0, 0, 2}, {1, 1, 1}, debris, true);
     GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
     GameObject* part = world.CreateGameObject("part", &body->transform());
@@ -221,6 +224,8 @@ TEST_F(PhysicsQuery, CheckSphereSaysWhetherOverlapSphereFindsAny) {
     part->transform().SetLocalPosition({0.6f, 0, 0});
     part->AddComponent<SphereCollider>()->SetRadius(0.3f);
     body->AddComponent<Rigidbody>()->SetKinematic(true);
+    solid.push_back(body->GetComponent<Collider>());
+    solid.push_back(part->GetComponent<Collider>());
     // A tilted sheet of triangles, the kind of collider a carved body is made of.
     GameObject* sheet = world.CreateGameObject("sheet");
     sheet->layer = Layers::NameToLayer("core planet");
@@ -230,6 +235,7 @@ TEST_F(PhysicsQuery, CheckSphereSaysWhetherOverlapSphereFindsAny) {
     std::vector<uint32_t> idx;
     Plane(8, 4, 0, v, idx);
     ASSERT_TRUE(sheet->AddComponent<MeshCollider>()->SetMesh(v, idx));
+    solid.push_back(sheet->GetComponent<Collider>());
     const LayerMask masks[] = {kAllLayers, Layers::MaskOf(debris), Layers::GetMask({"ground"}),
                                Layers::GetMask({"core planet"}), 0};
     int some = 0, none = 0;
@@ -239,9 +245,20 @@ TEST_F(PhysicsQuery, CheckSphereSaysWhetherOverlapSphereFindsAny) {
                 for (float y = -2.0f; y <= 2.5f; y += 0.5f)
                     for (float z : {-0.6f, 0.0f, 0.5f, 2.0f}) {
                         const Vector3 c(x, y, z);
-                        const bool any = !physics->OverlapSphere(c, r, mask).empty();
-                        ASSERT_EQ(physics->CheckSphere(c, r, mask), any) << x << " " << y << " " << z << " r " << r << " mask " << mask;
-                        (any ? some : none) += 1;
+                        std::vector<Collider*> within;  // by each collider's closest point
+                        for (Collider* col : solid) {
+                            const Vector3 q = col->ClosestPoint(c);
+                            if ((mask & Layers::MaskOf(col->gameObject()->layer)) && glm::dot(q - c, q - c) <= r * r)
+                                within.push_back(col);
+                        }
+                        std::vector<Collider*> got = physics->OverlapSphere(c, r, mask);
+                        std::sort(got.begin(), got.end());
+                        std::sort(within.begin(), within.end());
+                        const std::string at = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
+                                               " r " + std::to_string(r) + " mask " + std::to_string(mask);
+                        ASSERT_EQ(got, within) << at;
+                        ASSERT_EQ(physics->CheckSphere(c, r, mask), !within.empty()) << at;
+                        (within.empty() ? none : some) += 1;
                     }
     // Both answers come up often, so the agreement says something.
     EXPECT_GT(some, 100);
