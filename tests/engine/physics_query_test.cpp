@@ -50,6 +50,16 @@ protected:
         g->AddComponent<SphereCollider>()->SetRadius(radius);
         return g;
     }
+    // A kinematic body below the origin: a box and, as a child "part", a ball.
+    GameObject* TwoColliderBody() {
+        GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
+        GameObject* part = world.CreateGameObject("part", &body->transform());
+        part->layer = debris;
+        part->transform().SetLocalPosition({0.6f, 0, 0});
+        part->AddComponent<SphereCollider>()->SetRadius(0.3f);
+        body->AddComponent<Rigidbody>()->SetKinematic(true);
+        return body;
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
     }
@@ -114,12 +124,8 @@ TEST_F(PhysicsQuery, OverlapSphereAnswersInCreationOrderFilteredByMask) {
     Ball("out of reach", {0, 0, 3}, 0.5f, debris);
     Box("trigger", {0, 0, 0}, {1, 1, 1}, debris, true);
     // A body of two colliders reports each of them.
-    GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
-    GameObject* part = world.CreateGameObject("part", &body->transform());
-    part->layer = debris;
-    part->transform().SetLocalPosition({0.6f, 0, 0});
-    part->AddComponent<SphereCollider>()->SetRadius(0.3f);
-    body->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* body = TwoColliderBody();
+    GameObject* part = body->transform().GetChild(0)->gameObject();
     struct Case {
         LayerMask mask;
         std::vector<GameObject*> expected;
@@ -218,14 +224,9 @@ TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
     solid.push_back(Ball("ball", {1.5f, 0, 0}, 0.5f, debris)->GetComponent<Collider>());
     solid.push_back(Box("box", {-1, 0, 0}, {1, 1, 1}, ground)->GetComponent<Collider>());
     Box("trigger", {0, 0, 2}, {1, 1, 1}, debris, true);
-    GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
-    GameObject* part = world.CreateGameObject("part", &body->transform());
-    part->layer = debris;
-    part->transform().SetLocalPosition({0.6f, 0, 0});
-    part->AddComponent<SphereCollider>()->SetRadius(0.3f);
-    body->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* body = TwoColliderBody();
     solid.push_back(body->GetComponent<Collider>());
-    solid.push_back(part->GetComponent<Collider>());
+    solid.push_back(body->transform().GetChild(0)->gameObject()->GetComponent<Collider>());
     // A tilted sheet of triangles, the kind of collider a carved body is made of.
     GameObject* sheet = world.CreateGameObject("sheet");
     sheet->layer = Layers::NameToLayer("core planet");
