@@ -29,6 +29,7 @@ void BoneChainRig::Awake() { FindChain(); }
 void BoneChainRig::FindChain() {
     found_ = true;
     chain_.clear();
+    solvedStamps_.clear();
     Transform* self = transform();
     Transform* lead = leader.empty() ? self : self->Find(leader);
     Transform* parent = bones.empty() ? self : self->Find(bones);
@@ -82,6 +83,14 @@ void BoneChainRig::ResetChain() {
         Record(p);
     }
     for (size_t i = 1; i < n; ++i) writtenPos_[i] = chain_[i]->position();
+    solvedStamps_.clear();  // a new path and new gaps: the next solve runs
+}
+
+bool BoneChainRig::UnmovedSinceSolve() const {
+    if (solvedStamps_.size() != chain_.size() || solvedAlign_ != alignBones || solvedAxis_ != forwardAxis) return false;
+    for (size_t i = 0; i < chain_.size(); ++i)
+        if (chain_[i]->changeStamp() != solvedStamps_[i]) return false;
+    return true;
 }
 
 Vector3 BoneChainRig::PathPoint(size_t i) const {
@@ -109,7 +118,7 @@ void BoneChainRig::Solve() {
     if (!found_) FindChain();
     if (!primed_) ResetChain();
     const size_t n = chain_.size();
-    if (n < 2) return;
+    if (n < 2 || UnmovedSinceSolve()) return;
 
     const Vector3 lead = chain_[0]->position();
     if (count_ == 0 || glm::length(lead - PathPoint(1)) >= minStep_) Record(lead);
@@ -167,6 +176,10 @@ void BoneChainRig::Solve() {
     // Points older than the one past the last bone's segment are never needed again.
     const size_t keep = std::min(count_, seg + 2);
     count_ = keep;
+    solvedStamps_.resize(n);
+    for (size_t i = 0; i < n; ++i) solvedStamps_[i] = chain_[i]->changeStamp();
+    solvedAlign_ = alignBones;
+    solvedAxis_ = forwardAxis;
 }
 
 }  // namespace engine

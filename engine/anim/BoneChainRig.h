@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
     size_t PathCount() const { return 1 + count_; }
     void Record(const Vector3& p);
     bool PoseIsOurs() const;
+    bool UnmovedSinceSolve() const;
 
     std::vector<Transform*> chain_;
     std::vector<float> gaps_;
@@ -70,6 +72,12 @@ private:
     size_t head_ = 0, count_ = 0;
     // Where the rig last put each bone, to tell whether someone moved the bones since.
     std::vector<Vector3> writtenPos_;
+    // The chain's change stamps (leader first) and settings as the last solve left them: when
+    // none moved since, a solve would write the very same pose (a worm solves before its
+    // digging and again after the tweens), so it is skipped.
+    std::vector<uint64_t> solvedStamps_;
+    bool solvedAlign_ = true;
+    Vector3 solvedAxis_{0.0f};
     bool found_ = false;
     bool primed_ = false;
 };

@@ -85,6 +85,7 @@ private:
     friend class World;
     void MarkDirty();
     void Recompute() const;
+    const Matrix4& Inverse() const;
     void DetachFromParent();
 
     GameObject* gameObject_;
@@ -96,6 +97,11 @@ private:
     uint64_t changeStamp_ = 0;
     mutable bool dirty_ = true;
     mutable Matrix4 world_{1.0f};
+    // The inverse of world_, made on first demand after each recompute: the children of a
+    // still parent are placed by world position every frame (tweens, rigs) and would each
+    // invert the same matrix again.
+    mutable Matrix4 inverse_{1.0f};
+    mutable bool inverseValid_ = false;
     mutable Quaternion worldRotation_{1, 0, 0, 0};
 };
 

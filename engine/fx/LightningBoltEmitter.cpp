@@ -31,12 +31,16 @@ void LightningBoltEmitter::Trigger(const Vector3& from, const Vector3& to) {
     }
     Bolt bolt;
     bolt.lifetime = std::max(1e-3f, lifetime);
-    std::vector<Segment> segs{{from, to, 1.0f}};
+    std::vector<Segment>* segsOut = &split_[0];
+    std::vector<Segment>& first = *segsOut;
+    first.clear();
+    first.push_back({from, to, 1.0f});
     const int rounds = std::clamp(generations, 0, 10);
     float offset = chaosFactor * glm::distance(from, to);
     for (int g = 0; g < rounds; ++g) {
-        std::vector<Segment> next;
-        next.reserve(segs.size() * 2 + 4);
+        const std::vector<Segment>& segs = *segsOut;
+        std::vector<Segment>& next = segsOut == &split_[0] ? split_[1] : split_[0];
+        next.clear();
         for (const Segment& s : segs) {
             const Vector3 d = s.b - s.a;
             const float len = glm::length(d);
@@ -59,10 +63,10 @@ void LightningBoltEmitter::Trigger(const Vector3& from, const Vector3& to) {
                 next.push_back({mid, mid + spread * len * random_.Range(0.5f, 0.9f), s.brightness * 0.5f});
             }
         }
-        segs = std::move(next);
+        segsOut = &next;
         offset *= 0.5f;
     }
-    bolt.segments = std::move(segs);
+    bolt.segments.assign(segsOut->begin(), segsOut->end());
     bolts_.push_back(std::move(bolt));
 }
 

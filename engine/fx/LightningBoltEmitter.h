@@ -62,6 +62,9 @@ public:
 
 private:
     std::vector<Bolt> bolts_;
+    // The two generations a bolt is split between while it is made, kept so a bolt costs
+    // one allocation (its own segments) instead of one per generation.
+    std::vector<Segment> split_[2];
     std::shared_ptr<Mesh> mesh_;
     FxRandom random_;
     bool seeded_ = false;

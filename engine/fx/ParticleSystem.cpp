@@ -67,6 +67,8 @@ void ParticleSystem::Update() {
 }
 
 void ParticleSystem::Spawn(int count) {
+    // Most steps of a steady rate emit nothing: skip the pose and cone set-up for them.
+    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
     const Transform* t = transform();
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
     const Matrix4 toWorld = t ? t->localToWorldMatrix() : Matrix4(1.0f);

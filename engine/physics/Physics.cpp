@@ -53,6 +53,11 @@ std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerM
     return p ? p->OverlapSphere(center, radius, mask) : std::vector<Collider*>{};
 }
 
+bool CheckSphere(const Vector3& center, float radius, LayerMask mask) {
+    PhysicsWorld* p = Current();
+    return p && p->CheckSphere(center, radius, mask);
+}
+
 bool CheckCapsule(const Vector3& a, const Vector3& b, float radius, LayerMask mask) {
     PhysicsWorld* p = Current();
     return p && p->CheckCapsule(a, b, radius, mask);

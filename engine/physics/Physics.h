@@ -42,6 +42,9 @@ std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& directio
                                   LayerMask mask = kAllLayers);
 // Colliders overlapping the sphere, in creation order.
 std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask = kAllLayers);
+// Whether any collider overlaps the sphere: what OverlapSphere would answer non-empty, but
+// it stops at the first one found and builds no list.
+bool CheckSphere(const Vector3& center, float radius, LayerMask mask = kAllLayers);
 // Whether any collider overlaps the capsule from a to b with the given radius.
 bool CheckCapsule(const Vector3& a, const Vector3& b, float radius, LayerMask mask = kAllLayers);
 // Moves colliders and bodies whose transforms changed since the last step (normally done

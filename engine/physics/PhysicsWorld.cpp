@@ -785,6 +785,20 @@ struct PhysicsWorld::Impl {
         bool operator==(const HeldTouch&) const = default;
     };
     std::vector<HeldTouch> heldTouch, heldNow;
+    // Scratch of the ray queries, kept so a ray allocates nothing: the mesh colliders the
+    // broadphase reported, and the same sorted by where the ray enters their boxes.
+    struct RayMesh {
+        float entry;
+        size_t order;
+        const btCollisionObject* object;
+    };
+    std::vector<const btCollisionObject*> rayMeshes;
+    std::vector<RayMesh> rayCandidates;
+    std::vector<const btCollisionObject*> sphereFound;  // the broadphase's answer to a sphere query
+    // Calls visit(collider) for each collider within `radius` of `center` (a collider of a
+    // compound may come twice) until it answers true; answers whether it did.
+    template <class Visit>
+    bool ForEachInSphere(const Vector3& center, float radius, LayerMask mask, Visit&& visit);
     uint32_t nextKey = 1;
     bool actorHoles = false;
     bool bodiesChanged = false;
@@ -1030,12 +1044,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         LayerMask mask;
         Vector3 normal{0};
         ColliderRec* rec = nullptr;
-        mutable std::vector<const btCollisionObject*> meshes;
+        std::vector<const btCollisionObject*>* meshes = nullptr;
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             if (!(proxy->m_collisionFilterGroup & kSolidGroups)) return false;
             const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
             if (o->getCollisionShape()->getShapeType() == kGridShapeType) {
-                meshes.push_back(o);  // walked through our own grid below
+                meshes->push_back(o);  // walked through our own grid below
                 return false;
             }
             return true;
@@ -1053,6 +1067,8 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
         }
     } cb;
     cb.mask = mask;
+    m.rayMeshes.clear();
+    cb.meshes = &m.rayMeshes;
     const btVector3 from = ToBt(origin), to = ToBt(origin + dir * reach);
     m.dynamics.rayTest(from, to, cb);
 
@@ -1069,15 +1085,12 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     // next box, the meshes beyond (the far side of a voxel body) are never walked, and a
     // freshly carved chunk there never sorts its grid for nothing. Among meshes hit at the
     // very same distance the one the broadphase reported first wins, as in reporting order.
-    struct Candidate {
-        float entry;
-        size_t order;
-        const btCollisionObject* object;
-    };
-    std::vector<Candidate> candidates;
-    candidates.reserve(cb.meshes.size());
-    for (size_t i = 0; i < cb.meshes.size(); ++i) {
-        const btBroadphaseProxy* proxy = cb.meshes[i]->getBroadphaseHandle();
+    using Candidate = Impl::RayMesh;
+    const std::vector<const btCollisionObject*>& meshes = m.rayMeshes;
+    std::vector<Candidate>& candidates = m.rayCandidates;
+    candidates.clear();
+    for (size_t i = 0; i < meshes.size(); ++i) {
+        const btBroadphaseProxy* proxy = meshes[i]->getBroadphaseHandle();
         float t0 = 0, t1 = reach;
         for (int k = 0; k < 3 && t0 <= t1; ++k) {
             const float lo = proxy->m_aabbMin[k], hi = proxy->m_aabbMax[k];
@@ -1091,7 +1104,7 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
             t1 = std::min(t1, b);
         }
         // A box the ray misses by rounding still gets walked, last.
-        candidates.push_back({t0 <= t1 ? t0 : reach, i, cb.meshes[i]});
+        candidates.push_back({t0 <= t1 ? t0 : reach, i, meshes[i]});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.entry < b.entry || (a.entry == b.entry && a.order < b.order); });
@@ -1123,36 +1136,81 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     return best;
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask) {
-    Impl& m = *impl_;
-    std::vector<Collider*> out;
-    if (!math::IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return out;
-    m.Flush();
+namespace {
+
+// Whether the collider's closest point to `center` lies within `radius` (r2 its square).
+// A mesh's closest point is searched in ever larger boxes, which is dear from a point far
+// inside a carved body; two exact shortcuts answer most sphere queries first: no triangle
+// whose box meets the sphere's box means none is that near, and a corner that near means
+// its triangle is.
+bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
+    const ColliderShape s = collider.Shape();
+    if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
+        const Vector3 local = glm::inverse(s.rotation) * (center - s.position);
+        bool any = false, corner = false;
+        s.mesh->ForEachInBox(local - Vector3(radius), local + Vector3(radius), [&](uint32_t t) {
+            any = true;
+            if (corner) return;
+            Vector3 a, b, c;
+            s.mesh->Triangle(t, a, b, c);
+            for (const Vector3& v : {a, b, c})
+                if (glm::dot(v - local, v - local) <= r2) corner = true;
+        });
+        if (!any) return false;
+        if (corner) return true;
+    }
+    const Vector3 q = collider.ClosestPoint(center);
+    return glm::dot(q - center, q - center) <= r2;
+}
+
+}  // namespace
+
+template <class Visit>
+bool PhysicsWorld::Impl::ForEachInSphere(const Vector3& center, float radius, LayerMask mask, Visit&& visit) {
+    if (!math::IsFinite(center) || !(radius >= 0) || !std::isfinite(radius)) return false;
+    Flush();
     struct Callback final : btBroadphaseAabbCallback {
-        std::vector<const btCollisionObject*> found;
+        std::vector<const btCollisionObject*>* found;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (proxy->m_collisionFilterGroup & kSolidGroups) found.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+            if (proxy->m_collisionFilterGroup & kSolidGroups) found->push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
             return true;
         }
     } cb;
+    sphereFound.clear();
+    cb.found = &sphereFound;
     const btVector3 r(radius, radius, radius);
-    m.broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, cb);
+    broadphase.aabbTest(ToBt(center) - r, ToBt(center) + r, cb);
     const float r2 = radius * radius;
+    // Answers true when the visitor asks to stop.
     auto consider = [&](ColliderRec* rec) {
-        if (!rec || rec->trigger || !LayerIn(rec, mask)) return;
-        const Vector3 q = rec->collider->ClosestPoint(center);
-        if (glm::dot(q - center, q - center) <= r2) out.push_back(rec->collider);
+        if (!rec || rec->trigger || !LayerIn(rec, mask)) return false;
+        return Reaches(*rec->collider, center, radius, r2) && visit(rec->collider);
     };
-    for (const btCollisionObject* o : cb.found) {
+    for (const btCollisionObject* o : sphereFound) {
         const Actor* a = ActorOf(o);
-        if (a->kind == Actor::Kind::Body)
-            for (ColliderRec* rec : static_cast<const BodyRec*>(a)->shapeOf) consider(rec);
-        else
-            consider(a->collider);
+        if (a->kind == Actor::Kind::Body) {
+            for (ColliderRec* rec : static_cast<const BodyRec*>(a)->shapeOf)
+                if (consider(rec)) return true;
+        } else if (consider(a->collider)) {
+            return true;
+        }
     }
+    return false;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius, LayerMask mask) {
+    std::vector<Collider*> out;
+    impl_->ForEachInSphere(center, radius, mask, [&](Collider* c) {
+        out.push_back(c);
+        return false;
+    });
     std::sort(out.begin(), out.end(), [](const Collider* a, const Collider* b) { return a->serial() < b->serial(); });
     out.erase(std::unique(out.begin(), out.end()), out.end());
     return out;
+}
+
+bool PhysicsWorld::CheckSphere(const Vector3& center, float radius, LayerMask mask) {
+    return impl_->ForEachInSphere(center, radius, mask, [](Collider*) { return true; });
 }
 
 bool PhysicsWorld::CheckCapsule(const Vector3& a, const Vector3& b, float radius, LayerMask mask) {

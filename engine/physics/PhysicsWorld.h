@@ -76,6 +76,7 @@ public:
     std::optional<RaycastHit> Raycast(const Vector3& origin, const Vector3& direction,
                                       float maxDistance = Physics::kInfinity, LayerMask mask = kAllLayers);
     std::vector<Collider*> OverlapSphere(const Vector3& center, float radius, LayerMask mask = kAllLayers);
+    bool CheckSphere(const Vector3& center, float radius, LayerMask mask = kAllLayers);
     bool CheckCapsule(const Vector3& a, const Vector3& b, float radius, LayerMask mask = kAllLayers);
     void SyncTransforms();
 

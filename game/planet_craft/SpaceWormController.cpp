@@ -96,7 +96,7 @@ void SpaceWormController::DigStep() {
         PlanetMgr* planet = PlanetMgr::instance.Get();
         for (engine::Transform* point : pointDigs) {
             const Vector3 at = point->position();
-            if (planet && !engine::Physics::OverlapSphere(at, kDigProbeRadius, LayermaskMgr::maskCorePlanet()).empty())
+            if (planet && engine::Physics::CheckSphere(at, kDigProbeRadius, LayermaskMgr::maskCorePlanet()))
                 planet->ForceDestroyAtPos(at, radiusDig, 1, engine::VoxelEditMode::Set, PaintType::PaintSphere, radiusClearSurface, 1);
         }
         delayCheckDestroy = kDigEvery;

@@ -30,6 +30,7 @@ void ElectricExplosionEffect::OnEnable() {
                        radiusExplosion);
     radius_ = 0;
     sinceArc_ = arcInterval;
+    arcs_ = gameObject()->GetComponentInChildren<engine::LightningBoltEmitter>();
     tweenScaleRadius = world()->Service<engine::TweenManager>()
                            .Value(0.0f, radiusExplosion, timeExplosion, [this](float r) { radius_ = r; })
                            .SetTarget(this)
@@ -55,7 +56,7 @@ void ElectricExplosionEffect::Grow() {
 }
 
 void ElectricExplosionEffect::ThrowArc() {
-    auto* emitter = gameObject()->GetComponentInChildren<engine::LightningBoltEmitter>();
+    engine::LightningBoltEmitter* emitter = arcs_;
     if (!emitter || radius_ <= 0) return;
     // A look-only draw of its own, so the game's random sequence stays as the strikes use it.
     auto next = [this] {

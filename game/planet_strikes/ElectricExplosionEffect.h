@@ -11,6 +11,10 @@
 #include "engine/tween/Tween.h"
 #include "game/planet_strikes/BaseEffectController.h"
 
+namespace engine {
+class LightningBoltEmitter;
+}
+
 namespace Orbivex {
 
 class ElectricExplosionEffect : public BaseEffectController {
@@ -32,6 +36,8 @@ private:
     void ThrowArc();
     float radius_ = 0;
     float sinceArc_ = 0;
+    // The emitter below that throws the arcs, looked up once per detonation (our own child).
+    engine::LightningBoltEmitter* arcs_ = nullptr;
     uint32_t arcState_ = 0x9E3779B9u;
 };
 

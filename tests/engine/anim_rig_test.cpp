@@ -138,6 +138,50 @@ TEST_F(RigTest, SwitchingOffAndOnDoesNotMoveOrShrinkTheBody) {
         EXPECT_NEAR(glm::length(rig->chain()[k]->position() - rig->chain()[k - 1]->position()), gaps[k - 1], 0.005f);
 }
 
+TEST_F(RigTest, ASolveWithNothingMovedWritesNothingAndAnyMoveSolvesAgain) {
+    // Twin bodies driven alike; one is also solved again each frame before the pass, as a
+    // worm does before it digs. The extra solves may change nothing at all.
+    World twinWorld;
+    twinWorld.MakeCurrent();
+    BoneChainRig* twin = Build(twinWorld, 12, 0.5f);
+    world.MakeCurrent();
+    BoneChainRig* rig = Build(12, 0.5f);
+    float s = 0;
+    for (int frame = 0; frame < 90; ++frame) {
+        s += 4.0f / 60.0f;
+        for (BoneChainRig* r : {rig, twin}) r->chain()[0]->SetPosition(Winding(s));
+        rig->Solve();
+        std::vector<uint64_t> stamps;
+        for (Transform* t : rig->chain()) stamps.push_back(t->changeStamp());
+        rig->Solve();  // nothing moved since: nothing is written
+        for (size_t k = 0; k < stamps.size(); ++k) ASSERT_EQ(rig->chain()[k]->changeStamp(), stamps[k]) << frame;
+        world.Step(1.0f / 60.0f);
+        twinWorld.MakeCurrent();
+        twinWorld.Step(1.0f / 60.0f);
+        world.MakeCurrent();
+    }
+    for (size_t k = 0; k < rig->chain().size(); ++k) {
+        EXPECT_EQ(rig->chain()[k]->position(), twin->chain()[k]->position()) << "bone " << k;
+        EXPECT_EQ(rig->chain()[k]->rotation(), twin->chain()[k]->rotation()) << "bone " << k;
+    }
+    // A bone pushed aside by someone else goes back on the path at the next solve.
+    Transform* bone = rig->chain()[5];
+    const Vector3 placed = bone->position();
+    bone->SetPosition(placed + Vector3(0, 2, 0));
+    rig->Solve();
+    EXPECT_LT(glm::length(bone->position() - placed), 1e-4f);
+    // The whole body carried off by its parent is solved again too.
+    rig->transform()->SetPosition({0, 3, 0});
+    const uint64_t carried = bone->changeStamp();
+    rig->Solve();
+    EXPECT_GT(bone->changeStamp(), carried);
+    // And so is a change of the axis the bones face along, though no transform moved.
+    const Quaternion faced = bone->rotation();
+    rig->forwardAxis = {1, 0, 0};
+    rig->Solve();
+    EXPECT_LT(std::abs(glm::dot(bone->rotation(), faced)), 0.99f);
+}
+
 TEST_F(RigTest, BonesMovedWhileOffStartAfreshFromTheirNewPose) {
     BoneChainRig* rig = Build(8, 0.5f);
     Drive(*rig, 0, 1.0f, 60, 3);

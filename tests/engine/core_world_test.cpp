@@ -248,9 +248,24 @@ TEST(WorldTransform, ParentingKeepsWorldPoseAndFindsByPath) {
     p->transform().SetLocalScale(Vector3(3));
     EXPECT_GT(c->transform().changeStamp(), still);
     p->transform().SetLocalScale(Vector3(2));
+    // A child placed by world pose lands there however its parent moved in between, by
+    // itself or carried by its own parent (the parent's inverse is kept between moves).
+    GameObject* g = world.CreateGameObject("g");
+    p->transform().SetParent(&g->transform(), true);
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 want(1.0f + i, -2.0f, 0.5f * i);
+        c->transform().SetPosition(want);
+        EXPECT_NEAR(glm::distance(c->transform().position(), want), 0, 1e-4) << i;
+        EXPECT_NEAR(glm::distance(p->transform().InverseTransformPoint(want), c->transform().localPosition()), 0, 1e-5) << i;
+        if (i % 2 == 0)
+            p->transform().Rotate({0, 30, 0}, true);
+        else
+            g->transform().Translate({0, 0, 2}, true);
+    }
+    p->transform().SetParent(nullptr, true);
     EXPECT_EQ(p->transform().Find("c"), &c->transform());
     c->transform().SetParent(nullptr, false);
-    EXPECT_EQ(world.rootObjects().size(), 2u);
+    EXPECT_EQ(world.rootObjects().size(), 3u);  // p, c and g
 }
 
 }  // namespace

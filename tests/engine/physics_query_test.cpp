@@ -2,7 +2,9 @@
 // rebuilt at run time, and contact and trigger callbacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
@@ -47,6 +49,16 @@ protected:
         g->transform().SetPosition(pos);
         g->AddComponent<SphereCollider>()->SetRadius(radius);
         return g;
+    }
+    // A kinematic body below the origin: a box and, as a child "part", a ball.
+    GameObject* TwoColliderBody() {
+        GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
+        GameObject* part = world.CreateGameObject("part", &body->transform());
+        part->layer = debris;
+        part->transform().SetLocalPosition({0.6f, 0, 0});
+        part->AddComponent<SphereCollider>()->SetRadius(0.3f);
+        body->AddComponent<Rigidbody>()->SetKinematic(true);
+        return body;
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
@@ -112,12 +124,8 @@ TEST_F(PhysicsQuery, OverlapSphereAnswersInCreationOrderFilteredByMask) {
     Ball("out of reach", {0, 0, 3}, 0.5f, debris);
     Box("trigger", {0, 0, 0}, {1, 1, 1}, debris, true);
     // A body of two colliders reports each of them.
-    GameObject* body = Box("body", {0, -1.2f, 0}, {1, 0.5f, 1}, debris);
-    GameObject* part = world.CreateGameObject("part", &body->transform());
-    part->layer = debris;
-    part->transform().SetLocalPosition({0.6f, 0, 0});
-    part->AddComponent<SphereCollider>()->SetRadius(0.3f);
-    body->AddComponent<Rigidbody>()->SetKinematic(true);
+    GameObject* body = TwoColliderBody();
+    GameObject* part = body->transform().GetChild(0)->gameObject();
     struct Case {
         LayerMask mask;
         std::vector<GameObject*> expected;
@@ -211,6 +219,56 @@ TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
 // A collider sorts its grid on the first query after a change: one replaced several
 // times with nothing asking in between answers from its last mesh, and a recycled grid
 // never answers from the mesh it held before.
+TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
+    std::vector<Collider*> solid;  // every non-trigger collider, to check the answers by hand
+    solid.push_back(Ball("ball", {1.5f, 0, 0}, 0.5f, debris)->GetComponent<Collider>());
+    solid.push_back(Box("box", {-1, 0, 0}, {1, 1, 1}, ground)->GetComponent<Collider>());
+    Box("trigger", {0, 0, 2}, {1, 1, 1}, debris, true);
+    GameObject* body = TwoColliderBody();
+    solid.push_back(body->GetComponent<Collider>());
+    solid.push_back(body->transform().GetChild(0)->gameObject()->GetComponent<Collider>());
+    // A tilted sheet of triangles, the kind of collider a carved body is made of.
+    GameObject* sheet = world.CreateGameObject("sheet");
+    sheet->layer = Layers::NameToLayer("core planet");
+    sheet->transform().SetPosition({0, 1.5f, 0});
+    sheet->transform().SetRotation(math::Euler(20, 0, 10));
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    Plane(8, 4, 0, v, idx);
+    ASSERT_TRUE(sheet->AddComponent<MeshCollider>()->SetMesh(v, idx));
+    solid.push_back(sheet->GetComponent<Collider>());
+    const LayerMask masks[] = {kAllLayers, Layers::MaskOf(debris), Layers::GetMask({"ground"}),
+                               Layers::GetMask({"core planet"}), 0};
+    int some = 0, none = 0;
+    for (LayerMask mask : masks)
+        for (float r : {0.05f, 0.4f, 1.0f})
+            for (float x = -2.5f; x <= 2.5f; x += 0.5f)
+                for (float y = -2.0f; y <= 2.5f; y += 0.5f)
+                    for (float z : {-0.6f, 0.0f, 0.5f, 2.0f}) {
+                        const Vector3 c(x, y, z);
+                        std::vector<Collider*> within;  // by each collider's closest point
+                        for (Collider* col : solid) {
+                            const Vector3 q = col->ClosestPoint(c);
+                            if ((mask & Layers::MaskOf(col->gameObject()->layer)) && glm::dot(q - c, q - c) <= r * r)
+                                within.push_back(col);
+                        }
+                        std::vector<Collider*> got = physics->OverlapSphere(c, r, mask);
+                        std::sort(got.begin(), got.end());
+                        std::sort(within.begin(), within.end());
+                        const std::string at = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(z) +
+                                               " r " + std::to_string(r) + " mask " + std::to_string(mask);
+                        ASSERT_EQ(got, within) << at;
+                        ASSERT_EQ(physics->CheckSphere(c, r, mask), !within.empty()) << at;
+                        (within.empty() ? none : some) += 1;
+                    }
+    // Both answers come up often, so the agreement says something.
+    EXPECT_GT(some, 100);
+    EXPECT_GT(none, 100);
+    EXPECT_TRUE(Physics::CheckSphere({1.5f, 0, 0}, 0.1f));
+    EXPECT_FALSE(Physics::CheckSphere({0, 0, 2}, 0.1f));  // only the trigger there
+    EXPECT_FALSE(physics->CheckSphere({1.5f, 0, 0}, -1));
+}
+
 TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
     GameObject* chunk = world.CreateGameObject("chunk");
     chunk->layer = Layers::NameToLayer("core planet");
