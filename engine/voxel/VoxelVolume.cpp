@@ -23,11 +23,19 @@ struct EditTally {
     int64_t solidDelta = 0;
     glm::ivec3 lo{INT32_MAX};
     glm::ivec3 hi{INT32_MIN};
+    // Per chunk: whether a changed sample reaches its mesh (empty until one does).
+    std::vector<uint8_t> reached;
     void Add(const EditTally& o) {
         changed += o.changed;
         solidDelta += o.solidDelta;
         lo = glm::min(lo, o.lo);
         hi = glm::max(hi, o.hi);
+        if (o.reached.empty()) return;
+        if (reached.empty()) {
+            reached = o.reached;
+            return;
+        }
+        for (size_t i = 0; i < reached.size(); ++i) reached[i] |= o.reached[i];
     }
 };
 
@@ -148,6 +156,8 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                 const float span = std::sqrt(span2);
                 const int x0 = std::max(lo.x, static_cast<int>(std::ceil(g.x - span)));
                 const int x1 = std::min(hi.x, static_cast<int>(std::floor(g.x + span)));
+                int rowLo = INT32_MAX, rowHi = INT32_MIN;  // samples of this row the edit changed
+                uint64_t rowChunks = 0;                    // the chunks along x those changes reach
                 for (int x = x0; x <= x1; ++x) {
                     const Vector3 dpos = Vector3(x, y, z) - g;
                     const float w = std::clamp(reach - glm::length(dpos), 0.0f, 1.0f);
@@ -197,9 +207,14 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                     density_[i] = nv;
                     ++tally.changed;
                     tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
-                    tally.lo = glm::min(tally.lo, glm::ivec3(x, y, z));
-                    tally.hi = glm::max(tally.hi, glm::ivec3(x, y, z));
+                    rowLo = std::min(rowLo, x);
+                    rowHi = x;
+                    rowChunks |= ReachAlong(x);
                 }
+                if (rowLo > rowHi) continue;
+                tally.lo = glm::min(tally.lo, glm::ivec3(rowLo, y, z));
+                tally.hi = glm::max(tally.hi, glm::ivec3(rowHi, y, z));
+                MarkReached(rowChunks, y, z, tally.reached);
             }
     };
 
@@ -220,18 +235,42 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
     result.solidDelta = total.solidDelta;
     // A sample is a corner of the cells just below and above it, and feeds the gradients of
     // its neighbours, whose vertices lie one cell further out.
-    if (total.hi.x >= total.lo.x) result.remeshedChunks = RemeshCells(total.lo - 2, total.hi + 1, false);
+    if (total.hi.x >= total.lo.x) result.remeshedChunks = RemeshCells(total.lo - 2, total.hi + 1, false, &total.reached);
     return result;
 }
 
-int VoxelVolume::RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged) {
+// A changed sample reaches the meshes of cells two below it to one above it on each axis
+// (the cells it is a corner of, and the gradients of its neighbours), as in EditSphere's
+// re-mesh box.
+uint64_t VoxelVolume::ReachAlong(int s) const {
+    if (chunks_ > 64) return ~uint64_t{0};  // too many to tell apart: every chunk of the row
+    const int c0 = std::max(s - 2, 0) / kChunkCells, c1 = std::min(s + 1, cells_ - 1) / kChunkCells;
+    return (uint64_t{2} << c1) - (uint64_t{1} << c0);
+}
+
+void VoxelVolume::MarkReached(uint64_t alongX, int y, int z, std::vector<uint8_t>& reached) const {
+    if (reached.empty()) reached.assign(static_cast<size_t>(chunks_) * chunks_ * chunks_, 0);
+    const int y0 = std::max(y - 2, 0) / kChunkCells, y1 = std::min(y + 1, cells_ - 1) / kChunkCells;
+    const int z0 = std::max(z - 2, 0) / kChunkCells, z1 = std::min(z + 1, cells_ - 1) / kChunkCells;
+    for (int cz = z0; cz <= z1; ++cz)
+        for (int cy = y0; cy <= y1; ++cy)
+            for (int cx = 0; cx < chunks_; ++cx)
+                if (cx >= 64 || (alongX >> cx) & 1) reached[ChunkIndex({cx, cy, cz})] = 1;
+}
+
+int VoxelVolume::RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged, const std::vector<uint8_t>* only) {
     lo = glm::max(lo, glm::ivec3(0));
     hi = glm::min(hi, glm::ivec3(cells_ - 1));
     const glm::ivec3 c0 = lo / kChunkCells, c1 = hi / kChunkCells;
     std::vector<int> list;
     for (int z = c0.z; z <= c1.z; ++z)
         for (int y = c0.y; y <= c1.y; ++y)
-            for (int x = c0.x; x <= c1.x; ++x) list.push_back(static_cast<int>(ChunkIndex({x, y, z})));
+            for (int x = c0.x; x <= c1.x; ++x) {
+                const size_t i = ChunkIndex({x, y, z});
+                if (only && !only->empty() && !(*only)[i]) continue;
+                list.push_back(static_cast<int>(i));
+            }
+
     RemeshChunks(list, notifyEmptyUnchanged, &lo, &hi);
     return static_cast<int>(list.size());
 }

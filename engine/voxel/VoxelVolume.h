@@ -151,8 +151,13 @@ private:
     size_t ChunkIndex(ChunkCoord c) const { return (static_cast<size_t>(c.z) * chunks_ + c.y) * chunks_ + c.x; }
     Matrix4 WorldToLocal() const;
     float LocalScale() const;
-    // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify.
-    int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged);
+    // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify; with `only`,
+    // just those of them it marks.
+    int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged, const std::vector<uint8_t>* only = nullptr);
+    // The chunks along one axis whose meshes a changed sample at `s` reaches, one bit each.
+    uint64_t ReachAlong(int s) const;
+    // Marks the chunks a row's changes reach: `alongX` from ReachAlong, the row at y, z.
+    void MarkReached(uint64_t alongX, int y, int z, std::vector<uint8_t>& reached) const;
     // With lo..hi (the cells the samples' change reached), rows of each chunk's mesh outside
     // them are kept; without, the chunks are meshed whole.
     void RemeshChunks(const std::vector<int>& chunkIndices, bool notifyAll, const glm::ivec3* lo = nullptr,

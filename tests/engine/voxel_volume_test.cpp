@@ -295,6 +295,33 @@ TEST(VoxelVolume, OnlyChunksTheEditReachesAreRemeshed) {
         const Vector3 nearest = glm::clamp(hit, lo, lo + Vector3(cellSize));
         EXPECT_LT(glm::distance(nearest, hit), 1.1f + 3 * p.volume.voxelSize());
     }
+    // A blast grown where it burst changes a shell: of the chunks in the box of what changed,
+    // only those a changed sample reaches (its cells and the gradients one further out) are
+    // re-meshed, not the hollow middle or the corners the shell misses.
+    const Vector3 blast(0, 0, 8.0f);
+    p.volume.EditSphere(blast, math::identity, 4.0f, 6, 15, VoxelEditMode::Set, 0);
+    const std::vector<float> before = p.volume.densities();
+    const VoxelEditResult grown = p.volume.EditSphere(blast, math::identity, 4.4f, 6, 15, VoxelEditMode::Set, 0);
+    const int n = p.volume.chunksPerAxis(), samples = p.volume.samplesPerAxis();
+    std::vector<uint8_t> reached(static_cast<size_t>(n) * n * n, 0);
+    glm::ivec3 changedLo(INT32_MAX), changedHi(INT32_MIN);
+    for (int z = 0; z < samples; ++z)
+        for (int y = 0; y < samples; ++y)
+            for (int x = 0; x < samples; ++x) {
+                if (p.volume.GetVoxel(x, y, z) == before[(static_cast<size_t>(z) * samples + y) * samples + x]) continue;
+                const glm::ivec3 s(x, y, z);
+                changedLo = glm::min(changedLo, s), changedHi = glm::max(changedHi, s);
+                const glm::ivec3 c0 = glm::max(s - 2, glm::ivec3(0)) / VoxelVolume::kChunkCells;
+                const glm::ivec3 c1 = glm::min(s + 1, glm::ivec3(samples - 2)) / VoxelVolume::kChunkCells;
+                for (int cz = c0.z; cz <= c1.z; ++cz)
+                    for (int cy = c0.y; cy <= c1.y; ++cy)
+                        for (int cx = c0.x; cx <= c1.x; ++cx) reached[(static_cast<size_t>(cz) * n + cy) * n + cx] = 1;
+            }
+    ASSERT_LE(changedLo.x, changedHi.x);
+    const glm::ivec3 box = (glm::min(changedHi + 1, glm::ivec3(samples - 2)) / VoxelVolume::kChunkCells) -
+                           (glm::max(changedLo - 2, glm::ivec3(0)) / VoxelVolume::kChunkCells) + 1;
+    EXPECT_EQ(grown.remeshedChunks, std::count(reached.begin(), reached.end(), 1));
+    EXPECT_LT(grown.remeshedChunks, box.x * box.y * box.z);
 }
 
 // An edit re-meshes only the rows of cells it reached and keeps the others: every chunk
@@ -338,6 +365,11 @@ TEST_P(VoxelPartialRemesh, GivesEveryChunkTheMeshAWholeRemeshGives) {
         }
     };
     for (size_t i = 0; i < GetParam().steps.size(); ++i) edit(GetParam().steps[i], "step " + std::to_string(i));
+    // Chunks an edit left alone (none of its changed samples reach them) must not need it.
+    for (int z = 0; z < v.chunksPerAxis(); ++z)
+        for (int y = 0; y < v.chunksPerAxis(); ++y)
+            for (int x = 0; x < v.chunksPerAxis(); ++x)
+                EXPECT_TRUE(matchesWholeMesh({x, y, z})) << "after the steps, " << x << " " << y << " " << z;
     // A regenerated body gets its kept meshes back, rows and all: the next edit keeps rows of those.
     v.Regenerate();
     edit(GetParam().steps.front(), "after regenerating");
@@ -363,6 +395,10 @@ INSTANTIATE_TEST_SUITE_P(
         EditSequence{"LaserBurnAcrossChunkBorders", LaserBurn({-2.5f, 4.0f, 8.9f}, {2.5f, 5.5f, 8.0f}, 14)},
         EditSequence{"DeepCarvesInOnePlace", LaserBurn({0.3f, 8.0f, 5.0f}, {0.2f, 6.0f, 3.4f}, 8)},
         EditSequence{"BlackHoleSized", {{{0, 1.0f, 9.0f}, 5.1f, 15, VoxelEditMode::Set}, {{0, 1.0f, 8.0f}, 5.3f, 15, VoxelEditMode::Set}}},
+        // A blast that grows where it is changes only a thin shell each step.
+        EditSequence{"GrowingBlast",
+                     {{{1.0f, 2.0f, 8.6f}, 2.0f, 15, VoxelEditMode::Set}, {{1.0f, 2.0f, 8.6f}, 3.0f, 15, VoxelEditMode::Set},
+                      {{1.0f, 2.0f, 8.6f}, 4.2f, 15, VoxelEditMode::Set}, {{1.0f, 2.0f, 8.6f}, 4.6f, 15, VoxelEditMode::Set}}},
         EditSequence{"RockAddedWhereThereWasNone",
                      {{{8.6f, 8.4f, 8.5f}, 1.4f, 15, VoxelEditMode::Additive},
                       {{9.4f, 8.2f, 8.1f}, 1.0f, 15, VoxelEditMode::Additive},
