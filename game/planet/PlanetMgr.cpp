@@ -287,8 +287,11 @@ void PlanetMgr::DestroyAtPos(Vector3 pos, float radiusHole, int power, engine::V
 void PlanetMgr::ForceDestroyAtPos(Vector3 pos, float radiusHole, int power, engine::VoxelEditMode voxelModify,
                                   PaintType paintType, float radiusSurface, float hardness) {
     SetPainter(paintType, radiusSurface, hardness);
+    // The paints compound on purpose; a Set edit repeated at the same spot changes nothing,
+    // so it is made once rather than scanning the same ball again for each.
+    const bool once = voxelModify == engine::VoxelEditMode::Set;
     for (int i = 0; i < power; ++i) {
-        SphereEdit(pos, radiusHole, voxelModify);
+        if (i == 0 || !once) SphereEdit(pos, radiusHole, voxelModify);
         Paint(paintType, pos, pos);
     }
 }
