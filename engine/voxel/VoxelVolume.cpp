@@ -46,6 +46,11 @@ constexpr int64_t kParallelEditSamples = 32 * 32 * 32;
 // workers costs more than a laser's handful of chunks, and idle workers spin afterwards,
 // taking the core the main thread needs on a two-core machine.
 constexpr size_t kParallelMeshChunks = 8;
+// A changed sample is a corner of the cells just below and above it, and feeds the gradients
+// of its neighbours, whose vertices lie one cell further out: it reaches the meshes of the
+// cells from two below it to one above it on each axis.
+constexpr int kReachBelow = 2;
+constexpr int kReachAbove = 1;
 
 }  // namespace
 
@@ -233,45 +238,38 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
     solidCount_ += total.solidDelta;
     result.changedVoxels = total.changed;
     result.solidDelta = total.solidDelta;
-    // A sample is a corner of the cells just below and above it, and feeds the gradients of
-    // its neighbours, whose vertices lie one cell further out.
-    if (total.hi.x >= total.lo.x) result.remeshedChunks = RemeshCells(total.lo - 2, total.hi + 1, false, &total.reached);
+    if (total.hi.x >= total.lo.x)
+        result.remeshedChunks = RemeshReached(total.reached, total.lo - kReachBelow, total.hi + kReachAbove);
     return result;
 }
 
-// A changed sample reaches the meshes of cells two below it to one above it on each axis
-// (the cells it is a corner of, and the gradients of its neighbours), as in EditSphere's
-// re-mesh box.
+std::pair<int, int> VoxelVolume::ReachedChunks(int s) const {
+    return {std::max(s - kReachBelow, 0) / kChunkCells, std::min(s + kReachAbove, cells_ - 1) / kChunkCells};
+}
+
 uint64_t VoxelVolume::ReachAlong(int s) const {
     if (chunks_ > 64) return ~uint64_t{0};  // too many to tell apart: every chunk of the row
-    const int c0 = std::max(s - 2, 0) / kChunkCells, c1 = std::min(s + 1, cells_ - 1) / kChunkCells;
+    const auto [c0, c1] = ReachedChunks(s);
     return (uint64_t{2} << c1) - (uint64_t{1} << c0);
 }
 
 void VoxelVolume::MarkReached(uint64_t alongX, int y, int z, std::vector<uint8_t>& reached) const {
     if (reached.empty()) reached.assign(static_cast<size_t>(chunks_) * chunks_ * chunks_, 0);
-    const int y0 = std::max(y - 2, 0) / kChunkCells, y1 = std::min(y + 1, cells_ - 1) / kChunkCells;
-    const int z0 = std::max(z - 2, 0) / kChunkCells, z1 = std::min(z + 1, cells_ - 1) / kChunkCells;
+    const auto [y0, y1] = ReachedChunks(y);
+    const auto [z0, z1] = ReachedChunks(z);
     for (int cz = z0; cz <= z1; ++cz)
         for (int cy = y0; cy <= y1; ++cy)
             for (int cx = 0; cx < chunks_; ++cx)
                 if (cx >= 64 || (alongX >> cx) & 1) reached[ChunkIndex({cx, cy, cz})] = 1;
 }
 
-int VoxelVolume::RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged, const std::vector<uint8_t>* only) {
+int VoxelVolume::RemeshReached(const std::vector<uint8_t>& reached, glm::ivec3 lo, glm::ivec3 hi) {
     lo = glm::max(lo, glm::ivec3(0));
     hi = glm::min(hi, glm::ivec3(cells_ - 1));
-    const glm::ivec3 c0 = lo / kChunkCells, c1 = hi / kChunkCells;
-    std::vector<int> list;
-    for (int z = c0.z; z <= c1.z; ++z)
-        for (int y = c0.y; y <= c1.y; ++y)
-            for (int x = c0.x; x <= c1.x; ++x) {
-                const size_t i = ChunkIndex({x, y, z});
-                if (only && !only->empty() && !(*only)[i]) continue;
-                list.push_back(static_cast<int>(i));
-            }
-
-    RemeshChunks(list, notifyEmptyUnchanged, &lo, &hi);
+    std::vector<int> list;  // in chunk order, as listeners hear them
+    for (size_t i = 0; i < reached.size(); ++i)
+        if (reached[i]) list.push_back(static_cast<int>(i));
+    RemeshChunks(list, false, &lo, &hi);
     return static_cast<int>(list.size());
 }
 

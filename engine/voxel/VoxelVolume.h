@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -151,10 +152,12 @@ private:
     size_t ChunkIndex(ChunkCoord c) const { return (static_cast<size_t>(c.z) * chunks_ + c.y) * chunks_ + c.x; }
     Matrix4 WorldToLocal() const;
     float LocalScale() const;
-    // Re-mesh the chunks holding cells lo..hi (inclusive, per axis) and notify; with `only`,
-    // just those of them it marks.
-    int RemeshCells(glm::ivec3 lo, glm::ivec3 hi, bool notifyEmptyUnchanged, const std::vector<uint8_t>* only = nullptr);
-    // The chunks along one axis whose meshes a changed sample at `s` reaches, one bit each.
+    // Re-meshes the chunks `reached` marks (one entry per chunk), keeping the rows of cells
+    // outside lo..hi (inclusive, per axis), and notifies.
+    int RemeshReached(const std::vector<uint8_t>& reached, glm::ivec3 lo, glm::ivec3 hi);
+    // The first and last chunk, along one axis, whose meshes a changed sample at `s` reaches.
+    std::pair<int, int> ReachedChunks(int s) const;
+    // The same chunks as bits.
     uint64_t ReachAlong(int s) const;
     // Marks the chunks a row's changes reach: `alongX` from ReachAlong, the row at y, z.
     void MarkReached(uint64_t alongX, int y, int z, std::vector<uint8_t>& reached) const;
