@@ -47,16 +47,12 @@ void Text::Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const {
     const Color c(color.r * args.tint.r, color.g * args.tint.g, color.b * args.tint.b, color.a * args.tint.a);
     if (c.a <= 0.001f) return;
     Laid& l = laid_;
-    const bool same = l.valid && l.text == text && l.fontSize == fontSize && l.alignment == alignment &&
-                      l.wrap == wrap && l.bestFit == bestFit && l.shadow == shadow && l.pixels.min == args.pixels.min &&
-                      l.pixels.max == args.pixels.max && l.color == c && l.pixelsPerUnit == args.pixelsPerUnit &&
-                      l.layer == args.layer;
-    if (!same) {
+    const Look look{fontSize, alignment, wrap, bestFit, shadow, args.pixels.min, args.pixels.max, c, args.pixelsPerUnit, args.layer};
+    if (!l.valid || l.text != text || !(l.look == look)) {
         l.quads.clear();
         LayOut(args, c, l.quads);
-        l.text = text, l.fontSize = fontSize, l.alignment = alignment;
-        l.wrap = wrap, l.bestFit = bestFit, l.shadow = shadow;
-        l.pixels = args.pixels, l.color = c, l.pixelsPerUnit = args.pixelsPerUnit, l.layer = args.layer;
+        l.text = text;
+        l.look = look;
         l.valid = true;
     }
     out.insert(out.end(), l.quads.begin(), l.quads.end());

@@ -29,15 +29,19 @@ public:
 private:
     // The glyph quads of the last draw and everything they were laid out from: a label
     // whose text, look and rect stay the same is copied out instead of laid out again.
-    struct Laid {
-        std::string text;
+    struct Look {
         float fontSize = 0;
         TextAnchor alignment = TextAnchor::UpperLeft;
         bool wrap = false, bestFit = false, shadow = false;
-        UIRect pixels;
+        Vector2 min{0.0f}, max{0.0f};  // the rect in pixels
         Color color;
         float pixelsPerUnit = 0;
         int layer = 0;
+        bool operator==(const Look&) const = default;
+    };
+    struct Laid {
+        std::string text;
+        Look look;
         std::vector<OverlayQuad> quads;
         bool valid = false;
     };
