@@ -29,7 +29,6 @@
 #include "game/planet_strikes/LightningEmitter.h"
 #include "game/shell/AudioMgr.h"
 #include "game/shell/GameConfig.h"
-#include "game/shell/GameDataMgr.h"
 #include "game/shell/GameEvents.h"
 #include "game/shell/GameMgr.h"
 #include "game/shell/LayermaskMgr.h"
@@ -104,8 +103,6 @@ void PlanetMgr::Awake() {
     // The gameplay screen's icons and the templates its weapon buttons check, made behind the
     // loading cover rather than on the "play" press.
     UIGameplay::Prepare();
-    if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->gameDataMgr)
-        for (size_t i = 0; i < gm->gameDataMgr->dataWeapons.size(); ++i) CanLaunch(static_cast<WeaponType>(i + 1));
     // The arrival action of the mode switch: hides the loading overlay, opens the select screen.
     if (GameMgr* gm = GameMgr::instance.Get(); gm && gm->sceneMgr && gm->sceneMgr->callbackLoadSceneDone)
         gm->sceneMgr->callbackLoadSceneDone();

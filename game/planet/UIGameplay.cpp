@@ -58,6 +58,9 @@ constexpr const char* kWeaponItem = "UI/bt_weaponPrefab";
 constexpr const char* kSkyItem = "UI/bt_backgroundPrefab";
 constexpr const char* kWeaponHint = "UI/HintPickWeapon";
 
+// The weapon the i-th button of the weapon bar launches (the catalogue's order; 0 is none).
+WeaponType WeaponOfButton(int i) { return static_cast<WeaponType>(i + 1); }
+
 template <class T>
 const T* Entry(const std::vector<T>& list, int i) {
     return i >= 0 && i < static_cast<int>(list.size()) ? &list[static_cast<size_t>(i)] : nullptr;
@@ -71,6 +74,10 @@ void UIGameplay::Prepare() {
     if (PopupMgr* popups = Popups()) popups->Prepare(PopupName::UIGameplayAstrivex);
     for (const char* path : {kPlanetItem, kWeaponItem, kSkyItem, kWeaponHint})
         if (const engine::Template* t = engine::Template::Load(path)) UIIcon::DrawIcons(*t);
+    // The templates ShowWeaponAvailability checks, loaded and kept now.
+    PlanetMgr* planets = PlanetMgr::instance.Get();
+    if (GameDataMgr* data = Catalogue(); planets && data)
+        for (int i = 0; i < static_cast<int>(data->dataWeapons.size()); ++i) planets->CanLaunch(WeaponOfButton(i));
 }
 
 void UIGameplay::Awake() {
@@ -283,7 +290,7 @@ void UIGameplay::ShowWeaponAvailability() {
         engine::GameObject* item = WeaponItem(i);
         // Decided by what the weapon needs to launch, so a weapon comes alive once its
         // templates are in the content.
-        const bool available = !planets || planets->CanLaunch(static_cast<WeaponType>(i + 1));
+        const bool available = !planets || planets->CanLaunch(WeaponOfButton(i));
         ControlAvailability::Set(item, available);
         const DataWeapon* weapon = data ? Entry(data->dataWeapons, i) : nullptr;
         ItemParts::SetActive(item, "go_ads", available && weapon && weapon->isUnlockByAds);

@@ -33,8 +33,9 @@ class World;
 
 class UIGameplay : public BaseUI {
 public:
-    // Loads the screen's templates and draws their icons, behind the planet scene's loading
-    // cover: the player's "play" press then only makes the screen's objects.
+    // Loads the screen's templates, draws their icons and loads the weapon templates its
+    // buttons check, behind the planet scene's loading cover (the planet controller is up):
+    // the player's "play" press then only makes the screen's objects.
     static void Prepare();
 
     void Awake() override;
