@@ -2,8 +2,6 @@
 // file that is not exactly a good atlas of this font is baked over.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -14,6 +12,7 @@
 #include "engine/render/Overlay2D.h"
 #include "engine/render/Texture.h"
 #include "support/ByteFile.h"
+#include "support/ScratchFolder.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -44,23 +43,18 @@ void ExpectSameFont(const Font& a, const Font& b) {
 class FontCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ruinbox-fontcache-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(scratch.made());
         if (!fs::exists(kTtf)) GTEST_SKIP() << "no DejaVu Sans";
         Font::SetCacheDirectory({});
         baked = Font::FromFile(kTtf);  // no cache: the reference bake
         ASSERT_TRUE(baked);
         Font::SetCacheDirectory(dir);
     }
-    void TearDown() override {
-        Font::SetCacheDirectory({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    void TearDown() override { Font::SetCacheDirectory({}); }
     fs::path file() const { return dir / "DejaVuSans.atlas"; }
 
-    fs::path dir;
+    ScratchFolder scratch{"ruinbox-fontcache"};
+    const fs::path dir = scratch.path();
     std::unique_ptr<Font> baked;
 };
 

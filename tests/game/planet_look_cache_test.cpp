@@ -4,8 +4,6 @@
 // for a map the background thread is still drawing gets the whole map.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include "game/planet/PlanetLookFile.h"
 #include "game/planet/PlanetLooks.h"
 #include "support/ByteFile.h"
+#include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
 using PlanetLooks::Look;
@@ -39,16 +38,12 @@ std::string Named(const Look& look) { return PlanetLookFile::Name(look); }
 class PlanetLookCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ruinbox-lookcache-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
+        ASSERT_TRUE(scratch.made());
         PlanetLookCache::SetFolder(dir);
     }
     void TearDown() override {
         PlanetLookCache::WaitMadeAhead();
         PlanetLookCache::SetFolder({});
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Made ahead and saved by the background thread, then forgotten in memory.
     void MakeAheadAndForget(const std::vector<Look>& looks) {
@@ -56,7 +51,8 @@ protected:
         PlanetLookCache::WaitMadeAhead();
         for (const Look& look : looks) PlanetLookCache::Forget(look);
     }
-    fs::path dir;
+    ScratchFolder scratch{"ruinbox-lookcache"};
+    const fs::path dir = scratch.path();
 };
 
 }  // namespace
