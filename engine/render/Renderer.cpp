@@ -115,17 +115,19 @@ void Renderer::RenderFrame() {
     }
     gl_->BeginFrame(frame, post);
 
-    std::vector<Camera*> order;
+    std::vector<Camera*>& order = frameCameras_;
+    order.clear();
     for (Camera* c : cameras_)
         if (c->isActiveAndEnabled()) order.push_back(c);
     std::stable_sort(order.begin(), order.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    std::vector<DrawItem> items;
+    std::vector<DrawItem>& items = frameItems_;
     for (Camera* cam : order) {
         items.clear();
         const ViewInfo view = cam->view();
         // Drawables may disable others while collecting; iterate over a copy.
-        const std::vector<Drawable*> list = drawables();
-        for (Drawable* d : list)
+        const std::vector<Drawable*>& all = drawables();
+        frameDrawables_.assign(all.begin(), all.end());
+        for (Drawable* d : frameDrawables_)
             if (d->isActiveAndEnabled()) d->Collect(view, items);
         gl_->DrawCamera(*cam, items, stats_);
     }

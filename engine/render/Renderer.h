@@ -22,6 +22,7 @@ namespace engine {
 
 class Camera;
 class Drawable;
+struct DrawItem;
 class Light;
 class Window;
 class GlBackend;
@@ -80,6 +81,10 @@ private:
     // objects costs no shifting of the list each time.
     mutable std::vector<Drawable*> drawables_;
     mutable size_t drawableGaps_ = 0;
+    // A frame's working lists, kept so drawing a frame allocates nothing once warm.
+    std::vector<Camera*> frameCameras_;
+    std::vector<Drawable*> frameDrawables_;
+    std::vector<DrawItem> frameItems_;
     std::vector<Camera*> cameras_;
     std::vector<Light*> lights_;
     std::unique_ptr<GlBackend> gl_;

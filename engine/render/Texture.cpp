@@ -92,8 +92,7 @@ std::vector<uint32_t> Texture::TakeReleasedGpuIds() {
 }
 
 std::shared_ptr<Texture> Texture::Clone() const {
-    auto t = std::make_shared<Texture>(width_, height_);
-    t->pixels_ = pixels_;
+    auto t = std::make_shared<Texture>(width_, height_, pixels_);
     t->srgb = srgb;
     t->filter = filter;
     t->wrap = wrap;

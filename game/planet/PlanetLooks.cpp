@@ -435,11 +435,8 @@ Image CityPicture(int index, int width, int height) {
     });
 }
 
-std::shared_ptr<engine::Texture> ToTexture(const Image& image, bool srgb) { return ToTexture(Image(image), srgb); }
-
 std::shared_ptr<engine::Texture> ToTexture(Image&& image, bool srgb) {
-    auto tex = std::make_shared<engine::Texture>(image.width, image.height);
-    tex->pixels() = std::move(image.rgba);
+    auto tex = std::make_shared<engine::Texture>(image.width, image.height, std::move(image.rgba));
     tex->srgb = srgb;
     tex->MarkAllDirty();
     return tex;

@@ -66,7 +66,6 @@ Image Draw(const Look& look);
 void DrawSeriallyOnThisThread(std::function<bool()> stopped);
 
 // A texture of the picture (an sRGB colour map unless told otherwise).
-std::shared_ptr<engine::Texture> ToTexture(const Image& image, bool srgb = true);
 std::shared_ptr<engine::Texture> ToTexture(Image&& image, bool srgb = true);
 
 // A latitude-longitude sphere with its poles on +-z, uv as described above.
