@@ -701,24 +701,32 @@ PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape
     return masked ? forMode.template operator()<S::Decal, true>() : forMode.template operator()<S::Decal, false>();
 }
 
+namespace {
+
+// A brush that can change a texel: a finite pose, a positive finite radius, some opacity.
+bool CanPaint(const PaintBrush& brush) {
+    return brush.radius > 0 && std::isfinite(brush.radius) && math::IsFinite(brush.position) &&
+           math::IsFinite(brush.rotation) && std::clamp(brush.opacity, 0.0f, 1.0f) > 0;
+}
+
+}  // namespace
+
 int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     ENGINE_MAIN_THREAD_ONLY("PaintableTexture::Paint");
     if (!deferPainting) {
         FinishPainting();  // dabs queued before the mode was switched off land first
         return Apply(brush, localToWorld());
     }
-    if (map_->qx.empty() || !texture_) return 0;
+    // A dab that can change nothing is not queued: readers would wait on it for nothing.
+    if (map_->qx.empty() || !texture_ || !CanPaint(brush)) return 0;
     HookTexture(true);
     lastDab_ = PaintWorker::Get().Post([this, brush, toWorld = localToWorld()] { Apply(brush, toWorld); });
     return 0;
 }
 
 int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld) {
-    if (map_->qx.empty() || !texture_ || !(brush.radius > 0) || !std::isfinite(brush.radius) ||
-        !math::IsFinite(brush.position) || !math::IsFinite(brush.rotation))
-        return 0;
+    if (map_->qx.empty() || !texture_ || !CanPaint(brush)) return 0;
     const float opacity = std::clamp(brush.opacity, 0.0f, 1.0f);
-    if (opacity <= 0) return 0;
 
     // Texel points are mapped into brush space (unit sphere or unit box) by one matrix.
     const glm::mat3 linear(toWorld);
