@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -38,11 +37,12 @@ struct PositionMap {
     Vector3 gridMin{0.0f};
     float cellSize = 1.0f;
 
+    // Rasterises `mesh`'s triangles at the texel centres of a width x height texture.
+    static PositionMap Build(const PaintMesh& mesh, int width, int height);
     // The map of `mesh` at width x height: one built before for the same mesh (compared in
-    // full, not by a hash) and size, else `build()`'s, which is then kept. Thread-safe; the
+    // full, not by a hash) and size, else a new one, which is then kept. Thread-safe; the
     // few most recent maps are kept (a map in use lives as long as its users).
-    static std::shared_ptr<const PositionMap> Shared(const PaintMesh& mesh, int width, int height,
-                                                     const std::function<PositionMap()>& build);
+    static std::shared_ptr<const PositionMap> Shared(const PaintMesh& mesh, int width, int height);
     // Forgets every kept map.
     static void ClearShared();
 };
