@@ -213,14 +213,6 @@ struct PhysicsWorld::Impl {
         for (BodyRec* b : cb.found) Wake(*b);
     }
 
-    // Whether the manifold's points actually touch: a point at the contact threshold is only
-    // a neighbour within reach.
-    static bool Touches(const btPersistentManifold& m) {
-        for (int p = 0; p < m.getNumContacts(); ++p)
-            if (m.getContactPoint(p).getDistance() <= kTouchDistance) return true;
-        return false;
-    }
-
     // A body moving faster than it may sleep, before or after this step (a body that hit
     // something this step may have been stopped by it).
     static bool Disturbs(const btCollisionObject* o, const PhysicsSettings& s) {
@@ -1146,18 +1138,24 @@ namespace {
 bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
     const ColliderShape s = collider.Shape();
     if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
-        const Vector3 local = glm::inverse(s.rotation) * (center - s.position);
-        bool any = false, corner = false;
-        s.mesh->ForEachInBox(local - Vector3(radius), local + Vector3(radius), [&](uint32_t t) {
-            any = true;
-            if (corner) return;
+        // One reference captured, so the visitor fits the function's own storage: a sphere
+        // query allocates nothing.
+        struct Probe {
+            const detail::TriangleGrid& mesh;
+            Vector3 local;
+            float r2;
+            bool any = false, corner = false;
+        } probe{*s.mesh, glm::inverse(s.rotation) * (center - s.position), r2};
+        s.mesh->ForEachInBox(probe.local - Vector3(radius), probe.local + Vector3(radius), [&probe](uint32_t t) {
+            probe.any = true;
+            if (probe.corner) return;
             Vector3 a, b, c;
-            s.mesh->Triangle(t, a, b, c);
+            probe.mesh.Triangle(t, a, b, c);
             for (const Vector3& v : {a, b, c})
-                if (glm::dot(v - local, v - local) <= r2) corner = true;
+                if (glm::dot(v - probe.local, v - probe.local) <= probe.r2) probe.corner = true;
         });
-        if (!any) return false;
-        if (corner) return true;
+        if (!probe.any) return false;
+        if (probe.corner) return true;
     }
     const Vector3 q = collider.ClosestPoint(center);
     return glm::dot(q - center, q - center) <= r2;
