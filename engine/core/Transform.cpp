@@ -43,7 +43,7 @@ void Transform::Recompute() const {
     inverseValid_ = false;
 }
 
-const Matrix4& Transform::Inverse() const {
+const Matrix4& Transform::worldToLocalMatrix() const {
     Recompute();
     if (!inverseValid_) {
         inverse_ = glm::inverse(world_);
@@ -77,7 +77,6 @@ const Matrix4& Transform::localToWorldMatrix() const {
     Recompute();
     return world_;
 }
-Matrix4 Transform::worldToLocalMatrix() const { return Inverse(); }
 
 Vector3 Transform::position() const {
     Recompute();
@@ -113,7 +112,7 @@ void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
 
 Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(localToWorldMatrix() * Vector4(p, 1.0f)); }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(Inverse() * Vector4(p, 1.0f));
+    return Vector3(worldToLocalMatrix() * Vector4(p, 1.0f));
 }
 Vector3 Transform::TransformVector(const Vector3& v) const { return Vector3(localToWorldMatrix() * Vector4(v, 0.0f)); }
 

@@ -41,7 +41,7 @@ public:
     void SetEulerAngles(const Vector3& e) { SetRotation(math::Euler(e)); }
     void SetPositionAndRotation(const Vector3& p, const Quaternion& q);
     const Matrix4& localToWorldMatrix() const;
-    Matrix4 worldToLocalMatrix() const;
+    const Matrix4& worldToLocalMatrix() const;
 
     Vector3 forward() const { return rotation() * math::forward; }
     Vector3 up() const { return rotation() * math::up; }
@@ -85,7 +85,6 @@ private:
     friend class World;
     void MarkDirty();
     void Recompute() const;
-    const Matrix4& Inverse() const;
     void DetachFromParent();
 
     GameObject* gameObject_;
