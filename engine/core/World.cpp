@@ -343,24 +343,20 @@ void World::RunUpdates(bool late) {
     // Most components (renderers, colliders, UI parts) have no per-frame hook: each leaves the
     // list the first time its class's base hook runs, so the pass walks only the ones that do.
     std::vector<Component*>& list = late ? lateBehaviours_ : behaviours_;
+    bool Component::*noHook = late ? &Component::noLateUpdate_ : &Component::noUpdate_;
+    int Component::*index = late ? &Component::lateIndex_ : &Component::updateIndex_;
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = list[i];
         if (!c || !c->started_ || !c->enableCalled_) continue;
-        if (late) {
+        if (late)
             c->LateUpdate();
-            if (c->noLateUpdate_ && c->lateIndex_ >= 0) {
-                list[static_cast<size_t>(c->lateIndex_)] = nullptr;
-                c->lateIndex_ = -1;
-                behavioursHoles_ = true;
-            }
-        } else {
+        else
             c->Update();
-            if (c->noUpdate_ && c->updateIndex_ >= 0) {
-                list[static_cast<size_t>(c->updateIndex_)] = nullptr;
-                c->updateIndex_ = -1;
-                behavioursHoles_ = true;
-            }
+        if (c->*noHook && c->*index >= 0) {
+            list[static_cast<size_t>(c->*index)] = nullptr;
+            c->*index = -1;
+            behavioursHoles_ = true;
         }
     }
 }
