@@ -168,7 +168,22 @@ void TriangleGrid::BuildCells() const {
         const int ex = r.r1[0] - r.r0[0], ey = r.r1[1] - r.r0[1], ez = r.r1[2] - r.r0[2];
         return (ex | ey | ez) > 1 ? -1 : ex | ey << 1 | ez << 2;
     };
-    auto blockBase = [&](const Range& r) { return r.r0[2] * sz + r.r0[1] * sy + r.r0[0]; };
+    // Calls visit(cell) for every cell of the range, the same cells in both passes.
+    auto visitCells = [&](const Range& r, auto&& visit) {
+        if (const int p = block(r); p >= 0) {
+            const size_t base = r.r0[2] * sz + r.r0[1] * sy + r.r0[0];
+            for (int k = p;; k = (k - 1) & p) {  // every subset of p: the block's cells
+                visit(base + cornerOffset[k]);
+                if (k == 0) break;
+            }
+            return;
+        }
+        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
+            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
+                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
+                for (int x = r.r0[0]; x <= r.r1[0]; ++x) visit(row + x);
+            }
+    };
     for (size_t t = 0; t < n; ++t) {
         const Vector3& a = vertices_[triangles_[3 * t]];
         const Vector3& b = vertices_[triangles_[3 * t + 1]];
@@ -178,19 +193,7 @@ void TriangleGrid::BuildCells() const {
         r.r0[0] = toCell(tlo.x, o.x, nx), r.r1[0] = toCell(thi.x, o.x, nx);
         r.r0[1] = toCell(tlo.y, o.y, ny), r.r1[1] = toCell(thi.y, o.y, ny);
         r.r0[2] = toCell(tlo.z, o.z, nz), r.r1[2] = toCell(thi.z, o.z, nz);
-        if (const int p = block(r); p >= 0) {
-            const size_t base = blockBase(r);
-            for (int k = p;; k = (k - 1) & p) {  // every subset of p: the block's cells
-                ++count[base + cornerOffset[k]];
-                if (k == 0) break;
-            }
-            continue;
-        }
-        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
-            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
-                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
-                for (int x = r.r0[0]; x <= r.r1[0]; ++x) ++count[row + x];
-            }
+        visitCells(r, [count](size_t cell) { ++count[cell]; });
     }
     for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
     cellItems_.resize(cellStart_[cells]);
@@ -199,20 +202,8 @@ void TriangleGrid::BuildCells() const {
     uint32_t* items = cellItems_.data();
     uint32_t* next = fill.data();
     for (size_t t = 0; t < n; ++t) {
-        const Range& r = ranges[t];
-        if (const int p = block(r); p >= 0) {
-            const size_t base = blockBase(r);
-            for (int k = p;; k = (k - 1) & p) {
-                items[next[base + cornerOffset[k]]++] = static_cast<uint32_t>(t);
-                if (k == 0) break;
-            }
-            continue;
-        }
-        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
-            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
-                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
-                for (int x = r.r0[0]; x <= r.r1[0]; ++x) items[next[row + x]++] = static_cast<uint32_t>(t);
-            }
+        const auto item = static_cast<uint32_t>(t);
+        visitCells(ranges[t], [items, next, item](size_t cell) { items[next[cell]++] = item; });
     }
     seen_.assign(n, 0);
     query_ = 0;
