@@ -1084,19 +1084,9 @@ std::optional<RaycastHit> PhysicsWorld::Raycast(const Vector3& origin, const Vec
     for (size_t i = 0; i < meshes.size(); ++i) {
         const btBroadphaseProxy* proxy = meshes[i]->getBroadphaseHandle();
         float t0 = 0, t1 = reach;
-        for (int k = 0; k < 3 && t0 <= t1; ++k) {
-            const float lo = proxy->m_aabbMin[k], hi = proxy->m_aabbMax[k];
-            if (std::abs(dir[k]) < 1e-20f) {
-                if (origin[k] < lo || origin[k] > hi) t0 = t1 + 1;
-                continue;
-            }
-            float a = (lo - origin[k]) / dir[k], b = (hi - origin[k]) / dir[k];
-            if (a > b) std::swap(a, b);
-            t0 = std::max(t0, a);
-            t1 = std::min(t1, b);
-        }
+        const bool enters = detail::ClipRayToBox(origin, dir, FromBt(proxy->m_aabbMin), FromBt(proxy->m_aabbMax), t0, t1);
         // A box the ray misses by rounding still gets walked, last.
-        candidates.push_back({t0 <= t1 ? t0 : reach, i, meshes[i]});
+        candidates.push_back({enters ? t0 : reach, i, meshes[i]});
     }
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.entry < b.entry || (a.entry == b.entry && a.order < b.order); });

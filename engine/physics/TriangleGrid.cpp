@@ -250,17 +250,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     if (!mayHaveTriangles()) return false;
     // Clip the ray to the grid's box.
     float t0 = 0, t1 = maxT;
-    for (int k = 0; k < 3; ++k) {
-        if (std::abs(d[k]) < 1e-20f) {
-            if (o[k] < min_[k] || o[k] > max_[k]) return false;
-            continue;
-        }
-        float a = (min_[k] - o[k]) / d[k], b = (max_[k] - o[k]) / d[k];
-        if (a > b) std::swap(a, b);
-        t0 = std::max(t0, a);
-        t1 = std::min(t1, b);
-        if (t0 > t1) return false;
-    }
+    if (!ClipRayToBox(o, d, min_, max_, t0, t1)) return false;
     if (!cellsBuilt_) BuildCells();
     if (empty()) return false;
     if (++query_ == 0) {

@@ -10,9 +10,12 @@
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -78,5 +81,21 @@ private:
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
 };
+
+// Clips the ray o + t d, t in [t0, t1], to the box lo..hi; false when it misses the box.
+inline bool ClipRayToBox(const Vector3& o, const Vector3& d, const Vector3& lo, const Vector3& hi, float& t0, float& t1) {
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-20f) {
+            if (o[k] < lo[k] || o[k] > hi[k]) return false;
+            continue;
+        }
+        float a = (lo[k] - o[k]) / d[k], b = (hi[k] - o[k]) / d[k];
+        if (a > b) std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
 
 }  // namespace engine::detail
