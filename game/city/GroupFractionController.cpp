@@ -144,7 +144,7 @@ void GroupFractionController::Break() {
         engine::Collider* col;
         if (!FractionParts(*this, child, rb, col)) continue;
         // Only pieces freed now are held: a piece already loose may be on its way down.
-        if (rb->isKinematic && atRest) held_.push_back({child, child->position()});
+        if (rb->isKinematic && atRest) held_.push_back({child, rb, child->position()});
         rb->SetKinematic(false);
         col->SetEnabled(true);
         rb->SetConstraints(engine::Random::Range(0, 100) < 20 ? Constraints::FreezeRotation : Constraints::None);
@@ -153,15 +153,13 @@ void GroupFractionController::Break() {
     }
     isBreaked = true;
     for (size_t i = 0; i < heldBefore; ++i)
-        if (stillHeld[i]) held_[i].piece->gameObject()->GetComponent<Rigidbody>()->Settle();
-    if (held_.size() == heldBefore) return;
-    for (size_t i = heldBefore; i < held_.size(); ++i) held_[i].piece->gameObject()->GetComponent<Rigidbody>()->Settle();
-    if (heldBefore == 0) StartRoutine(ieLetGo());
+        if (stillHeld[i]) held_[i].body->Settle();
+    for (size_t i = heldBefore; i < held_.size(); ++i) held_[i].body->Settle();
+    if (heldBefore == 0 && !held_.empty()) StartRoutine(ieLetGo());
 }
 
 bool GroupFractionController::StillHeld(const HeldPiece& h) const {
-    auto* rb = h.piece->gameObject()->GetComponent<Rigidbody>();
-    return rb && !rb->isKinematic && rb->IsSleeping() && h.piece->position() == h.pos;
+    return !h.body->isKinematic && h.body->IsSleeping() && h.piece->position() == h.pos;
 }
 
 int GroupFractionController::HeldFractions() const {
@@ -187,7 +185,7 @@ float GroupFractionController::LetGoTime() const {
 engine::Routine GroupFractionController::ieLetGo() {
     co_await engine::WaitForSeconds{LetGoTime()};
     for (const HeldPiece& h : held_)
-        if (StillHeld(h)) h.piece->gameObject()->GetComponent<Rigidbody>()->WakeUp();
+        if (StillHeld(h)) h.body->WakeUp();
     held_.clear();
 }
 
@@ -218,13 +216,14 @@ void GroupFractionController::OnEarthQuake(float richter) {
         // times a second kept the whole city's rubble in the solver for the whole quake.
         // Pieces still falling or tumbling, or held where they stood since the break, are
         // jolted.
+        std::vector<const Rigidbody*> stillHeld;  // looked up by address, once per jolt
+        for (const HeldPiece& h : held_)
+            if (StillHeld(h)) stillHeld.push_back(h.body);
+        std::sort(stillHeld.begin(), stillHeld.end());
         for (Transform* child : transform()->children()) {
             auto* rb = child->gameObject()->GetComponent<Rigidbody>();
             if (!rb || rb->isKinematic) continue;
-            if (rb->IsSleeping() && std::none_of(held_.begin(), held_.end(), [&](const HeldPiece& h) {
-                    return h.piece == child && StillHeld(h);
-                }))
-                continue;
+            if (rb->IsSleeping() && !std::binary_search(stillHeld.begin(), stillHeld.end(), rb)) continue;
             rb->AddForce(engine::Random::insideUnitSphere() * engine::Random::Range(richter, richter + 60.0f),
                          engine::ForceMode::Acceleration);
         }

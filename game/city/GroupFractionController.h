@@ -27,6 +27,7 @@
 #include "engine/core/Routine.h"
 
 namespace engine {
+class Rigidbody;
 class Transform;
 }
 
@@ -76,7 +77,8 @@ public:
 private:
     struct HeldPiece {
         engine::Transform* piece;
-        engine::Vector3 pos;  // where it was held: a piece that has moved was let go
+        engine::Rigidbody* body;  // the piece's own
+        engine::Vector3 pos;      // where it was held: a piece that has moved was let go
     };
     void Break();
     bool StillHeld(const HeldPiece& h) const;
