@@ -20,16 +20,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/ScratchFolder.h"
+
 class ScriptedRun {
 public:
-    ScriptedRun() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ruinbox-run-XXXXXX").string();
-        if (mkdtemp(tmpl.data())) dir = tmpl;
-    }
-    ~ScriptedRun() {
-        std::error_code ec;
-        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
-    }
+    ScriptedRun() = default;
     ScriptedRun(const ScriptedRun&) = delete;
     ScriptedRun& operator=(const ScriptedRun&) = delete;
 
@@ -55,7 +50,8 @@ public:
         return in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
     }
 
-    std::filesystem::path dir;
+    ScratchFolder scratch{"ruinbox-run"};
+    const std::filesystem::path dir = scratch.path();
     std::string environment;  // "NAME=value ..." set for the run's process only
     int rc = -1;
     std::string log;
