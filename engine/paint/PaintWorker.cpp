@@ -1,6 +1,9 @@
 #include "engine/paint/PaintWorker.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace engine {
 
@@ -36,6 +39,10 @@ void PaintWorker::Wait(uint64_t ticket) {
 
 void PaintWorker::Run() {
     pthread_setname_np(pthread_self(), "painter");
+    // Below the main thread and the task pool: on a two-core machine a frame's parallel
+    // re-mesh then gets the second core at once, and the painter catches up after it. It
+    // never falls far behind, since Post waits for it once kMaxQueued dabs are queued.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNice);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });

@@ -10,6 +10,7 @@
 //
 // Post waits (sleeping) while kMaxQueued jobs are waiting, so a caller that paints faster
 // than the worker keeps pace with it instead of piling up work and memory.
+// The thread runs below normal priority (kNice): it yields a busy core to the frame.
 #pragma once
 
 #include <atomic>
@@ -27,6 +28,7 @@ namespace engine {
 class PaintWorker {
 public:
     static constexpr size_t kMaxQueued = 64;
+    static constexpr int kNice = 10;  // the painter thread's scheduling priority
 
     static PaintWorker& Get();
     PaintWorker() = default;
