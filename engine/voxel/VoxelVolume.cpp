@@ -7,6 +7,8 @@
 
 #include <stb/stb_perlin.h>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -51,6 +53,51 @@ constexpr size_t kParallelMeshChunks = 8;
 // cells from two below it to one above it on each axis.
 constexpr int kReachBelow = 2;
 constexpr int kReachAbove = 1;
+
+// A Set edit's new values along one row of samples, x0 .. x0 + n - 1, from their old ones.
+// The sphere replaces the old value only where it is closer to `value`, so a second
+// identical edit finds nothing to change; a sample the falloff misses keeps its value.
+// `dy2` and `dz2` are the row's squared offsets from the centre, added in the order a
+// vector's length adds them.
+void SetRowBase(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2, float reach, float value) {
+    for (int i = 0; i < n; ++i) {
+        const float dx = static_cast<float>(x0 + i) - gx;
+        const float w = std::clamp(reach - std::sqrt(dx * dx + dy2 + dz2), 0.0f, 1.0f);
+        const float o = old[i];
+        const float nv = o < value ? std::max(o, value * w) : std::min(o, value * w + VoxelVolume::kEmpty * (1 - w));
+        out[i] = w <= 0 ? o : nv;
+    }
+}
+
+// The same, eight samples at a time and to the same bits: every step is the scalar one's
+// (no fused multiply-add), and the min and max take their operands in the order that
+// answers as std::min and std::max do.
+[[gnu::target("avx2")]] void SetRowAvx2(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2,
+                                        float reach, float value) {
+    const __m256 vgx = _mm256_set1_ps(gx), vdy2 = _mm256_set1_ps(dy2), vdz2 = _mm256_set1_ps(dz2);
+    const __m256 vreach = _mm256_set1_ps(reach), vvalue = _mm256_set1_ps(value);
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), empty = _mm256_set1_ps(VoxelVolume::kEmpty);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), lanes));
+        const __m256 dx = _mm256_sub_ps(x, vgx);
+        const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2), vdz2));
+        const __m256 w = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(vreach, len), zero), one);
+        const __m256 o = _mm256_loadu_ps(old + i);
+        const __m256 vw = _mm256_mul_ps(vvalue, w);
+        const __m256 up = _mm256_max_ps(vw, o);                                                   // std::max(o, vw)
+        const __m256 down = _mm256_min_ps(_mm256_add_ps(vw, _mm256_mul_ps(empty, _mm256_sub_ps(one, w))), o);  // std::min(o, ...)
+        const __m256 nv = _mm256_blendv_ps(down, up, _mm256_cmp_ps(o, vvalue, _CMP_LT_OQ));
+        _mm256_storeu_ps(out + i, _mm256_blendv_ps(nv, o, _mm256_cmp_ps(w, zero, _CMP_LE_OQ)));
+    }
+    SetRowBase(old + i, out + i, n - i, x0 + i, gx, dy2, dz2, reach, value);
+}
+
+void SetRow(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2, float reach, float value) {
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    (avx2 ? SetRowAvx2 : SetRowBase)(old, out, n, x0, gx, dy2, dz2, reach, value);
+}
 
 }  // namespace
 
@@ -152,6 +199,7 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
 
     auto editSlab = [&](int z0, int z1, EditTally& tally) {
         const float reach = rg + 0.5f;  // beyond it the falloff is zero
+        std::vector<float> next(mode == VoxelEditMode::Set ? static_cast<size_t>(samples_) : 0);  // a row's new values
         for (int z = z0; z < z1; ++z)
             for (int y = lo.y; y <= hi.y; ++y) {
                 // Walk only the span of this row that lies inside the sphere's reach.
@@ -163,7 +211,22 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                 const int x1 = std::min(hi.x, static_cast<int>(std::floor(g.x + span)));
                 int rowLo = INT32_MAX, rowHi = INT32_MIN;  // samples of this row the edit changed
                 uint64_t rowChunks = 0;                    // the chunks along x those changes reach
-                for (int x = x0; x <= x1; ++x) {
+                if (mode == VoxelEditMode::Set) {
+                    if (x1 < x0) continue;
+                    float* row = &density_[Index(x0, y, z)];
+                    SetRow(row, next.data(), x1 - x0 + 1, x0, g.x, dy * dy, dz * dz, reach, value);
+                    for (int x = x0; x <= x1; ++x) {
+                        const float old = row[x - x0], nv = next[x - x0];
+                        if (nv == old) continue;
+                        row[x - x0] = nv;
+                        ++tally.changed;
+                        tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
+                        rowLo = std::min(rowLo, x);
+                        rowHi = x;
+                        rowChunks |= ReachAlong(x);
+                    }
+                }
+                for (int x = x0; x <= x1 && mode != VoxelEditMode::Set; ++x) {
                     const Vector3 dpos = Vector3(x, y, z) - g;
                     const float w = std::clamp(reach - glm::length(dpos), 0.0f, 1.0f);
                     if (w <= 0) continue;
@@ -171,11 +234,7 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                     const float old = density_[i];
                     float nv = old;
                     switch (mode) {
-                        case VoxelEditMode::Set:
-                            // The sphere replaces the old value only where it is closer to
-                            // `value`: a second identical edit finds nothing to change.
-                            nv = old < value ? std::max(old, value * w) : std::min(old, value * w + kEmpty * (1 - w));
-                            break;
+                        case VoxelEditMode::Set: break;  // whole rows at a time, above
                         case VoxelEditMode::Additive: nv = std::max(kSolid, old - value * w); break;
                         case VoxelEditMode::Subtractive: nv = std::min(kEmpty, old + value * w); break;
                         case VoxelEditMode::Smooth: {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <random>
@@ -121,6 +123,66 @@ TEST_P(VoxelCarve, RemovesTheSpheresVolumeAndASecondCarveChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Radii, VoxelCarve,
                          testing::Values(CarveCase{{0, 0, 5}, 1.1f}, CarveCase{{3, -2, 1}, 2.0f},
                                          CarveCase{{0, 0, 0}, 5.1f}, CarveCase{{-1.3f, 0.7f, 4.1f}, 1.0f}));
+
+// Set edits write every sample a whole row at a time; each must get exactly the value the
+// falloff formula gives it sample by sample, on rows of every length and on both sides of
+// `value`, and the counts the edit answers must match the samples it changed.
+struct SetCase {
+    const char* name;
+    Vector3 centre;
+    float radius;
+    float value;
+};
+
+class VoxelSetEdit : public testing::TestWithParam<SetCase> {};
+
+TEST_P(VoxelSetEdit, WritesTheFalloffOfEverySampleBitForBit) {
+    Planet p;
+    VoxelVolume& v = p.volume;
+    const SetCase& c = GetParam();
+    // A first blast leaves values between solid and empty for the second edit to meet.
+    v.EditSphere(c.centre + Vector3(0.37f, -0.21f, 0.13f), math::identity, c.radius * 0.8f, 6, 15, VoxelEditMode::Set, 0);
+    const std::vector<float> before = v.densities();
+    const int64_t solidBefore = v.solidVoxelCount();
+    const VoxelEditResult r = v.EditSphere(c.centre, math::identity, c.radius, 6, c.value, VoxelEditMode::Set, 0);
+
+    const int n = v.samplesPerAxis();
+    const Vector3 g = (c.centre + Vector3(v.halfExtent())) / v.voxelSize();
+    const float reach = c.radius / v.voxelSize() + 0.5f;
+    int64_t changed = 0, wrong = 0;
+    for (int z = 0; z < n; ++z)
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const size_t i = (static_cast<size_t>(z) * n + y) * n + x;
+                const float old = before[i];
+                float want = old;
+                const float dy = y - g.y, dz = z - g.z, span2 = reach * reach - dy * dy - dz * dz;
+                const float w = std::clamp(reach - glm::length(Vector3(x, y, z) - g), 0.0f, 1.0f);
+                if (span2 > 0 && std::abs(x - g.x) <= std::sqrt(span2) && w > 0)
+                    want = old < c.value ? std::max(old, c.value * w)
+                                         : std::min(old, c.value * w + VoxelVolume::kEmpty * (1 - w));
+                const float got = v.densities()[i];
+                wrong += std::memcmp(&got, &want, sizeof got) != 0;
+                changed += got != old;
+            }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(r.changedVoxels, changed);
+    int64_t solid = 0;
+    for (float d : v.densities()) solid += d < VoxelVolume::kIsoLevel;
+    EXPECT_EQ(v.solidVoxelCount(), solid);
+    EXPECT_EQ(r.solidDelta, solid - solidBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, VoxelSetEdit,
+    testing::Values(SetCase{"LaserCarve", {0.05f, 0.11f, 9.93f}, 1.1f, 15},
+                    SetCase{"TinyRowsShorterThanEight", {-2.3f, 4.4f, 8.1f}, 0.35f, 15},
+                    SetCase{"FillBack", {1.7f, -0.4f, 9.2f}, 1.6f, 0},
+                    SetCase{"HalfwayValue", {-0.6f, 9.1f, 0.9f}, 1.3f, 7.2f},
+                    SetCase{"BigBlastSplitOverThreads", {0.3f, -0.2f, 6.0f}, 4.6f, 15},
+                    SetCase{"AtTheVolumesEdge", {10.9f, 0.2f, 0.1f}, 1.5f, 15}),
+    [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
 
 TEST(VoxelVolume, RegenerateRestoresTheSolidCountAndResetEmpties) {
     Planet p;
