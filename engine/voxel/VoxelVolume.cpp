@@ -54,49 +54,76 @@ constexpr size_t kParallelMeshChunks = 8;
 constexpr int kReachBelow = 2;
 constexpr int kReachAbove = 1;
 
-// A Set edit's new values along one row of samples, x0 .. x0 + n - 1, from their old ones.
-// The sphere replaces the old value only where it is closer to `value`, so a second
-// identical edit finds nothing to change; a sample the falloff misses keeps its value.
-// `dy2` and `dz2` are the row's squared offsets from the centre, added in the order a
-// vector's length adds them.
-void SetRowBase(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2, float reach, float value) {
+// What a Set edit changed along one row of samples.
+struct RowChange {
+    int64_t changed = 0;
+    int64_t solidDelta = 0;
+    int lo = INT32_MAX, hi = INT32_MIN;  // the first and last sample changed
+    uint64_t chunks = 0;                 // the chunks along x the changes reach
+};
+
+// A Set edit along one row of samples, x0 .. x0 + n - 1, written in place. The sphere
+// replaces the old value only where it is closer to `value`, so a second identical edit
+// finds nothing to change; a sample the falloff misses keeps its value. `dy2` and `dz2` are
+// the row's squared offsets from the centre, added in the order a vector's length adds
+// them; `reachAlong(x)` answers the chunks along x a change at x reaches.
+template <class ReachAlong>
+void SetRowBase(float* row, int n, int x0, float gx, float dy2, float dz2, float reach, float value,
+                const ReachAlong& reachAlong, RowChange& c) {
     for (int i = 0; i < n; ++i) {
-        const float dx = static_cast<float>(x0 + i) - gx;
+        const int x = x0 + i;
+        const float dx = static_cast<float>(x) - gx;
         const float w = std::clamp(reach - std::sqrt(dx * dx + dy2 + dz2), 0.0f, 1.0f);
-        const float o = old[i];
-        const float nv = o < value ? std::max(o, value * w) : std::min(o, value * w + VoxelVolume::kEmpty * (1 - w));
-        out[i] = w <= 0 ? o : nv;
+        const float old = row[i];
+        if (w <= 0) continue;
+        const float nv = old < value ? std::max(old, value * w) : std::min(old, value * w + VoxelVolume::kEmpty * (1 - w));
+        if (nv == old) continue;
+        row[i] = nv;
+        ++c.changed;
+        c.solidDelta += int(nv < VoxelVolume::kIsoLevel) - int(old < VoxelVolume::kIsoLevel);
+        c.lo = std::min(c.lo, x);
+        c.hi = x;
+        c.chunks |= reachAlong(x);
     }
 }
 
 // The same, eight samples at a time and to the same bits: every step is the scalar one's
 // (no fused multiply-add), and the min and max take their operands in the order that
-// answers as std::min and std::max do.
-[[gnu::target("avx2")]] void SetRowAvx2(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2,
-                                        float reach, float value) {
+// answers as std::min and std::max do. Eight samples span less than a chunk, so the chunks
+// the changes among them reach are those the first and the last one reach.
+template <class ReachAlong>
+[[gnu::target("avx2")]] void SetRowAvx2(float* row, int n, int x0, float gx, float dy2, float dz2, float reach,
+                                        float value, const ReachAlong& reachAlong, RowChange& c) {
     const __m256 vgx = _mm256_set1_ps(gx), vdy2 = _mm256_set1_ps(dy2), vdz2 = _mm256_set1_ps(dz2);
     const __m256 vreach = _mm256_set1_ps(reach), vvalue = _mm256_set1_ps(value);
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), empty = _mm256_set1_ps(VoxelVolume::kEmpty);
+    const __m256 iso = _mm256_set1_ps(VoxelVolume::kIsoLevel);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        const __m256 x = _mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x0 + i), lanes));
-        const __m256 dx = _mm256_sub_ps(x, vgx);
+        const int x = x0 + i;
+        const __m256 dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), vgx);
         const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2), vdz2));
         const __m256 w = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(vreach, len), zero), one);
-        const __m256 o = _mm256_loadu_ps(old + i);
+        const __m256 old = _mm256_loadu_ps(row + i);
         const __m256 vw = _mm256_mul_ps(vvalue, w);
-        const __m256 up = _mm256_max_ps(vw, o);                                                   // std::max(o, vw)
-        const __m256 down = _mm256_min_ps(_mm256_add_ps(vw, _mm256_mul_ps(empty, _mm256_sub_ps(one, w))), o);  // std::min(o, ...)
-        const __m256 nv = _mm256_blendv_ps(down, up, _mm256_cmp_ps(o, vvalue, _CMP_LT_OQ));
-        _mm256_storeu_ps(out + i, _mm256_blendv_ps(nv, o, _mm256_cmp_ps(w, zero, _CMP_LE_OQ)));
+        const __m256 up = _mm256_max_ps(vw, old);  // std::max(old, vw)
+        const __m256 down = _mm256_min_ps(_mm256_add_ps(vw, _mm256_mul_ps(empty, _mm256_sub_ps(one, w))), old);
+        const __m256 nv = _mm256_blendv_ps(down, up, _mm256_cmp_ps(old, vvalue, _CMP_LT_OQ));
+        const __m256 changed = _mm256_andnot_ps(_mm256_cmp_ps(w, zero, _CMP_LE_OQ), _mm256_cmp_ps(nv, old, _CMP_NEQ_UQ));
+        const unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(changed));
+        if (mask == 0) continue;
+        _mm256_maskstore_ps(row + i, _mm256_castps_si256(changed), nv);
+        const unsigned wasSolid = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(old, iso, _CMP_LT_OQ)));
+        const unsigned isSolid = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(nv, iso, _CMP_LT_OQ)));
+        c.changed += __builtin_popcount(mask);
+        c.solidDelta += __builtin_popcount(isSolid & mask) - __builtin_popcount(wasSolid & mask);
+        const int first = x + __builtin_ctz(mask), last = x + 31 - __builtin_clz(mask);
+        c.lo = std::min(c.lo, first);
+        c.hi = last;
+        c.chunks |= reachAlong(first) | reachAlong(last);
     }
-    SetRowBase(old + i, out + i, n - i, x0 + i, gx, dy2, dz2, reach, value);
-}
-
-void SetRow(const float* old, float* out, int n, int x0, float gx, float dy2, float dz2, float reach, float value) {
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    (avx2 ? SetRowAvx2 : SetRowBase)(old, out, n, x0, gx, dy2, dz2, reach, value);
+    SetRowBase(row + i, n - i, x0 + i, gx, dy2, dz2, reach, value, reachAlong, c);
 }
 
 }  // namespace
@@ -196,10 +223,10 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
     if (mode == VoxelEditMode::SolidPaint && paint_.empty()) paint_.assign(density_.size(), 0);
     const Quaternion inv = glm::inverse(rotation);
     const float smoothAmount = value / kEmpty;
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
 
     auto editSlab = [&](int z0, int z1, EditTally& tally) {
         const float reach = rg + 0.5f;  // beyond it the falloff is zero
-        std::vector<float> next(mode == VoxelEditMode::Set ? static_cast<size_t>(samples_) : 0);  // a row's new values
         for (int z = z0; z < z1; ++z)
             for (int y = lo.y; y <= hi.y; ++y) {
                 // Walk only the span of this row that lies inside the sphere's reach.
@@ -211,20 +238,16 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                 const int x1 = std::min(hi.x, static_cast<int>(std::floor(g.x + span)));
                 int rowLo = INT32_MAX, rowHi = INT32_MIN;  // samples of this row the edit changed
                 uint64_t rowChunks = 0;                    // the chunks along x those changes reach
-                if (mode == VoxelEditMode::Set) {
-                    if (x1 < x0) continue;
-                    float* row = &density_[Index(x0, y, z)];
-                    SetRow(row, next.data(), x1 - x0 + 1, x0, g.x, dy * dy, dz * dz, reach, value);
-                    for (int x = x0; x <= x1; ++x) {
-                        const float old = row[x - x0], nv = next[x - x0];
-                        if (nv == old) continue;
-                        row[x - x0] = nv;
-                        ++tally.changed;
-                        tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
-                        rowLo = std::min(rowLo, x);
-                        rowHi = x;
-                        rowChunks |= ReachAlong(x);
-                    }
+                if (mode == VoxelEditMode::Set && x1 >= x0) {
+                    RowChange c;
+                    auto reachAlong = [this](int x) { return ReachAlong(x); };
+                    (avx2 ? SetRowAvx2<decltype(reachAlong)> : SetRowBase<decltype(reachAlong)>)(
+                        &density_[Index(x0, y, z)], x1 - x0 + 1, x0, g.x, dy * dy, dz * dz, reach, value, reachAlong, c);
+                    tally.changed += c.changed;
+                    tally.solidDelta += c.solidDelta;
+                    rowLo = c.lo;
+                    rowHi = c.hi;
+                    rowChunks = c.chunks;
                 }
                 for (int x = x0; x <= x1 && mode != VoxelEditMode::Set; ++x) {
                     const Vector3 dpos = Vector3(x, y, z) - g;
