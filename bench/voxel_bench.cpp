@@ -16,6 +16,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/internal/TriangleGrid.h"
 #include "engine/voxel/VoxelChunkRenderer.h"
 #include "engine/voxel/VoxelVolume.h"
 
@@ -141,6 +142,40 @@ void BM_BlackHoleSequence(benchmark::State& state) {
 }
 
 // One core meshing all 8 x 8 x 8 chunks of a 128-cell field.
+// A chunk collider's grid is built on its first query after every re-mesh: every surface
+// chunk of the fresh planet built and asked one ray, per thousand triangles.
+void BM_ChunkColliderGrids(benchmark::State& state) {
+    VoxelVolume volume;
+    volume.SetGenerator(std::make_shared<PlanetGenerator>());
+    volume.Regenerate();
+    std::vector<const ChunkMesh*> meshes;
+    size_t triangles = 0;
+    volume.ForEachChunkMesh([&](ChunkCoord, const ChunkMesh& m) {
+        meshes.push_back(&m);
+        triangles += m.indices.size() / 3;
+    });
+    detail::TriangleGrid grid;
+    std::string error;
+    size_t hits = 0;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const ChunkMesh* m : meshes) {
+            grid.Build(m->positions, Vector3(1), m->indices, error);
+            const Vector3 mid = 0.5f * (grid.boundsMin() + grid.boundsMax());
+            float t;
+            Vector3 n;
+            uint32_t tri;
+            hits += grid.Raycast(mid * 1.5f, -mid, 1.0f, t, n, tri);
+        }
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    benchmark::DoNotOptimize(hits);
+    std::sort(us.begin(), us.end());
+    state.counters["us_per_1k_triangles"] = us[us.size() / 2] / (triangles / 1000.0);
+    state.counters["triangles"] = static_cast<double>(triangles);
+}
+
 void MeshFullField(benchmark::State& state, const VoxelGenerator& field) {
     VoxelVolume volume({8, 0.2f});
     volume.Generate(field);
@@ -161,6 +196,7 @@ BENCHMARK(BM_CarveBlackHole_r5_1)->Unit(benchmark::kMicrosecond)->Iterations(120
 BENCHMARK(BM_CarveBodyLaser_r1_1)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_CarveBodyBlackHole_r5_1)->Unit(benchmark::kMicrosecond)->Iterations(120);
 BENCHMARK(BM_BlackHoleSequence)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ChunkColliderGrids)->Unit(benchmark::kMillisecond)->Iterations(60);
 BENCHMARK(BM_Mesher128_OneCore_Planet)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Mesher128_OneCore_Gyroid)->Unit(benchmark::kMillisecond);
 

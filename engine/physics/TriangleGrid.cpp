@@ -146,65 +146,63 @@ void TriangleGrid::BuildCells() const {
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
 
-    // Counting sort of triangles into the cells their boxes overlap: two linear passes over
-    // each triangle's cell range, worked out once.
-    std::vector<Range>& ranges = ranges_;
-    ranges.resize(n);
-    cellStart_.assign(cells + 1, 0);
-    uint32_t* count = cellStart_.data() + 1;
+    // Counting sort of triangles into the cells their boxes overlap. The first pass lists
+    // every (cell, triangle) pair in triangle order; counting and placing then walk that
+    // list, so each cell holds its triangles in ascending order.
+    std::vector<uint64_t>& pairs = pairs_;
+    pairs.resize(8 * n);
     const float inv = invCell_;
     const Vector3 o = origin_;
     auto toCell = [&](float v, float base, int dim) {
         const int c = static_cast<int>((v - base) * inv);  // v >= base: truncation is floor
-        return static_cast<uint16_t>(c < 0 ? 0 : c >= dim ? dim - 1 : c);
+        return c < 0 ? 0 : c >= dim ? dim - 1 : c;
     };
     // Most triangles are smaller than a cell and overlap one or two cells on each axis:
-    // those visit the corners of a 2 x 2 x 2 block their range picks, in one short loop,
-    // instead of three nested ones. Bigger ones loop over their whole range.
+    // those write the cells of the 2 x 2 x 2 block their range picks with eight stores and
+    // no branch, keeping as many as the block has. Bigger ones loop over their whole range.
     const size_t sy = static_cast<size_t>(nx), sz = static_cast<size_t>(nx) * ny;
-    const size_t cornerOffset[8] = {0, 1, sy, sy + 1, sz, sz + 1, sz + sy, sz + sy + 1};
-    // Bit k of the result: the range spans two cells on axis k; -1 when it spans more.
-    auto block = [](const Range& r) {
-        const int ex = r.r1[0] - r.r0[0], ey = r.r1[1] - r.r0[1], ez = r.r1[2] - r.r0[2];
-        return (ex | ey | ez) > 1 ? -1 : ex | ey << 1 | ez << 2;
-    };
-    // Calls visit(cell) for every cell of the range, the same cells in both passes.
-    auto visitCells = [&](const Range& r, auto&& visit) {
-        if (const int p = block(r); p >= 0) {
-            const size_t base = r.r0[2] * sz + r.r0[1] * sy + r.r0[0];
-            for (int k = p;; k = (k - 1) & p) {  // every subset of p: the block's cells
-                visit(base + cornerOffset[k]);
-                if (k == 0) break;
-            }
-            return;
-        }
-        for (int z = r.r0[2]; z <= r.r1[2]; ++z)
-            for (int y = r.r0[1]; y <= r.r1[1]; ++y) {
-                const size_t row = (static_cast<size_t>(z) * ny + y) * nx;
-                for (int x = r.r0[0]; x <= r.r1[0]; ++x) visit(row + x);
-            }
-    };
+    const uint64_t cornerOffset[8] = {0, 1, sy, sy + 1, sz, sz + 1, sz + sy, sz + sy + 1};
+    // For each block shape (bit k: two cells on axis k), its corners first, in any order.
+    static constexpr uint8_t kCorners[8][8] = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}, {0, 2, 0, 0, 0, 0, 0, 0}, {0, 1, 2, 3, 0, 0, 0, 0},
+        {0, 4, 0, 0, 0, 0, 0, 0}, {0, 1, 4, 5, 0, 0, 0, 0}, {0, 2, 4, 6, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}};
+    size_t count = 0;
     for (size_t t = 0; t < n; ++t) {
         const Vector3& a = vertices_[triangles_[3 * t]];
         const Vector3& b = vertices_[triangles_[3 * t + 1]];
         const Vector3& c = vertices_[triangles_[3 * t + 2]];
         const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
-        Range& r = ranges[t];
-        r.r0[0] = toCell(tlo.x, o.x, nx), r.r1[0] = toCell(thi.x, o.x, nx);
-        r.r0[1] = toCell(tlo.y, o.y, ny), r.r1[1] = toCell(thi.y, o.y, ny);
-        r.r0[2] = toCell(tlo.z, o.z, nz), r.r1[2] = toCell(thi.z, o.z, nz);
-        visitCells(r, [count](size_t cell) { ++count[cell]; });
+        const int x0 = toCell(tlo.x, o.x, nx), x1 = toCell(thi.x, o.x, nx);
+        const int y0 = toCell(tlo.y, o.y, ny), y1 = toCell(thi.y, o.y, ny);
+        const int z0 = toCell(tlo.z, o.z, nz), z1 = toCell(thi.z, o.z, nz);
+        const int ex = x1 - x0, ey = y1 - y0, ez = z1 - z0;
+        if ((ex | ey | ez) <= 1) {
+            const int shape = ex | ey << 1 | ez << 2;
+            const uint64_t base = (static_cast<uint64_t>(z0) * sz + static_cast<uint64_t>(y0) * sy + x0) << 32 | t;
+            uint64_t* out = pairs.data() + count;
+            for (int k = 0; k < 8; ++k) out[k] = base + (cornerOffset[kCorners[shape][k]] << 32);
+            count += size_t{1} << (ex + ey + ez);
+            continue;
+        }
+        // Room for this one's cells and eight for each triangle still to come.
+        const size_t m = static_cast<size_t>(ex + 1) * (ey + 1) * (ez + 1);
+        if (const size_t need = count + m + 8 * (n - t - 1); need > pairs.size()) pairs.resize(need + need / 2);
+        for (int z = z0; z <= z1; ++z)
+            for (int y = y0; y <= y1; ++y) {
+                const uint64_t row = (static_cast<uint64_t>(z) * ny + y) * nx;
+                for (int x = x0; x <= x1; ++x) pairs[count++] = (row + x) << 32 | t;
+            }
     }
-    for (size_t i = 1; i <= cells; ++i) cellStart_[i] += cellStart_[i - 1];
-    cellItems_.resize(cellStart_[cells]);
+    cellStart_.assign(cells + 1, 0);
+    uint32_t* start = cellStart_.data();
+    for (size_t i = 0; i < count; ++i) ++start[(pairs[i] >> 32) + 1];
+    for (size_t i = 1; i <= cells; ++i) start[i] += start[i - 1];
+    cellItems_.resize(count);
     std::vector<uint32_t>& fill = fill_;
     fill.assign(cellStart_.begin(), cellStart_.end() - 1);
     uint32_t* items = cellItems_.data();
     uint32_t* next = fill.data();
-    for (size_t t = 0; t < n; ++t) {
-        const auto item = static_cast<uint32_t>(t);
-        visitCells(ranges[t], [items, next, item](size_t cell) { items[next[cell]++] = item; });
-    }
+    for (size_t i = 0; i < count; ++i) items[next[pairs[i] >> 32]++] = static_cast<uint32_t>(pairs[i]);
     seen_.assign(n, 0);
     query_ = 0;
 }

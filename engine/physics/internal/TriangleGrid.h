@@ -73,10 +73,7 @@ private:
     mutable float cell_ = 1, invCell_ = 1;
     mutable int dims_[3] = {1, 1, 1};
     // Build scratch, kept so a grid rebuilt every carve reuses its memory.
-    struct Range {
-        uint16_t r0[3], r1[3];
-    };
-    mutable std::vector<Range> ranges_;
+    mutable std::vector<uint64_t> pairs_;  // cell << 32 | triangle
     mutable std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
