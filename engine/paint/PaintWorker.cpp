@@ -24,17 +24,38 @@ PaintWorker::~PaintWorker() {
 uint64_t PaintWorker::Post(std::function<void()> job) {
     std::unique_lock lock(mutex_);
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    done_.wait(lock, [&] { return jobs_.size() < kMaxQueued; });
+    if (jobs_.size() >= kMaxQueued) {
+        if (sleeping_) wake_.notify_one();  // a batch left it asleep with a full queue
+        done_.wait(lock, [&] { return jobs_.size() < kMaxQueued; });
+    }
     jobs_.push_back(std::move(job));
     const uint64_t ticket = ++posted_;
+    const bool wake = sleeping_ && batching_ == 0;
     lock.unlock();
-    wake_.notify_one();
+    if (wake) wake_.notify_one();
     return ticket;
 }
 
 void PaintWorker::Wait(uint64_t ticket) {
     std::unique_lock lock(mutex_);
+    if (Done(ticket)) return;
+    if (sleeping_) wake_.notify_one();
     done_.wait(lock, [&] { return Done(ticket); });
+}
+
+void PaintWorker::Batch(int delta) {
+    std::unique_lock lock(mutex_);
+    batching_ += delta;
+    const bool wake = batching_ == 0 && sleeping_ && !jobs_.empty();
+    lock.unlock();
+    if (wake) wake_.notify_one();
+}
+
+void PaintWorker::Flush() {
+    std::unique_lock lock(mutex_);
+    const bool wake = sleeping_ && !jobs_.empty();
+    lock.unlock();
+    if (wake) wake_.notify_one();
 }
 
 void PaintWorker::Run() {
@@ -45,7 +66,12 @@ void PaintWorker::Run() {
     setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), kNice);
     std::unique_lock lock(mutex_);
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+        if (!stop_ && jobs_.empty()) {
+            sleeping_ = true;
+            wake_.wait(lock);  // Post, Flush, Wait or the destructor; a spurious wake-up looks again
+            sleeping_ = false;
+            continue;
+        }
         if (jobs_.empty()) return;  // stopping, and nothing left to run
         std::function<void()> job = std::move(jobs_.front());
         jobs_.pop_front();

@@ -41,8 +41,14 @@ public:
     uint64_t Post(std::function<void()> job);
     // Whether the job with this ticket (and every one before it) has run.
     bool Done(uint64_t ticket) const { return completed_.load(std::memory_order_acquire) >= ticket; }
-    // Sleeps until Done(ticket).
+    // Sleeps until Done(ticket), waking the worker first if a batch left it asleep.
     void Wait(uint64_t ticket);
+
+    // While batching (a count: each world's PaintFrameBatch adds one), Post leaves a
+    // sleeping worker asleep and Flush wakes it. Without batching, Post wakes it at once.
+    void Batch(int delta);
+    // Wakes the worker if it sleeps with jobs queued.
+    void Flush();
 
 private:
     void Run();
@@ -52,6 +58,8 @@ private:
     std::condition_variable done_;  // a job finished
     std::deque<std::function<void()>> jobs_;
     uint64_t posted_ = 0;
+    int batching_ = 0;
+    bool sleeping_ = false;  // the worker waits on wake_, and only notify_one gets it going
     std::atomic<uint64_t> completed_{0};
     bool stop_ = false;
     tbb::task_arena arena_;

@@ -14,6 +14,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
+#include "engine/core/World.h"
+#include "engine/paint/PaintFrameBatch.h"
 #include "engine/paint/PaintWorker.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -602,6 +604,7 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     // A dab that can change nothing is not queued: readers would wait on it for nothing.
     if (map_->qx.empty() || !texture_ || !CanPaint(brush)) return 0;
     HookTexture(true);
+    if (World* w = world()) w->Service<PaintFrameBatch>();
     lastDab_ = PaintWorker::Get().Post([this, brush, toWorld = localToWorld()] { Apply(brush, toWorld); });
     return 0;
 }

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
+#include "engine/paint/PaintFrameBatch.h"
+#include "engine/paint/PaintWorker.h"
 #include "engine/paint/SpherePainter.h"
 #include "support/PaintWorkerHold.h"
 
@@ -599,4 +603,39 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
     const std::vector<uint8_t> now = painted(false, false);
     EXPECT_TRUE(painted(true, false) == now);
     EXPECT_TRUE(painted(true, true) == now);
+}
+
+// In a world that batches, a queued dab leaves a sleeping painter asleep until the frame's
+// next flush, or until something waits for it; without the batch it wakes at once.
+TEST(PaintWorker, ABatchedDabRunsAtTheFramesFlushOrWhenWaitedFor) {
+    using namespace std::chrono_literals;
+    PaintWorker& worker = PaintWorker::Get();
+    auto doneWithin = [&](uint64_t ticket) {
+        for (int i = 0; i < 400 && !worker.Done(ticket); ++i) std::this_thread::sleep_for(5ms);
+        return worker.Done(ticket);
+    };
+    auto postOnceAsleep = [&] {
+        std::this_thread::sleep_for(40ms);  // the painter runs dry and goes to sleep
+        return worker.Post([] {});
+    };
+    worker.Wait(worker.Post([] {}));
+    {
+        World world;
+        world.Service<PaintFrameBatch>();
+        const uint64_t flushed = postOnceAsleep();
+        std::this_thread::sleep_for(40ms);
+        EXPECT_FALSE(worker.Done(flushed));
+        world.Step(1 / 60.0f);
+        EXPECT_TRUE(doneWithin(flushed));
+
+        const uint64_t waited = postOnceAsleep();
+        std::this_thread::sleep_for(40ms);
+        EXPECT_FALSE(worker.Done(waited));
+        worker.Wait(waited);
+        EXPECT_TRUE(worker.Done(waited));
+
+        const uint64_t left = postOnceAsleep();  // still queued when the world goes
+        EXPECT_FALSE(worker.Done(left));
+    }
+    EXPECT_TRUE(doneWithin(worker.Post([] {})));
 }
