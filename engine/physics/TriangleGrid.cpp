@@ -149,7 +149,10 @@ void TriangleGrid::BuildCells() const {
     // Counting sort of triangles into the cells their boxes overlap. The first pass lists
     // every (cell, triangle) pair in triangle order; counting and placing then walk that
     // list, so each cell holds its triangles in ascending order.
-    std::vector<uint64_t>& pairs = pairs_;
+    // Scratch shared by every grid a thread builds, so a chunk's new grid allocates nothing:
+    // the pairs (cell << 32 | triangle) and each cell's next free slot.
+    thread_local std::vector<uint64_t> pairs;
+    thread_local std::vector<uint32_t> fill;
     pairs.resize(8 * n);
     const float inv = invCell_;
     const Vector3 o = origin_;
@@ -198,11 +201,14 @@ void TriangleGrid::BuildCells() const {
     for (size_t i = 0; i < count; ++i) ++start[(pairs[i] >> 32) + 1];
     for (size_t i = 1; i <= cells; ++i) start[i] += start[i - 1];
     cellItems_.resize(count);
-    std::vector<uint32_t>& fill = fill_;
     fill.assign(cellStart_.begin(), cellStart_.end() - 1);
     uint32_t* items = cellItems_.data();
     uint32_t* next = fill.data();
     for (size_t i = 0; i < count; ++i) items[next[pairs[i] >> 32]++] = static_cast<uint32_t>(pairs[i]);
+    if (pairs.capacity() > (size_t{1} << 20)) {  // a huge mesh's scratch is not kept
+        pairs = {};
+        fill = {};
+    }
     seen_.assign(n, 0);
     query_ = 0;
 }

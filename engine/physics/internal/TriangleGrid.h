@@ -72,9 +72,6 @@ private:
     mutable Vector3 origin_{0};
     mutable float cell_ = 1, invCell_ = 1;
     mutable int dims_[3] = {1, 1, 1};
-    // Build scratch, kept so a grid rebuilt every carve reuses its memory.
-    mutable std::vector<uint64_t> pairs_;  // cell << 32 | triangle
-    mutable std::vector<uint32_t> fill_;
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
 };
