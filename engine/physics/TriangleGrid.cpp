@@ -149,7 +149,7 @@ void TriangleGrid::BuildCells() const {
     // Counting sort of triangles into the cells their boxes overlap. The first pass lists
     // every (cell, triangle) pair in triangle order; counting and placing then walk that
     // list, so each cell holds its triangles in ascending order.
-    // Scratch shared by every grid a thread builds, so a chunk's new grid allocates nothing:
+    // Scratch shared by every grid a thread builds, so a new grid allocates only what it keeps:
     // the pairs (cell << 32 | triangle) and each cell's next free slot.
     thread_local std::vector<uint64_t> pairs;
     thread_local std::vector<uint32_t> fill;
