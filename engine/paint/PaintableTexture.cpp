@@ -396,9 +396,10 @@ struct CellFrame {
     float scale;
 };
 
-// Strength of each of a cell's n texels (k, mu and mv hold StrengthSpan(n) + 4), and for a masked decal the texel's
-// place on the mask (mu, mv). The distance loop is one the compiler turns into vector code
-// as wide as the calling function's target allows; the arithmetic is the same at every width.
+// Strength of each of a cell's n texels, and for a masked decal the texel's place on the
+// mask (mu, mv); each of the three holds StrengthSpan(n) + 4. The distance loop is one the
+// compiler turns into vector code as wide as the calling function's target allows; the
+// arithmetic is the same at every width.
 template <PaintShape kShape, bool kMasked>
 [[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
                                                  const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
