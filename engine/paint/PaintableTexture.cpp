@@ -53,9 +53,6 @@ constexpr size_t kParallelCells = 8;
 // How many cells ahead the texel loop asks for the memory it will touch (and twice as far
 // ahead for the cell tables): a cell's work now takes about as long as memory does.
 constexpr size_t kPrefetchCells = 8;
-// Rows of texels in one band of the memory order cells are painted in: about a cell's
-// height on the texture.
-constexpr uint32_t kBandRows = 16;
 
 std::vector<PaintableTexture*>& LiveList() {
     static std::vector<PaintableTexture*> live;
@@ -733,17 +730,6 @@ int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld)
             }
         }
     if (cells.empty()) return 0;
-    // Painted in the texture's memory order rather than the grid's: cells on the same band
-    // of texture rows one after another, left to right, so neighbouring cells share the
-    // cache lines between them and each row is walked forwards.
-    thread_local std::vector<uint64_t> order;
-    order.clear();
-    for (const uint32_t cell : cells) {
-        const PositionMap::Run& first = map_->runs[map_->runStart[cell]];
-        order.push_back(uint64_t{first.y / kBandRows} << 48 | uint64_t{first.x} << 32 | cell);
-    }
-    std::sort(order.begin(), order.end());
-    for (size_t i = 0; i < order.size(); ++i) cells[i] = static_cast<uint32_t>(order[i]);
 
     // Every texel sits in exactly one cell, so threads painting different cells never
     // write the same texel (nor the same painted-map byte).
