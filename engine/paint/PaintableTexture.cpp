@@ -381,6 +381,11 @@ inline __m128 FirstLanes(uint32_t n) {
     return _mm_loadu_ps(reinterpret_cast<const float*>(kOn + 4 - n));
 }
 
+// Texels a cell's strength loop computes for a cell of n: n rounded up to whole blocks.
+constexpr uint32_t StrengthSpan(uint32_t n) {
+    return (n + PositionMap::kPointPadding - 1) / PositionMap::kPointPadding * PositionMap::kPointPadding;
+}
+
 // What a cell's strength loop needs: q = S u + o maps a texel's three bytes u into brush
 // space (S the brush matrix scaled to byte steps, o the cell's corner in brush space).
 struct CellFrame {
@@ -390,9 +395,10 @@ struct CellFrame {
     float scale;
 };
 
-// Strength of each of a cell's n texels (k holds n + 4), and for a masked decal the texel's
-// place on the mask (mu, mv). The distance loop is one the compiler turns into vector code
-// as wide as the calling function's target allows; the arithmetic is the same at every width.
+// Strength of each of a cell's n texels, and for a masked decal the texel's place on the
+// mask (mu, mv); each of the three holds StrengthSpan(n) + 4. The distance loop is one the
+// compiler turns into vector code as wide as the calling function's target allows; the
+// arithmetic is the same at every width.
 template <PaintShape kShape, bool kMasked>
 [[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
                                                  const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
@@ -400,7 +406,11 @@ template <PaintShape kShape, bool kMasked>
     const float s0 = f.s[0], s1 = f.s[1], s2 = f.s[2], s3 = f.s[3], s4 = f.s[4], s5 = f.s[5];
     const float s6 = f.s[6], s7 = f.s[7], s8 = f.s[8], ox = f.ox, oy = f.oy, oz = f.oz;
     // Squared brush-space distance, or 2 (outside) for texels beyond the decal's depth.
-    for (uint32_t i = 0; i < n; ++i) {
+    // Whole blocks of texels: the points past the cell's last are the next cell's (or the
+    // map's padding) and their results are overwritten or never read, so the loop has no
+    // slow one-at-a-time tail.
+    const uint32_t whole = StrengthSpan(n);
+    for (uint32_t i = 0; i < whole; ++i) {
         const float fx = ux[i], fy = uy[i], fz = uz[i];
         const float qx = s0 * fx + s1 * fy + s2 * fz + ox;
         const float qy = s3 * fx + s4 * fy + s5 * fz + oy;
@@ -507,11 +517,13 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
         const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
         const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
-        if (scratch.size() < 3 * size_t{n} + 4) scratch.resize(3 * size_t{n} + 4);
-        // Strength per texel (and four to spare), and for a masked decal its place on the mask.
+        // Strength per texel (and four to spare), and for a masked decal its place on the mask,
+        // each with room for the strength loop's whole blocks.
+        const size_t stride = StrengthSpan(n) + 4;
+        if (scratch.size() < 3 * stride) scratch.resize(3 * stride);
         float* __restrict const k = scratch.data();
-        float* __restrict const mu = k + n + 4;
-        float* __restrict const mv = mu + n;
+        float* __restrict const mu = k + stride;
+        float* __restrict const mv = mu + stride;
         const uint8_t* const ux = map_->qx.data() + begin;
         const uint8_t* const uy = map_->qy.data() + begin;
         const uint8_t* const uz = map_->qz.data() + begin;

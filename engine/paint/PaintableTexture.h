@@ -98,7 +98,7 @@ public:
     const std::vector<uint8_t>& pixels() const;
     const std::vector<uint8_t>& initialPixels() const { return initial_; }
     const uint8_t* PixelPtr(int x, int y) const { return pixels().data() + (static_cast<size_t>(y) * width_ + x) * 4; }
-    size_t mappedTexelCount() const { return map_->qx.size(); }
+    size_t mappedTexelCount() const { return map_->cellStart.empty() ? 0 : map_->cellStart.back(); }
     // The texture the renderer draws; its pixels are the painted ones. Null until content.
     const std::shared_ptr<Texture>& texture() const {
         FinishPainting();

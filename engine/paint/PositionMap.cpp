@@ -146,7 +146,7 @@ PositionMap PositionMap::Build(const PaintMesh& mesh, int width, int height) {
             const size_t i = static_cast<size_t>(y) * width + x;
             if (mapped[i]) texelOfSlot[next[cellOf(point[i])]++] = static_cast<uint32_t>(i);
         }
-    m.qx.resize(count), m.qy.resize(count), m.qz.resize(count);
+    m.qx.resize(count + kPointPadding), m.qy.resize(count + kPointPadding), m.qz.resize(count + kPointPadding);
     m.runStart.assign(cells + 1, 0);
     m.runs.clear();
     const float toByte = 255.0f / m.cellSize;

@@ -25,6 +25,9 @@ struct PositionMap {
     struct Run {
         uint16_t x, y, length;
     };
+    // Past the last texel each array holds kPointPadding more bytes (zeros), so a loop may
+    // read a cell's points in whole blocks of that many.
+    static constexpr uint32_t kPointPadding = 32;
     std::vector<uint8_t> qx, qy, qz;
     std::vector<uint32_t> cellStart;    // texels of cell i: [cellStart[i], cellStart[i + 1])
     // One bit per cell, set when it holds texels, rows of cells along x packed in 64-bit
