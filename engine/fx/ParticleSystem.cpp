@@ -53,7 +53,40 @@ void ParticleSystem::Stop() {
     playing_ = false;
 }
 
-void ParticleSystem::Clear() { particles_.clear(); }
+void ParticleSystem::Clear() { live_.Clear(); }
+
+void ParticleSystem::Live::Clear() {
+    positions.clear();
+    velocities.clear();
+    ages.clear();
+    lifetimes.clear();
+    sizes.clear();
+    colors.clear();
+}
+
+void ParticleSystem::Live::Resize(size_t n) {
+    positions.resize(n);
+    velocities.resize(n);
+    ages.resize(n);
+    lifetimes.resize(n);
+    sizes.resize(n);
+    colors.resize(n);
+}
+
+void ParticleSystem::Live::RemoveBySwap(size_t i) {
+    positions[i] = positions.back();
+    positions.pop_back();
+    velocities[i] = velocities.back();
+    velocities.pop_back();
+    ages[i] = ages.back();
+    ages.pop_back();
+    lifetimes[i] = lifetimes.back();
+    lifetimes.pop_back();
+    sizes[i] = sizes.back();
+    sizes.pop_back();
+    colors[i] = colors.back();
+    colors.pop_back();
+}
 
 void ParticleSystem::Emit(int count) {
     if (!seeded_) Play(), Stop();
@@ -62,18 +95,21 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Update() {
     // Most pooled effects sit finished between uses; an idle system has nothing to step.
-    if (!playing_ && !emitting_ && particles_.empty()) return;
+    if (!playing_ && !emitting_ && live_.empty()) return;
     if (World* w = world()) Simulate(w->time.deltaTime);
 }
 
 void ParticleSystem::Spawn(int count) {
     // Most steps of a steady rate emit nothing: skip the pose and cone set-up for them.
-    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
+    const size_t first = live_.size();
+    if (count <= 0 || static_cast<int>(first) >= maxParticles) return;
+    const size_t n = static_cast<size_t>(std::min(count, maxParticles - static_cast<int>(first)));
     const Transform* t = transform();
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
-    const Matrix4 toWorld = t ? t->localToWorldMatrix() : Matrix4(1.0f);
-    const float tanAngle = std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f)));
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    const Matrix4 toWorld = worldSpace ? t->localToWorldMatrix() : Matrix4(1.0f);
+    const float tanAngle = shape == ParticleShape::Cone ? std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f))) : 0.0f;
+    live_.Resize(first + n);
+    for (size_t i = first; i < first + n; ++i) {
         Vector3 pos(0.0f), dir(0, 0, 1);
         switch (shape) {
             case ParticleShape::Sphere:
@@ -94,18 +130,17 @@ void ParticleSystem::Spawn(int count) {
                 break;
             }
         }
-        Particle p;
-        p.velocity = dir * startSpeed.Evaluate(random_);
-        p.position = pos;
+        Vector3 velocity = dir * startSpeed.Evaluate(random_);
         if (worldSpace) {
-            p.position = Vector3(toWorld * Vector4(pos, 1));
-            p.velocity = Vector3(toWorld * Vector4(p.velocity, 0));
+            pos = Vector3(toWorld * Vector4(pos, 1));
+            velocity = Vector3(toWorld * Vector4(velocity, 0));
         }
-        p.age = 0;
-        p.lifetime = std::max(1e-3f, startLifetime.Evaluate(random_));
-        p.size = startSize.Evaluate(random_);
-        p.color = startColor.Evaluate(random_);
-        particles_.push_back(p);
+        live_.positions[i] = pos;
+        live_.velocities[i] = velocity;
+        live_.ages[i] = 0;
+        live_.lifetimes[i] = std::max(1e-3f, startLifetime.Evaluate(random_));
+        live_.sizes[i] = startSize.Evaluate(random_);
+        live_.colors[i] = startColor.Evaluate(random_);
     }
 }
 
@@ -118,20 +153,26 @@ void ParticleSystem::Simulate(float dt) {
         if (simulationSpace == SimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
         gravity = g * gravityModifier * dt;
     }
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
-        p.age += dt;
-        if (p.age >= p.lifetime) {
-            p = particles_.back();
-            particles_.pop_back();
-            continue;
-        }
-        p.velocity += gravity;
-        p.position += p.velocity * dt;
-        ++i;
+    // Each particle ages once; one that dies takes the last one's place, which is then
+    // checked in that slot.
+    float* ages = live_.ages.data();
+    const float* lifetimes = live_.lifetimes.data();
+    const size_t count = live_.size();
+    for (size_t i = 0; i < count; ++i) ages[i] += dt;
+    for (size_t i = 0; i < live_.size();) {
+        if (ages[i] >= lifetimes[i])
+            live_.RemoveBySwap(i);
+        else
+            ++i;
+    }
+    Vector3* positions = live_.positions.data();
+    Vector3* velocities = live_.velocities.data();
+    for (size_t i = 0, n = live_.size(); i < n; ++i) {
+        velocities[i] += gravity;
+        positions[i] += velocities[i] * dt;
     }
     if (!emitting_) {
-        if (particles_.empty()) playing_ = false;
+        if (live_.empty()) playing_ = false;
         return;
     }
     // Emission over this step, cycle by cycle so a long step in a looping system keeps count.
@@ -153,7 +194,7 @@ void ParticleSystem::Simulate(float dt) {
                 nextBurst_ = 0;
             } else {
                 emitting_ = false;
-                if (particles_.empty()) playing_ = false;
+                if (live_.empty()) playing_ = false;
             }
         }
         if (step <= 0) break;
@@ -162,9 +203,9 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     const auto& mat = materialRef.Get();
-    if (!mat || particles_.empty()) return;
+    if (!mat || live_.empty()) return;
     Mesh& m = *mesh_;
-    const size_t n = particles_.size();
+    const size_t n = live_.size();
     m.positions.resize(n * 4);
     m.uvs.resize(n * 4);
     m.colors.resize(n * 4);
@@ -176,12 +217,14 @@ void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     const float scale = local && transform() ? transform()->lossyScale().x : 1.0f;
     const Vector3 toEye = -view.forward;
     for (size_t i = 0; i < n; ++i) {
-        const Particle& p = particles_[i];
-        const float k = p.age / p.lifetime;
-        const float size = p.size * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
+        const float k = live_.ages[i] / live_.lifetimes[i];
+        const float size =
+            live_.sizes[i] * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
         const Color over = Lerp(colorOverLifetime.min, colorOverLifetime.max, k);
-        const Color c(p.color.r * over.r, p.color.g * over.g, p.color.b * over.b, p.color.a * over.a);
-        const Vector3 centre = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
+        const Color& pc = live_.colors[i];
+        const Color c(pc.r * over.r, pc.g * over.g, pc.b * over.b, pc.a * over.a);
+        const Vector3& position = live_.positions[i];
+        const Vector3 centre = local ? Vector3(toWorld * Vector4(position, 1)) : position;
         const Vector3 r = view.right * size, u = view.up * size;
         const size_t v = i * 4;
         m.positions[v] = centre - r - u;

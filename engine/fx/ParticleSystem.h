@@ -58,9 +58,9 @@ public:
     void Clear();  // remove live particles
     void Emit(int count);
     bool isPlaying() const { return playing_; }
-    bool isAlive() const { return emitting_ || !particles_.empty(); }
+    bool isAlive() const { return emitting_ || !live_.empty(); }
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    int particleCount() const { return static_cast<int>(live_.size()); }
     float time() const { return time_; }  // seconds into the current cycle
 
     // Advances by dt seconds (Update calls this with the frame's scaled delta time).
@@ -76,12 +76,30 @@ public:
         float age, lifetime, size;
         Color color;
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The i-th live particle (0 <= i < particleCount()).
+    Particle particle(int i) const { return live_.Get(static_cast<size_t>(i)); }
 
 private:
     void Spawn(int count);
 
-    std::vector<Particle> particles_;
+    // Live particles, one array per field: a step's loops stream through only the fields
+    // they use (ages, then positions and velocities) instead of whole particles.
+    struct Live {
+        std::vector<Vector3> positions, velocities;
+        std::vector<float> ages, lifetimes, sizes;
+        std::vector<Color> colors;
+        size_t size() const { return ages.size(); }
+        bool empty() const { return ages.empty(); }
+        void Clear();
+        void Resize(size_t n);
+        // Moves the last particle into slot i and drops the last slot.
+        void RemoveBySwap(size_t i);
+        Particle Get(size_t i) const {
+            return {positions[i], velocities[i], ages[i], lifetimes[i], sizes[i], colors[i]};
+        }
+    };
+
+    Live live_;
     std::shared_ptr<Mesh> mesh_;
     FxRandom random_;
     float time_ = 0;
