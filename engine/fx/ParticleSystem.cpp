@@ -73,21 +73,6 @@ void ParticleSystem::Live::Resize(size_t n) {
     colors.resize(n);
 }
 
-void ParticleSystem::Live::RemoveBySwap(size_t i) {
-    positions[i] = positions.back();
-    positions.pop_back();
-    velocities[i] = velocities.back();
-    velocities.pop_back();
-    ages[i] = ages.back();
-    ages.pop_back();
-    lifetimes[i] = lifetimes.back();
-    lifetimes.pop_back();
-    sizes[i] = sizes.back();
-    sizes.pop_back();
-    colors[i] = colors.back();
-    colors.pop_back();
-}
-
 void ParticleSystem::Emit(int count) {
     if (!seeded_) Play(), Stop();
     Spawn(count);

@@ -93,7 +93,20 @@ private:
         void Clear();
         void Resize(size_t n);
         // Moves the last particle into slot i and drops the last slot.
-        void RemoveBySwap(size_t i);
+        void RemoveBySwap(size_t i) {
+            positions[i] = positions.back();
+            positions.pop_back();
+            velocities[i] = velocities.back();
+            velocities.pop_back();
+            ages[i] = ages.back();
+            ages.pop_back();
+            lifetimes[i] = lifetimes.back();
+            lifetimes.pop_back();
+            sizes[i] = sizes.back();
+            sizes.pop_back();
+            colors[i] = colors.back();
+            colors.pop_back();
+        }
         Particle Get(size_t i) const {
             return {positions[i], velocities[i], ages[i], lifetimes[i], sizes[i], colors[i]};
         }
