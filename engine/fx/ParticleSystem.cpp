@@ -55,24 +55,6 @@ void ParticleSystem::Stop() {
 
 void ParticleSystem::Clear() { live_.Clear(); }
 
-void ParticleSystem::Live::Clear() {
-    positions.clear();
-    velocities.clear();
-    ages.clear();
-    lifetimes.clear();
-    sizes.clear();
-    colors.clear();
-}
-
-void ParticleSystem::Live::Resize(size_t n) {
-    positions.resize(n);
-    velocities.resize(n);
-    ages.resize(n);
-    lifetimes.resize(n);
-    sizes.resize(n);
-    colors.resize(n);
-}
-
 void ParticleSystem::Emit(int count) {
     if (!seeded_) Play(), Stop();
     Spawn(count);
@@ -93,7 +75,8 @@ void ParticleSystem::Spawn(int count) {
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
     const Matrix4 toWorld = worldSpace ? t->localToWorldMatrix() : Matrix4(1.0f);
     const float tanAngle = shape == ParticleShape::Cone ? std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f))) : 0.0f;
-    live_.Resize(first + n);
+    live_.motion.resize(first + n);
+    live_.look.resize(first + n);
     for (size_t i = first; i < first + n; ++i) {
         Vector3 pos(0.0f), dir(0, 0, 1);
         switch (shape) {
@@ -120,12 +103,14 @@ void ParticleSystem::Spawn(int count) {
             pos = Vector3(toWorld * Vector4(pos, 1));
             velocity = Vector3(toWorld * Vector4(velocity, 0));
         }
-        live_.positions[i] = pos;
-        live_.velocities[i] = velocity;
-        live_.ages[i] = 0;
-        live_.lifetimes[i] = std::max(1e-3f, startLifetime.Evaluate(random_));
-        live_.sizes[i] = startSize.Evaluate(random_);
-        live_.colors[i] = startColor.Evaluate(random_);
+        Motion& m = live_.motion[i];
+        m.position = pos;
+        m.velocity = velocity;
+        m.age = 0;
+        m.lifetime = std::max(1e-3f, startLifetime.Evaluate(random_));
+        Look& l = live_.look[i];
+        l.size = startSize.Evaluate(random_);
+        l.color = startColor.Evaluate(random_);
     }
 }
 
@@ -138,24 +123,26 @@ void ParticleSystem::Simulate(float dt) {
         if (simulationSpace == SimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
         gravity = g * gravityModifier * dt;
     }
-    // Each particle ages once; one that dies takes the last one's place, which is then
-    // checked in that slot.
-    float* ages = live_.ages.data();
-    const float* lifetimes = live_.lifetimes.data();
-    const size_t count = live_.size();
-    for (size_t i = 0; i < count; ++i) ages[i] += dt;
-    for (size_t i = 0; i < live_.size();) {
-        if (ages[i] >= lifetimes[i])
-            live_.RemoveBySwap(i);
-        else
-            ++i;
+    // A particle that dies takes the last one's place, which is then stepped in that slot;
+    // the arrays are cut to the survivors once, after the loop.
+    Motion* motion = live_.motion.data();
+    Look* look = live_.look.data();
+    size_t n = live_.size();
+    for (size_t i = 0; i < n;) {
+        Motion& m = motion[i];
+        m.age += dt;
+        if (m.age >= m.lifetime) {
+            --n;
+            m = motion[n];
+            look[i] = look[n];
+            continue;
+        }
+        m.velocity += gravity;
+        m.position += m.velocity * dt;
+        ++i;
     }
-    Vector3* positions = live_.positions.data();
-    Vector3* velocities = live_.velocities.data();
-    for (size_t i = 0, n = live_.size(); i < n; ++i) {
-        velocities[i] += gravity;
-        positions[i] += velocities[i] * dt;
-    }
+    live_.motion.resize(n);
+    live_.look.resize(n);
     if (!emitting_) {
         if (live_.empty()) playing_ = false;
         return;
@@ -202,14 +189,13 @@ void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     const float scale = local && transform() ? transform()->lossyScale().x : 1.0f;
     const Vector3 toEye = -view.forward;
     for (size_t i = 0; i < n; ++i) {
-        const float k = live_.ages[i] / live_.lifetimes[i];
-        const float size =
-            live_.sizes[i] * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
+        const Motion& p = live_.motion[i];
+        const Look& l = live_.look[i];
+        const float k = p.age / p.lifetime;
+        const float size = l.size * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
         const Color over = Lerp(colorOverLifetime.min, colorOverLifetime.max, k);
-        const Color& pc = live_.colors[i];
-        const Color c(pc.r * over.r, pc.g * over.g, pc.b * over.b, pc.a * over.a);
-        const Vector3& position = live_.positions[i];
-        const Vector3 centre = local ? Vector3(toWorld * Vector4(position, 1)) : position;
+        const Color c(l.color.r * over.r, l.color.g * over.g, l.color.b * over.b, l.color.a * over.a);
+        const Vector3 centre = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
         const Vector3 r = view.right * size, u = view.up * size;
         const size_t v = i * 4;
         m.positions[v] = centre - r - u;

@@ -82,33 +82,30 @@ public:
 private:
     void Spawn(int count);
 
-    // Live particles, one array per field: a step's loops stream through only the fields
-    // they use (ages, then positions and velocities) instead of whole particles.
+    // Live particles in two arrays: what a step reads and writes (32 bytes, two to a cache
+    // line) apart from what only drawing reads, so a step streams through less memory.
+    struct Motion {
+        Vector3 position;
+        float age;
+        Vector3 velocity;
+        float lifetime;
+    };
+    struct Look {
+        float size;
+        Color color;
+    };
     struct Live {
-        std::vector<Vector3> positions, velocities;
-        std::vector<float> ages, lifetimes, sizes;
-        std::vector<Color> colors;
-        size_t size() const { return ages.size(); }
-        bool empty() const { return ages.empty(); }
-        void Clear();
-        void Resize(size_t n);
-        // Moves the last particle into slot i and drops the last slot.
-        void RemoveBySwap(size_t i) {
-            positions[i] = positions.back();
-            positions.pop_back();
-            velocities[i] = velocities.back();
-            velocities.pop_back();
-            ages[i] = ages.back();
-            ages.pop_back();
-            lifetimes[i] = lifetimes.back();
-            lifetimes.pop_back();
-            sizes[i] = sizes.back();
-            sizes.pop_back();
-            colors[i] = colors.back();
-            colors.pop_back();
+        std::vector<Motion> motion;
+        std::vector<Look> look;
+        size_t size() const { return motion.size(); }
+        bool empty() const { return motion.empty(); }
+        void Clear() {
+            motion.clear();
+            look.clear();
         }
         Particle Get(size_t i) const {
-            return {positions[i], velocities[i], ages[i], lifetimes[i], sizes[i], colors[i]};
+            const Motion& m = motion[i];
+            return {m.position, m.velocity, m.age, m.lifetime, look[i].size, look[i].color};
         }
     };
 
