@@ -53,7 +53,7 @@ void ParticleSystem::Stop() {
     playing_ = false;
 }
 
-void ParticleSystem::Clear() { live_.Clear(); }
+void ParticleSystem::Clear() { particles_.clear(); }
 
 void ParticleSystem::Emit(int count) {
     if (!seeded_) Play(), Stop();
@@ -62,21 +62,21 @@ void ParticleSystem::Emit(int count) {
 
 void ParticleSystem::Update() {
     // Most pooled effects sit finished between uses; an idle system has nothing to step.
-    if (!playing_ && !emitting_ && live_.empty()) return;
+    if (!playing_ && !emitting_ && particles_.empty()) return;
     if (World* w = world()) Simulate(w->time.deltaTime);
 }
 
 void ParticleSystem::Spawn(int count) {
     // Most steps of a steady rate emit nothing: skip the pose and cone set-up for them.
-    const size_t first = live_.size();
+    const size_t first = particles_.size();
     if (count <= 0 || static_cast<int>(first) >= maxParticles) return;
     const size_t n = static_cast<size_t>(std::min(count, maxParticles - static_cast<int>(first)));
     const Transform* t = transform();
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
+    // The pose only for world-space particles, the cone's slope only for a cone.
     const Matrix4 toWorld = worldSpace ? t->localToWorldMatrix() : Matrix4(1.0f);
     const float tanAngle = shape == ParticleShape::Cone ? std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f))) : 0.0f;
-    live_.motion.resize(first + n);
-    live_.look.resize(first + n);
+    particles_.resize(first + n);
     for (size_t i = first; i < first + n; ++i) {
         Vector3 pos(0.0f), dir(0, 0, 1);
         switch (shape) {
@@ -98,19 +98,17 @@ void ParticleSystem::Spawn(int count) {
                 break;
             }
         }
-        Vector3 velocity = dir * startSpeed.Evaluate(random_);
+        Particle& p = particles_[i];
+        p.velocity = dir * startSpeed.Evaluate(random_);
+        p.position = pos;
         if (worldSpace) {
-            pos = Vector3(toWorld * Vector4(pos, 1));
-            velocity = Vector3(toWorld * Vector4(velocity, 0));
+            p.position = Vector3(toWorld * Vector4(pos, 1));
+            p.velocity = Vector3(toWorld * Vector4(p.velocity, 0));
         }
-        Motion& m = live_.motion[i];
-        m.position = pos;
-        m.velocity = velocity;
-        m.age = 0;
-        m.lifetime = std::max(1e-3f, startLifetime.Evaluate(random_));
-        Look& l = live_.look[i];
-        l.size = startSize.Evaluate(random_);
-        l.color = startColor.Evaluate(random_);
+        p.age = 0;
+        p.lifetime = std::max(1e-3f, startLifetime.Evaluate(random_));
+        p.size = startSize.Evaluate(random_);
+        p.color = startColor.Evaluate(random_);
     }
 }
 
@@ -123,28 +121,24 @@ void ParticleSystem::Simulate(float dt) {
         if (simulationSpace == SimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
         gravity = g * gravityModifier * dt;
     }
-    // A particle that dies takes the last one's place, which is then stepped in that slot;
-    // the arrays are cut to the survivors once, after the loop.
-    Motion* motion = live_.motion.data();
-    Look* look = live_.look.data();
-    size_t n = live_.size();
+    // A particle that dies takes the last one's place and is stepped in that slot; the list
+    // is cut to the survivors once, after the loop.
+    Particle* live = particles_.data();
+    size_t n = particles_.size();
     for (size_t i = 0; i < n;) {
-        Motion& m = motion[i];
-        m.age += dt;
-        if (m.age >= m.lifetime) {
-            --n;
-            m = motion[n];
-            look[i] = look[n];
+        Particle& p = live[i];
+        p.age += dt;
+        if (p.age >= p.lifetime) {
+            p = live[--n];
             continue;
         }
-        m.velocity += gravity;
-        m.position += m.velocity * dt;
+        p.velocity += gravity;
+        p.position += p.velocity * dt;
         ++i;
     }
-    live_.motion.resize(n);
-    live_.look.resize(n);
+    particles_.resize(n);
     if (!emitting_) {
-        if (live_.empty()) playing_ = false;
+        if (particles_.empty()) playing_ = false;
         return;
     }
     // Emission over this step, cycle by cycle so a long step in a looping system keeps count.
@@ -166,7 +160,7 @@ void ParticleSystem::Simulate(float dt) {
                 nextBurst_ = 0;
             } else {
                 emitting_ = false;
-                if (live_.empty()) playing_ = false;
+                if (particles_.empty()) playing_ = false;
             }
         }
         if (step <= 0) break;
@@ -175,9 +169,9 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     const auto& mat = materialRef.Get();
-    if (!mat || live_.empty()) return;
+    if (!mat || particles_.empty()) return;
     Mesh& m = *mesh_;
-    const size_t n = live_.size();
+    const size_t n = particles_.size();
     m.positions.resize(n * 4);
     m.uvs.resize(n * 4);
     m.colors.resize(n * 4);
@@ -189,12 +183,11 @@ void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     const float scale = local && transform() ? transform()->lossyScale().x : 1.0f;
     const Vector3 toEye = -view.forward;
     for (size_t i = 0; i < n; ++i) {
-        const Motion& p = live_.motion[i];
-        const Look& l = live_.look[i];
+        const Particle& p = particles_[i];
         const float k = p.age / p.lifetime;
-        const float size = l.size * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
+        const float size = p.size * (sizeOverLifetime.x + (sizeOverLifetime.y - sizeOverLifetime.x) * k) * scale * 0.5f;
         const Color over = Lerp(colorOverLifetime.min, colorOverLifetime.max, k);
-        const Color c(l.color.r * over.r, l.color.g * over.g, l.color.b * over.b, l.color.a * over.a);
+        const Color c(p.color.r * over.r, p.color.g * over.g, p.color.b * over.b, p.color.a * over.a);
         const Vector3 centre = local ? Vector3(toWorld * Vector4(p.position, 1)) : p.position;
         const Vector3 r = view.right * size, u = view.up * size;
         const size_t v = i * 4;

@@ -58,9 +58,9 @@ public:
     void Clear();  // remove live particles
     void Emit(int count);
     bool isPlaying() const { return playing_; }
-    bool isAlive() const { return emitting_ || !live_.empty(); }
+    bool isAlive() const { return emitting_ || !particles_.empty(); }
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return static_cast<int>(live_.size()); }
+    int particleCount() const { return static_cast<int>(particles_.size()); }
     float time() const { return time_; }  // seconds into the current cycle
 
     // Advances by dt seconds (Update calls this with the frame's scaled delta time).
@@ -76,40 +76,12 @@ public:
         float age, lifetime, size;
         Color color;
     };
-    // The i-th live particle (0 <= i < particleCount()).
-    Particle particle(int i) const { return live_.Get(static_cast<size_t>(i)); }
+    const std::vector<Particle>& particles() const { return particles_; }
 
 private:
     void Spawn(int count);
 
-    // Live particles in two arrays: what a step reads and writes (32 bytes, two to a cache
-    // line) apart from what only drawing reads, so a step streams through less memory.
-    struct Motion {
-        Vector3 position;
-        float age;
-        Vector3 velocity;
-        float lifetime;
-    };
-    struct Look {
-        float size;
-        Color color;
-    };
-    struct Live {
-        std::vector<Motion> motion;
-        std::vector<Look> look;
-        size_t size() const { return motion.size(); }
-        bool empty() const { return motion.empty(); }
-        void Clear() {
-            motion.clear();
-            look.clear();
-        }
-        Particle Get(size_t i) const {
-            const Motion& m = motion[i];
-            return {m.position, m.velocity, m.age, m.lifetime, look[i].size, look[i].color};
-        }
-    };
-
-    Live live_;
+    std::vector<Particle> particles_;
     std::shared_ptr<Mesh> mesh_;
     FxRandom random_;
     float time_ = 0;

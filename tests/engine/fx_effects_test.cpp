@@ -114,19 +114,19 @@ TEST(ParticleSystem, MovesWithSpeedGravityAndSimulationSpace) {
     ps->Emit(1);
     Steps(world, 60);
     ASSERT_EQ(ps->particleCount(), 1);
-    const Vector3 p = ps->particle(0).position;
+    const Vector3 p = ps->particles()[0].position;
     EXPECT_NEAR(p.z, 2.0f, 0.05f);            // forward at 2 units a second
     EXPECT_NEAR(p.y, -5.0f, 0.2f);            // half g t^2
     obj->transform().SetPosition({100, 0, 0});  // world-space particles stay behind
     world.Step(kDt);
-    EXPECT_LT(ps->particle(0).position.x, 1.0f);
+    EXPECT_LT(ps->particles()[0].position.x, 1.0f);
 
     auto* sphere = world.CreateGameObject("s")->AddComponent<ParticleSystem>();
     sphere->rateOverTime = 0;
     sphere->shape = ParticleShape::Sphere;
     sphere->radius = 2;
     sphere->Emit(200);
-    for (int i = 0; i < sphere->particleCount(); ++i) EXPECT_LE(glm::length(sphere->particle(i).position), 2.0f + 1e-4f);
+    for (const auto& q : sphere->particles()) EXPECT_LE(glm::length(q.position), 2.0f + 1e-4f);
 }
 
 TEST(ParticleSystem, TemplatesWriteRangesBurstsAndColours) {
@@ -147,8 +147,7 @@ TEST(ParticleSystem, TemplatesWriteRangesBurstsAndColours) {
     EXPECT_EQ(ps->shape, ParticleShape::Sphere);
     Steps(world, 20);
     EXPECT_EQ(ps->particleCount(), 30);
-    for (int i = 0; i < ps->particleCount(); ++i) {
-        const ParticleSystem::Particle p = ps->particle(i);
+    for (const auto& p : ps->particles()) {
         EXPECT_GE(p.color.g, 0.5f - 1e-4f);
         EXPECT_GE(p.lifetime, 0.5f);
         EXPECT_LE(p.lifetime, 1.5f);
