@@ -1157,8 +1157,7 @@ namespace {
 bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
     const ColliderShape s = collider.Shape();
     if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
-        // One reference captured, so the visitor fits the function's own storage: a sphere
-        // query allocates nothing.
+        // What the visitor finds, gathered in one place.
         struct Probe {
             const detail::TriangleGrid& mesh;
             Vector3 local;
