@@ -250,13 +250,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     float best = maxT;
     bool hit = false;
     for (;;) {
-        const size_t cellIndex = (static_cast<size_t>(cell[2]) * dims_[1] + cell[1]) * dims_[0] + cell[0];
-        for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
-            const uint32_t t = cellItems_[i];
-            if (seen_[t] == query_) continue;
-            seen_[t] = query_;
-            Vector3 a, b, c;
-            Triangle(t, a, b, c);
+        VisitCell(cell[0], cell[1], cell[2], [&](uint32_t t, const Vector3& a, const Vector3& b, const Vector3& c) {
             float th;
             if (RayTriangle(o, d, a, b, c, th) && th <= best) {
                 best = th;
@@ -264,7 +258,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
                 triangle = t;
                 normal = glm::normalize(glm::cross(b - a, c - a));
             }
-        }
+        });
         const int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         // Everything nearer than the next cell's entry has been seen.
         if (tMax[k] > std::min(best, t1)) break;

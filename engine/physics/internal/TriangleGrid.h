@@ -63,18 +63,12 @@ public:
         for (int z = r0[2]; z <= r1[2]; ++z)
             for (int y = r0[1]; y <= r1[1]; ++y)
                 for (int x = r0[0]; x <= r1[0]; ++x) {
-                    const size_t cellIndex = (static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x;
-                    for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
-                        const uint32_t t = cellItems_[i];
-                        if (seen_[t] == query_) continue;
-                        seen_[t] = query_;
-                        Vector3 a, b, c;
-                        Triangle(t, a, b, c);
+                    VisitCell(x, y, z, [&](uint32_t t, const Vector3& a, const Vector3& b, const Vector3& c) {
                         const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
                         if (tlo.x > hi.x || tlo.y > hi.y || tlo.z > hi.z || thi.x < lo.x || thi.y < lo.y || thi.z < lo.z)
-                            continue;
+                            return;
                         visit(t);
-                    }
+                    });
                 }
     }
     // Nearest hit along origin + dir * t for t in [0, maxT]; dir need not be unit length.
@@ -86,6 +80,20 @@ private:
     void SortTriangles() const;
     void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
+    // Calls visit(t, a, b, c) for each triangle listed in cell (x, y, z) that this query has
+    // not seen yet, and marks it seen.
+    template <class Visit>
+    void VisitCell(int x, int y, int z, Visit&& visit) const {
+        const size_t cellIndex = (static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x;
+        for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
+            const uint32_t t = cellItems_[i];
+            if (seen_[t] == query_) continue;
+            seen_[t] = query_;
+            Vector3 a, b, c;
+            Triangle(t, a, b, c);
+            visit(t, a, b, c);
+        }
+    }
 
     std::vector<Vector3> vertices_;
     // 3 per triangle as given; degenerate ones removed once sorted_.
