@@ -1,10 +1,11 @@
-// 2,000 live particles simulated for one frame, and billboarded for a camera, as a share
-// of a 120 Hz frame budget (8.3 ms).
+// 2,000 live particles simulated for one frame, steady emitters stepped for one frame, and
+// 2,000 particles billboarded for a camera, each as a share of a 120 Hz frame budget (8.3 ms).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
 #include "engine/fx/ParticleSystem.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 
 using namespace engine;
 
@@ -36,9 +37,33 @@ void BM_Simulate2000(benchmark::State& state) {
     state.counters["live"] = live;
 }
 
+// Steady emitters as the game runs them: 60 systems of about 300 particles each, every
+// frame spawning and killing some (the ages and the dying, not only the moving).
+void BM_SimulateSteady(benchmark::State& state) {
+    World world;
+    for (int s = 0; s < 60; ++s) {
+        auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+        ps->rateOverTime = 600;
+        ps->shape = s % 2 ? ParticleShape::Sphere : ParticleShape::Cone;
+        ps->simulationSpace = s % 3 ? SimulationSpace::World : SimulationSpace::Local;
+        ps->startLifetime = MinMaxFloat(0.3f, 0.7f);
+        ps->gravityModifier = 0.5f;
+        ps->maxParticles = 400;
+        ps->Play();
+    }
+    for (int i = 0; i < 60; ++i) world.Step(1 / 60.0f);  // into the steady state
+    for (auto _ : state) world.Step(1 / 60.0f);
+    int live = 0;
+    for (auto* root : world.rootObjects())
+        if (auto* ps = root->GetComponent<ParticleSystem>()) live += ps->particleCount();
+    state.counters["live"] = live;
+}
+
 void BM_Billboard2000(benchmark::State& state) {
     World world;
     ParticleSystem* ps = MakeSystems(world, 1, 2000);
+    // A material of its own: the bench runs without the game's content folder.
+    ps->materialRef = MaterialRef(std::make_shared<Material>("Particle"));
     GameObject* cam = world.CreateGameObject("cam");
     cam->transform().SetPosition({0, 0, -10});
     auto* camera = cam->AddComponent<Camera>();
@@ -52,6 +77,7 @@ void BM_Billboard2000(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Simulate2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimulateSteady)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Billboard2000)->Unit(benchmark::kMicrosecond);
 
 // Prints the figures as budget fractions after the table.

@@ -30,8 +30,14 @@ void Transform::MarkDirty() {
 
 void Transform::Recompute() const {
     if (!dirty_) return;
-    const Matrix4 local = glm::translate(Matrix4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                          glm::scale(Matrix4(1.0f), localScale_);
+    // Translation * rotation * scale, written out: the rotation's columns scaled, the
+    // position as the last column (two full matrix products would mostly multiply zeros).
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Matrix4 local;
+    local[0] = Vector4(r[0] * localScale_.x, 0);
+    local[1] = Vector4(r[1] * localScale_.y, 0);
+    local[2] = Vector4(r[2] * localScale_.z, 0);
+    local[3] = Vector4(localPosition_, 1);
     if (parent_) {
         world_ = parent_->localToWorldMatrix() * local;
         worldRotation_ = parent_->rotation() * localRotation_;

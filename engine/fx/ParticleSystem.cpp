@@ -68,12 +68,16 @@ void ParticleSystem::Update() {
 
 void ParticleSystem::Spawn(int count) {
     // Most steps of a steady rate emit nothing: skip the pose and cone set-up for them.
-    if (count <= 0 || static_cast<int>(particles_.size()) >= maxParticles) return;
+    const size_t first = particles_.size();
+    if (count <= 0 || static_cast<int>(first) >= maxParticles) return;
+    const size_t n = static_cast<size_t>(std::min(count, maxParticles - static_cast<int>(first)));
     const Transform* t = transform();
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
-    const Matrix4 toWorld = t ? t->localToWorldMatrix() : Matrix4(1.0f);
-    const float tanAngle = std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f)));
-    for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    // The pose only for world-space particles, the cone's slope only for a cone.
+    const Matrix4 toWorld = worldSpace ? t->localToWorldMatrix() : Matrix4(1.0f);
+    const float tanAngle = shape == ParticleShape::Cone ? std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f))) : 0.0f;
+    particles_.resize(first + n);
+    for (size_t i = first; i < first + n; ++i) {
         Vector3 pos(0.0f), dir(0, 0, 1);
         switch (shape) {
             case ParticleShape::Sphere:
@@ -94,7 +98,7 @@ void ParticleSystem::Spawn(int count) {
                 break;
             }
         }
-        Particle p;
+        Particle& p = particles_[i];
         p.velocity = dir * startSpeed.Evaluate(random_);
         p.position = pos;
         if (worldSpace) {
@@ -105,7 +109,6 @@ void ParticleSystem::Spawn(int count) {
         p.lifetime = std::max(1e-3f, startLifetime.Evaluate(random_));
         p.size = startSize.Evaluate(random_);
         p.color = startColor.Evaluate(random_);
-        particles_.push_back(p);
     }
 }
 
@@ -118,18 +121,22 @@ void ParticleSystem::Simulate(float dt) {
         if (simulationSpace == SimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
         gravity = g * gravityModifier * dt;
     }
-    for (size_t i = 0; i < particles_.size();) {
-        Particle& p = particles_[i];
+    // A particle that dies takes the last one's place and is stepped in that slot; the list
+    // is cut to the survivors once, after the loop.
+    Particle* live = particles_.data();
+    size_t n = particles_.size();
+    for (size_t i = 0; i < n;) {
+        Particle& p = live[i];
         p.age += dt;
         if (p.age >= p.lifetime) {
-            p = particles_.back();
-            particles_.pop_back();
+            p = live[--n];
             continue;
         }
         p.velocity += gravity;
         p.position += p.velocity * dt;
         ++i;
     }
+    particles_.resize(n);
     if (!emitting_) {
         if (particles_.empty()) playing_ = false;
         return;

@@ -471,6 +471,34 @@ struct PhysicsWorld::Impl {
         b->mass = mass;
     }
 
+    // A collider of its own actor (static, trigger or mesh) that stays one after a change of
+    // shape: the same steps as removing it and adding it again (out of Bullet's world now,
+    // back in at the next flush, last among the actors and its body's colliders, the next
+    // registration number spent), keeping its record, actor and collision object instead of
+    // freeing and allocating them. A chunk collider goes through here on every re-mesh.
+    // Answers false, changing nothing, when the collider must join its body's shape instead.
+    bool Reshape(ColliderRec& rec) {
+        Actor* a = rec.actor.get();
+        if (!a) return false;
+        Collider& c = *rec.collider;
+        BodyRec* body = NearestBody(c.gameObject(), nullptr);
+        // A collider's kind of shape is its class's: a mesh stays a mesh.
+        if (body && !c.isTrigger && !rec.mesh) return false;
+        RemoveActor(a);
+        if (rec.body) std::erase(rec.body->colliders, &rec);
+        ++nextKey;
+        rec.body = body;
+        rec.child = -1;
+        BuildShape(&rec);
+        if (body) body->colliders.push_back(&rec);
+        a->kind = rec.trigger ? Actor::Kind::Trigger : Actor::Kind::Static;
+        a->attached = body;
+        a->follow = c.transform();
+        AddActor(a);
+        MarkDirty(a);
+        return true;
+    }
+
     void RebuildLoose(Actor* a) {
         ColliderRec* rec = a->collider;
         if (!rec->shape) return;  // a mesh without triangles takes part in nothing
@@ -989,6 +1017,7 @@ void PhysicsWorld::Remove(Collider& c) {
 
 void PhysicsWorld::ShapeChanged(Collider& c) {
     if (!c.rec_) return;
+    if (impl_->Reshape(*c.rec_)) return;
     const uint32_t key = c.rec_->key;
     Remove(c);
     Add(c);
@@ -1128,8 +1157,7 @@ namespace {
 bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
     const ColliderShape s = collider.Shape();
     if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
-        // One reference captured, so the visitor fits the function's own storage: a sphere
-        // query allocates nothing.
+        // What the visitor finds, gathered in one place.
         struct Probe {
             const detail::TriangleGrid& mesh;
             Vector3 local;

@@ -220,35 +220,6 @@ void TriangleGrid::CellRange(const Vector3& lo, const Vector3& hi, int r0[3], in
     }
 }
 
-void TriangleGrid::ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const {
-    if (!mayHaveTriangles()) return;
-    if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
-    if (!cellsBuilt_) BuildCells();
-    if (empty()) return;
-    if (++query_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        query_ = 1;
-    }
-    int r0[3], r1[3];
-    CellRange(lo, hi, r0, r1);
-    for (int z = r0[2]; z <= r1[2]; ++z)
-        for (int y = r0[1]; y <= r1[1]; ++y)
-            for (int x = r0[0]; x <= r1[0]; ++x) {
-                const size_t cellIndex = (static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x;
-                for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
-                    const uint32_t t = cellItems_[i];
-                    if (seen_[t] == query_) continue;
-                    seen_[t] = query_;
-                    Vector3 a, b, c;
-                    Triangle(t, a, b, c);
-                    const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
-                    if (tlo.x > hi.x || tlo.y > hi.y || tlo.z > hi.z || thi.x < lo.x || thi.y < lo.y || thi.z < lo.z)
-                        continue;
-                    visit(t);
-                }
-            }
-}
-
 bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float& tHit, Vector3& normal,
                            uint32_t& triangle) const {
     if (!mayHaveTriangles()) return false;
@@ -283,13 +254,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     float best = maxT;
     bool hit = false;
     for (;;) {
-        const size_t cellIndex = (static_cast<size_t>(cell[2]) * dims_[1] + cell[1]) * dims_[0] + cell[0];
-        for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
-            const uint32_t t = cellItems_[i];
-            if (seen_[t] == query_) continue;
-            seen_[t] = query_;
-            Vector3 a, b, c;
-            Triangle(t, a, b, c);
+        VisitCell(cell[0], cell[1], cell[2], [&](uint32_t t, const Vector3& a, const Vector3& b, const Vector3& c) {
             float th;
             if (RayTriangle(o, d, a, b, c, th) && th <= best) {
                 best = th;
@@ -297,7 +262,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
                 triangle = t;
                 normal = glm::normalize(glm::cross(b - a, c - a));
             }
-        }
+        });
         const int k = tMax[0] < tMax[1] ? (tMax[0] < tMax[2] ? 0 : 2) : (tMax[1] < tMax[2] ? 1 : 2);
         // Everything nearer than the next cell's entry has been seen.
         if (tMax[k] > std::min(best, t1)) break;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -609,3 +611,89 @@ TEST(PhysicsTemplates, ComponentsAreWrittenByTemplates) {
 }
 
 }  // namespace
+
+// A collider whose shape changes in place (a chunk re-meshed, a box resized, a trigger
+// flipped) must leave the simulation exactly where taking it out and putting it back leaves
+// it: the same bodies in the same poses, bit for bit, over many changes.
+TEST(PhysicsReshape, ChangedCollidersStepAsIfTakenOutAndPutBack) {
+    RegisterPhysicsComponents();
+    struct Scene {
+        World world;
+        MeshCollider* floor = nullptr;
+        BoxCollider* wall = nullptr;
+        SphereCollider* zone = nullptr;
+        MeshCollider* carried = nullptr;  // a mesh on a kinematic body
+        std::vector<Transform*> rocks;
+    };
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    auto build = [&](Scene& s) {
+        Plane(12, 12, 0, v, idx);
+        s.floor = s.world.CreateGameObject("floor")->AddComponent<MeshCollider>();
+        ASSERT_TRUE(s.floor->SetMesh(v, idx));
+        GameObject* wall = s.world.CreateGameObject("wall");
+        wall->transform().SetPosition({2, 1, 0});
+        s.wall = wall->AddComponent<BoxCollider>();
+        s.wall->SetSize({0.5f, 2, 4});
+        GameObject* zone = s.world.CreateGameObject("zone");
+        zone->transform().SetPosition({-1, 0.5f, 0});
+        s.zone = zone->AddComponent<SphereCollider>();
+        s.zone->SetRadius(1);
+        GameObject* carrier = s.world.CreateGameObject("carrier");
+        carrier->transform().SetPosition({-2.5f, 0.3f, 1});
+        carrier->AddComponent<Rigidbody>()->SetKinematic(true);
+        GameObject* deck = s.world.CreateGameObject("deck", &carrier->transform());
+        Plane(4, 2, 0, v, idx);
+        s.carried = deck->AddComponent<MeshCollider>();
+        ASSERT_TRUE(s.carried->SetMesh(v, idx));
+        for (int i = 0; i < 8; ++i) {
+            GameObject* rock = s.world.CreateGameObject("rock");
+            rock->transform().SetPosition({-3.0f + 0.8f * i, 1.5f + 0.4f * i, 0.3f * (i % 3) - 0.3f});
+            if (i % 2)
+                rock->AddComponent<SphereCollider>()->SetRadius(0.3f);
+            else
+                rock->AddComponent<BoxCollider>()->SetSize({0.5f, 0.4f, 0.6f});
+            rock->AddComponent<Rigidbody>()->SetVelocity({i % 3 == 0 ? 1.5f : -0.5f, 0, 0});
+            s.rocks.push_back(&rock->transform());
+        }
+    };
+    auto reshaped = std::make_unique<Scene>();
+    auto readded = std::make_unique<Scene>();
+    build(*reshaped);
+    build(*readded);
+    // The same change on both: in place on one, between a disable and an enable on the other.
+    auto change = [](Collider* c, bool inPlace, const std::function<void()>& what) {
+        if (!inPlace) c->SetEnabled(false);
+        what();
+        if (!inPlace) c->SetEnabled(true);
+    };
+    for (int step = 0; step < 150; ++step) {
+        for (Scene* s : {reshaped.get(), readded.get()}) {
+            const bool inPlace = s == reshaped.get();
+            s->wall->transform()->SetPosition({2 - 0.004f * step, 1, 0});
+            if (step % 3 == 0)
+                change(s->floor, inPlace, [&] {
+                    Plane(12, 12, step % 2 ? 0.0f : 0.01f, v, idx);
+                    ASSERT_TRUE(s->floor->SetMesh(v, idx));
+                });
+            if (step % 7 == 0) change(s->wall, inPlace, [&] { s->wall->SetSize({0.5f + 0.01f * (step % 5), 2, 4}); });
+            if (step % 11 == 0) change(s->zone, inPlace, [&] { s->zone->SetTrigger(!s->zone->isTrigger); });
+            if (step % 5 == 0)
+                change(s->carried, inPlace, [&] {
+                    Plane(4, 2, 0.02f * (step % 4), v, idx);
+                    ASSERT_TRUE(s->carried->SetMesh(v, idx));
+                });
+            s->world.Step(kDt);
+        }
+        for (size_t i = 0; i < reshaped->rocks.size(); ++i) {
+            const Transform& a = *reshaped->rocks[i];
+            const Transform& b = *readded->rocks[i];
+            ASSERT_EQ(a.position(), b.position()) << "rock " << i << " at step " << step;
+            ASSERT_EQ(a.rotation(), b.rotation()) << "rock " << i << " at step " << step;
+        }
+    }
+    // The rocks did meet the changing colliders: some rest on the floor, one leans on the wall.
+    int resting = 0;
+    for (Transform* t : reshaped->rocks) resting += t->position().y < 0.6f;
+    EXPECT_GE(resting, 4);
+}

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,8 +46,31 @@ public:
         b = vertices_[triangles_[3 * t + 1]];
         c = vertices_[triangles_[3 * t + 2]];
     }
-    // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi].
-    void ForEachInBox(const Vector3& lo, const Vector3& hi, const std::function<void(uint32_t)>& visit) const;
+    // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi]. Inline,
+    // so Bullet's per-triangle narrowphase and the sphere queries call their visitor directly.
+    template <class Visit>
+    void ForEachInBox(const Vector3& lo, const Vector3& hi, Visit&& visit) const {
+        if (!mayHaveTriangles()) return;
+        if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
+        if (!cellsBuilt_) BuildCells();
+        if (empty()) return;
+        if (++query_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            query_ = 1;
+        }
+        int r0[3], r1[3];
+        CellRange(lo, hi, r0, r1);
+        for (int z = r0[2]; z <= r1[2]; ++z)
+            for (int y = r0[1]; y <= r1[1]; ++y)
+                for (int x = r0[0]; x <= r1[0]; ++x) {
+                    VisitCell(x, y, z, [&](uint32_t t, const Vector3& a, const Vector3& b, const Vector3& c) {
+                        const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
+                        if (tlo.x > hi.x || tlo.y > hi.y || tlo.z > hi.z || thi.x < lo.x || thi.y < lo.y || thi.z < lo.z)
+                            return;
+                        visit(t);
+                    });
+                }
+    }
     // Nearest hit along origin + dir * t for t in [0, maxT]; dir need not be unit length.
     bool Raycast(const Vector3& origin, const Vector3& dir, float maxT, float& tHit, Vector3& normal,
                  uint32_t& triangle) const;
@@ -58,6 +80,20 @@ private:
     void SortTriangles() const;
     void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
+    // Calls visit(t, a, b, c) for each triangle listed in cell (x, y, z) that this query has
+    // not seen yet, and marks it seen.
+    template <class Visit>
+    void VisitCell(int x, int y, int z, Visit&& visit) const {
+        const size_t cellIndex = (static_cast<size_t>(z) * dims_[1] + y) * dims_[0] + x;
+        for (uint32_t i = cellStart_[cellIndex]; i < cellStart_[cellIndex + 1]; ++i) {
+            const uint32_t t = cellItems_[i];
+            if (seen_[t] == query_) continue;
+            seen_[t] = query_;
+            Vector3 a, b, c;
+            Triangle(t, a, b, c);
+            visit(t, a, b, c);
+        }
+    }
 
     std::vector<Vector3> vertices_;
     // 3 per triangle as given; degenerate ones removed once sorted_.
