@@ -93,6 +93,9 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Counts changes to the component list (added, retired or removed), so a cache of this
+    // object's components can tell it is out of date.
+    uint64_t componentsVersion() const { return componentsVersion_; }
 
     // Scene bookkeeping.
     int sceneId() const;
@@ -107,7 +110,10 @@ private:
         void* component;  // a T* for the key's T, or null
     };
     // The component list changed (added, retired or removed): forget every answer.
-    void ComponentsChanged() const { lookup_.clear(); }
+    void ComponentsChanged() const {
+        lookup_.clear();
+        ++componentsVersion_;
+    }
 
     friend class World;
     friend class Transform;
@@ -134,6 +140,7 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<LookupEntry> lookup_;
+    mutable uint64_t componentsVersion_ = 0;
     World* world_ = nullptr;
     int sceneId_ = 1;       // meaningful on roots; children belong to their root's scene
     int worldIndex_ = -1;   // slot in the world's object list
