@@ -175,6 +175,13 @@ uint32_t UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
     return index;
 }
 
+void UISystem::ForgetLayout() {
+    roots_.clear();
+    nodes_.clear();
+    drawList_.clear();
+    treeVersion_ = 0;
+}
+
 void UISystem::Layout() {
     ++stamp_;
     const bool rebuilt = RefreshTree();

@@ -56,6 +56,9 @@ public:
     // Brings every rect of every active canvas up to date for the current screen size,
     // recomputing the elements whose inputs changed since the last layout.
     void Layout();
+    // Drops the kept tree and rects: the next Layout() builds and computes everything
+    // afresh, as the first one did (to check the kept layout against a fresh one).
+    void ForgetLayout();
     // Topmost raycast target under a pixel position (after Layout), or null.
     Graphic* RaycastAt(Vector2 pixel) const;
     // The control a hit graphic belongs to: the nearest Button or ScrollRect at or above it,
