@@ -110,13 +110,17 @@ bool UISystem::RefreshTree() {
     for (const RootCanvas& r : roots_) same = same && r.canvas->sortingOrder == r.sortingOrder;
     if (same) return false;
 
+    // Something changed somewhere: the same canvases in the same order, and below each one
+    // whose subtree changed, the same objects and components?
     const std::vector<Canvas*> sorted = SortedCanvases();
     bool match = sorted.size() == roots_.size();
     uint32_t index = 0;
     for (size_t i = 0; match && i < sorted.size(); ++i) {
-        match = sorted[i] == roots_[i].canvas && sorted[i]->GetId() == roots_[i].id &&
-                sorted[i]->sortingOrder == roots_[i].sortingOrder && index < nodes_.size() &&
-                TreeMatches(index, sorted[i]->gameObject());
+        RootCanvas& r = roots_[i];
+        const GameObject* obj = sorted[i]->gameObject();
+        match = sorted[i] == r.canvas && sorted[i]->GetId() == r.id && sorted[i]->sortingOrder == r.sortingOrder &&
+                index < nodes_.size() && (obj->subtreeVersion() == r.subtreeVersion || TreeMatches(index, obj));
+        r.subtreeVersion = obj->subtreeVersion();
         if (match) index = nodes_[index].end;
     }
     match = match && index == nodes_.size();
@@ -128,7 +132,7 @@ bool UISystem::RefreshTree() {
     nodes_.clear();
     drawList_.clear();
     for (Canvas* canvas : sorted) {
-        roots_.push_back({canvas, canvas->GetId(), canvas->sortingOrder});
+        roots_.push_back({canvas, canvas->GetId(), canvas->sortingOrder, canvas->gameObject()->subtreeVersion()});
         BuildNode(*canvas->gameObject(), true);
     }
     return true;
@@ -211,8 +215,10 @@ void UISystem::Layout() {
 
 void UISystem::Hide(uint32_t index) {
     Node& n = nodes_[index];
+    if (n.hidden) return;
     // Laid out afresh when it shows again: its parent may have moved meanwhile.
     n.laid = false;
+    n.hidden = true;
     for (uint32_t i = n.firstDrawn; i < n.drawnEnd; ++i) drawList_[i].shown = false;
 }
 
@@ -223,6 +229,7 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
         Hide(index);
         return n.end;
     }
+    n.hidden = false;
     RectTransform* rt = n.rect;
     const GridLayoutGroup* grid = n.grid && n.grid->enabled() ? n.grid : nullptr;
     Button* button = n.button && n.button->enabled() ? n.button : nullptr;

@@ -12,8 +12,9 @@
 // group and mask) and the rects it got; a layout recomputes an element only when those
 // inputs differ or its parent was recomputed, and reuses the rest. The tree itself (which
 // objects, which components) is rebuilt only when the UI's part of the hierarchy changed:
-// the world's hierarchyVersion says something changed somewhere, and a walk comparing
-// object ids, children and component versions says whether it was here.
+// the world's hierarchyVersion says something changed somewhere, a canvas object's
+// subtreeVersion whether it was below that canvas, and a walk comparing object ids,
+// children and component versions whether the kept nodes still fit.
 // Created by the first enabled Canvas; game code rarely talks to it directly:
 //
 //   auto& ui = world.Service<UISystem>();
@@ -120,6 +121,7 @@ private:
         uint32_t firstDrawn, ownDrawnEnd, drawnEnd;  // its graphics in drawList_, then the subtree's
         bool canvasRoot;
         bool laid = false;             // `inputs`, `frame` and `pixels` hold a valid layout
+        bool hidden = true;            // switched off, with every graphic below marked not shown
         Inputs inputs;
         Frame frame;                   // what the children are laid out in
         UIRect pixels;
@@ -128,6 +130,7 @@ private:
         Canvas* canvas;
         ObjectId id;
         int sortingOrder;
+        uint64_t subtreeVersion;  // its object's, when its nodes were last checked
     };
     // Makes nodes_ and drawList_ describe the current tree; true when they had to be rebuilt.
     bool RefreshTree();
