@@ -151,7 +151,7 @@ bool UISystem::TreeMatches(uint32_t index, const GameObject* obj) const {
     return child == n.end;
 }
 
-uint32_t UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
+void UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
     const auto index = static_cast<uint32_t>(nodes_.size());
     Node n{};
     n.obj = &obj;
@@ -176,7 +176,6 @@ uint32_t UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
     for (Transform* child : obj.transform().children()) BuildNode(*child->gameObject(), false);
     nodes_[index].end = static_cast<uint32_t>(nodes_.size());
     nodes_[index].drawnEnd = static_cast<uint32_t>(drawList_.size());
-    return index;
 }
 
 void UISystem::ForgetLayout() {

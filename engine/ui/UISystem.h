@@ -135,7 +135,7 @@ private:
     // Makes nodes_ and drawList_ describe the current tree; true when they had to be rebuilt.
     bool RefreshTree();
     bool TreeMatches(uint32_t index, const GameObject* obj) const;
-    uint32_t BuildNode(GameObject& obj, bool canvasRoot);
+    void BuildNode(GameObject& obj, bool canvasRoot);
     uint32_t LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid);
     void Hide(uint32_t index);
     void HandlePointer();
