@@ -175,13 +175,13 @@ void UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
     nodes_.push_back(n);
     for (Transform* child : obj.transform().children()) BuildNode(*child->gameObject(), false);
     nodes_[index].end = static_cast<uint32_t>(nodes_.size());
-    nodes_[index].drawnEnd = static_cast<uint32_t>(drawList_.size());
 }
 
 void UISystem::ForgetLayout() {
     roots_.clear();
     nodes_.clear();
     drawList_.clear();
+    shown_.clear();
     treeVersion_ = 0;
 }
 
@@ -192,7 +192,7 @@ void UISystem::Layout() {
     const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
     // A new screen size or scale moves everything.
     const bool relayAll = rebuilt || screen.max != laidOutScreen_ || ppu != laidOutScale_;
-    shownCount_ = 0;
+    shown_.clear();
     relaidCount_ = 0;
     uint32_t index = 0;
     for (const RootCanvas& r : roots_) {
@@ -212,23 +212,13 @@ void UISystem::Layout() {
     laidOutFrame_ = -1;  // set by the Animation phase, whose layout the next frame may reuse
 }
 
-void UISystem::Hide(uint32_t index) {
-    Node& n = nodes_[index];
-    if (n.hidden) return;
-    // Laid out afresh when it shows again: its parent may have moved meanwhile.
-    n.laid = false;
-    n.hidden = true;
-    for (uint32_t i = n.firstDrawn; i < n.drawnEnd; ++i) drawList_[i].shown = false;
-}
-
 uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid) {
     Node& n = nodes_[index];
     GameObject& obj = *n.obj;
     if (!obj.activeSelf()) {
-        Hide(index);
+        n.laid = false;  // laid out afresh when it shows again: its parent may have moved meanwhile
         return n.end;
     }
-    n.hidden = false;
     RectTransform* rt = n.rect;
     const GridLayoutGroup* grid = n.grid && n.grid->enabled() ? n.grid : nullptr;
     Button* button = n.button && n.button->enabled() ? n.button : nullptr;
@@ -323,8 +313,8 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
     if (button) buttonTint = f.interactable ? button->CurrentTint() : button->disabledColor;
     for (uint32_t i = n.firstDrawn; i < n.ownDrawnEnd; ++i) {
         Drawn& d = drawList_[i];
-        d.shown = d.graphic->enabled();
-        shownCount_ += d.shown;
+        if (!d.graphic->enabled()) continue;
+        shown_.push_back(i);
         d.tint = button ? Mul(Color(1, 1, 1, f.alpha), buttonTint) : Color(1, 1, 1, f.alpha);
         d.raycast = f.raycast && d.graphic->raycastTarget;
         d.interactable = f.interactable;
@@ -335,17 +325,18 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
 }
 
 Graphic* UISystem::RaycastAt(Vector2 pixel) const {
-    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
-        if (!it->shown || !it->raycast || !it->clip.Contains(pixel)) continue;
-        if (!it->graphic->IsAlive() || !it->graphic->isActiveAndEnabled()) continue;
-        return it->graphic;
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        const Drawn& d = drawList_[*it];
+        if (!d.raycast || !d.clip.Contains(pixel)) continue;
+        if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled()) continue;
+        return d.graphic;
     }
     return nullptr;
 }
 
 const UISystem::Drawn* UISystem::FindDrawn(const Graphic* g) const {
-    for (const Drawn& d : drawList_)
-        if (d.shown && d.graphic == g) return &d;
+    for (uint32_t i : shown_)
+        if (drawList_[i].graphic == g) return &drawList_[i];
     return nullptr;
 }
 
@@ -418,8 +409,9 @@ void UISystem::HandlePointer() {
 
 void UISystem::Draw(std::vector<OverlayQuad>& out) const {
     const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
-    for (const Drawn& d : drawList_) {
-        if (!d.shown || !d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled() || d.clip.empty()) continue;
+    for (uint32_t i : shown_) {
+        const Drawn& d = drawList_[i];
+        if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled() || d.clip.empty()) continue;
         const size_t before = out.size();
         d.graphic->Draw({d.pixels, d.tint, d.pixelsPerUnit, d.layer}, out);
         if (d.mask.min != screen.min || d.mask.max != screen.max) ClipQuads(out, before, d.mask);

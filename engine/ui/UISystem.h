@@ -70,7 +70,7 @@ public:
 
     // Pixels a press has to travel before it becomes a drag.
     static float DragThreshold();
-    size_t drawnGraphicCount() const { return shownCount_; }
+    size_t drawnGraphicCount() const { return shown_.size(); }
     // How many elements the last Layout() recomputed (the others kept their rects).
     size_t relaidNodeCount() const { return relaidCount_; }
 
@@ -85,7 +85,6 @@ private:
         int layer = 0;
         bool raycast = false;       // can be hit (raycastTarget, groups allow it)
         bool interactable = false;  // groups allow clicks
-        bool shown = false;         // enabled, and its object active: drawn and hit this frame
     };
     struct Frame {
         Vector2 origin, scale;  // parent's canvas mapping
@@ -118,10 +117,9 @@ private:
         CanvasGroup* group;
         RectMask2D* mask;
         uint32_t end;                  // one past the subtree's last node
-        uint32_t firstDrawn, ownDrawnEnd, drawnEnd;  // its graphics in drawList_, then the subtree's
+        uint32_t firstDrawn, ownDrawnEnd;  // its own graphics in drawList_
         bool canvasRoot;
         bool laid = false;             // `inputs`, `frame` and `pixels` hold a valid layout
-        bool hidden = true;            // switched off, with every graphic below marked not shown
         Inputs inputs;
         Frame frame;                   // what the children are laid out in
         UIRect pixels;
@@ -137,7 +135,6 @@ private:
     bool TreeMatches(uint32_t index, const GameObject* obj) const;
     void BuildNode(GameObject& obj, bool canvasRoot);
     uint32_t LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid);
-    void Hide(uint32_t index);
     void HandlePointer();
     Button* ButtonOf(const Graphic* g) const;
     ScrollRect* ScrollOf(const Graphic* g) const;
@@ -149,9 +146,11 @@ private:
     std::vector<RootCanvas> roots_;
     std::vector<Node> nodes_;
     std::vector<Drawn> drawList_;
+    // The graphics of the last layout that are enabled under active objects, in draw order
+    // (indices into drawList_): what is drawn and hit.
+    std::vector<uint32_t> shown_;
     uint64_t treeVersion_ = 0;          // hierarchyVersion the tree was last checked against
     uint64_t treeCanvasesVersion_ = 0;  // canvasesVersion_ it was built from
-    size_t shownCount_ = 0;
     size_t relaidCount_ = 0;
     uint64_t stamp_ = 0;
     // What the last layout was made from, to tell whether the Input phase can reuse it.
