@@ -62,18 +62,29 @@ void ReportFrame(benchmark::State& state, const std::vector<OverlayQuad>& quads)
 
 // The UI's part of a play frame as the world runs it: the Input phase hit-tests (reusing
 // the layout drawn last frame when nothing was made, destroyed or switched since), the
-// Animation phase lays out and draws.
-void BM_UIFrame200Widgets(benchmark::State& state) {
+// Animation phase lays out and draws. `animated`: the screen moves meanwhile, ten
+// cool-downs fill and the panel slides, as a tween and the weapons' reloads do in play, so
+// those elements are laid out and drawn anew.
+void RunUIFrames(benchmark::State& state, bool animated) {
     Screen::SetSize(1080, 2340);
     World world;
     BuildScreen(world);
     auto& ui = world.Service<UISystem>();
     auto& overlay = world.Service<Overlay2D>();
-    float x = 0;
+    GameObject* panel = world.Find("Canvas/containWeapons");
+    std::vector<Image*> cooldowns;
+    for (Transform* b : panel->transform().children())
+        if (animated && cooldowns.size() < 10) cooldowns.push_back(b->Find("img_cooldown")->gameObject()->GetComponent<Image>());
+    float x = 0, t = 0;
     for (auto _ : state) {
         ++world.time.frameCount;
         x = x > 1000 ? 0 : x + 7;
         world.input.Move({x, 2000});
+        if (animated) {
+            t = t > 1 ? 0 : t + 0.01f;
+            panel->GetComponent<RectTransform>()->anchoredPosition.y = -40 * t;
+            for (Image* c : cooldowns) c->fillAmount = t;
+        }
         overlay.mutableQuads().clear();
         ui.OnPhase(Phase::Input);
         ui.OnPhase(Phase::Animation);
@@ -82,7 +93,10 @@ void BM_UIFrame200Widgets(benchmark::State& state) {
     ReportFrame(state, overlay.mutableQuads());
 }
 
-// The reference in the same run: the whole tree laid out for the hit-test and again
+void BM_UIFrame200Widgets(benchmark::State& state) { RunUIFrames(state, false); }
+void BM_UIFrame200Widgets_Animated(benchmark::State& state) { RunUIFrames(state, true); }
+
+// The reference in the same run: the whole tree laid out afresh for the hit-test and again
 // before drawing, every frame.
 void BM_UIFrame200Widgets_LayoutTwice(benchmark::State& state) {
     Screen::SetSize(1080, 2340);
@@ -92,9 +106,11 @@ void BM_UIFrame200Widgets_LayoutTwice(benchmark::State& state) {
     std::vector<OverlayQuad> quads;
     float x = 0;
     for (auto _ : state) {
+        ui.ForgetLayout();
         ui.Layout();
         x = x > 1000 ? 0 : x + 7;
         benchmark::DoNotOptimize(ui.RaycastAt({x, 2000}));
+        ui.ForgetLayout();
         ui.Layout();
         quads.clear();
         ui.Draw(quads);
@@ -103,6 +119,7 @@ void BM_UIFrame200Widgets_LayoutTwice(benchmark::State& state) {
     ReportFrame(state, quads);
 }
 BENCHMARK(BM_UIFrame200Widgets)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIFrame200Widgets_Animated)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UIFrame200Widgets_LayoutTwice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

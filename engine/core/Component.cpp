@@ -20,7 +20,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::SetEnabled(bool value) {
     if (enabled_ == value) return;
     enabled_ = value;
-    if (gameObject_ && gameObject_->world()) gameObject_->world()->HierarchyChanged();
+    if (gameObject_) gameObject_->TreeChanged();
     if (!gameObject_ || !gameObject_->activeInHierarchy() || destroyed_) return;
     if (value && !enableCalled_) {
         enableCalled_ = true;

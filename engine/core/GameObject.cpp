@@ -22,12 +22,17 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     c->gameObject_ = this;
     components_.push_back(std::move(component));
     ComponentsChanged();
-    if (world_) world_->HierarchyChanged();
+    TreeChanged();
     if (world_) {
         world_->RegisterComponent(c);
         if (activeInHierarchy_) WakeAndEnable(c);
     }
     return c;
+}
+
+void GameObject::TreeChanged() {
+    for (Transform* t = &transform_; t; t = t->parent_) ++t->gameObject_->subtreeVersion_;
+    if (world_) world_->HierarchyChanged();
 }
 
 void GameObject::WakeAndEnable(Component* c) {
@@ -45,7 +50,7 @@ void GameObject::WakeAndEnable(Component* c) {
 void GameObject::SetActive(bool value) {
     if (activeSelf_ == value) return;
     activeSelf_ = value;
-    if (world_) world_->HierarchyChanged();
+    TreeChanged();
     RefreshActive();
 }
 
@@ -86,7 +91,7 @@ void GameObject::Deactivate() {
 }
 
 void GameObject::ChangeParent(Transform* newParent, bool worldPositionStays) {
-    if (world_) world_->HierarchyChanged();
+    TreeChanged();  // the old parent's side
     Transform& t = transform_;
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();
@@ -101,6 +106,7 @@ void GameObject::ChangeParent(Transform* newParent, bool worldPositionStays) {
     t.parent_ = newParent;
     if (newParent) {
         newParent->children_.push_back(&t);
+        TreeChanged();  // the new parent's side
     } else if (world_) {
         sceneId_ = scene;
         world_->AddRoot(this);

@@ -93,6 +93,13 @@ public:
         return nullptr;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    // Counts changes to the component list (added, retired or removed), so a cache of this
+    // object's components can tell it is out of date.
+    uint64_t componentsVersion() const { return componentsVersion_; }
+    // Counts changes at or below this object: children added, removed or re-ordered, objects
+    // switched on or off, components added, removed, enabled or disabled. A cache of one
+    // subtree (the UI's kept layout of a canvas) compares it to skip changes elsewhere.
+    uint64_t subtreeVersion() const { return subtreeVersion_; }
 
     // Scene bookkeeping.
     int sceneId() const;
@@ -107,10 +114,17 @@ private:
         void* component;  // a T* for the key's T, or null
     };
     // The component list changed (added, retired or removed): forget every answer.
-    void ComponentsChanged() const { lookup_.clear(); }
+    // Something at or below this object changed: counts it here, in every ancestor and in
+    // the world's hierarchyVersion.
+    void TreeChanged();
+    void ComponentsChanged() const {
+        lookup_.clear();
+        ++componentsVersion_;
+    }
 
     friend class World;
     friend class Transform;
+    friend class Component;
     friend class Template;
     friend struct TemplateParser;
 
@@ -134,6 +148,8 @@ private:
     Transform transform_;
     std::vector<std::unique_ptr<Component>> components_;
     mutable std::vector<LookupEntry> lookup_;
+    mutable uint64_t componentsVersion_ = 0;
+    uint64_t subtreeVersion_ = 0;
     World* world_ = nullptr;
     int sceneId_ = 1;       // meaningful on roots; children belong to their root's scene
     int worldIndex_ = -1;   // slot in the world's object list

@@ -188,7 +188,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    if (World* w = gameObject_->world()) w->HierarchyChanged();
+    gameObject_->TreeChanged();
     if (!parent_) {
         gameObject_->SetRootIndex(index);
         return;

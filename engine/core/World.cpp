@@ -78,6 +78,7 @@ GameObject* World::CreateGameObject(std::string name, Transform* parent) {
     if (parent) {
         obj->transform_.parent_ = parent;
         parent->children_.push_back(&obj->transform_);
+        parent->gameObject_->TreeChanged();
         obj->transform_.MarkDirty();
     } else {
         AddRoot(obj);
@@ -111,6 +112,7 @@ GameObject* World::CloneTree(const GameObject& src, Transform* parent) {
     if (parent) {
         t.parent_ = parent;
         parent->children_.push_back(&t);
+        parent->gameObject_->TreeChanged();
     } else {
         AddRoot(obj);
     }
@@ -178,7 +180,7 @@ void World::Retire(Component* c) {
 void World::Destroy(Component* c) {
     ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!c || c->destroyed_ || !c->gameObject_) return;
-    HierarchyChanged();
+    c->gameObject_->TreeChanged();
     GameObject* obj = c->gameObject_;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
@@ -197,7 +199,7 @@ void World::Destroy(Component* c) {
 void World::Destroy(GameObject* obj) {
     ENGINE_MAIN_THREAD_ONLY("World::Destroy");
     if (!obj || obj->destroyed_ || obj->world_ != this) return;
-    HierarchyChanged();
+    obj->TreeChanged();
     // Disable the whole subtree first so every OnDisable sees a consistent world.
     obj->destroyed_ = true;
     obj->RefreshActive();

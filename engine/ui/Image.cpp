@@ -27,11 +27,32 @@ bool Image::SetAnimatedProperty(std::string_view name, const float* v, int count
     return Graphic::SetAnimatedProperty(name, v, count);
 }
 
+bool Image::Look::operator==(const Look& o) const {
+    return pixels.min == o.pixels.min && pixels.max == o.pixels.max && color == o.color &&
+           pixelsPerUnit == o.pixelsPerUnit && layer == o.layer && texture == o.texture &&
+           textureWidth == o.textureWidth && textureHeight == o.textureHeight && spriteRect == o.spriteRect &&
+           preserveAspect == o.preserveAspect && fillAmount == o.fillAmount && fillMethod == o.fillMethod &&
+           fillOrigin == o.fillOrigin && fillClockwise == o.fillClockwise && cornerRadius == o.cornerRadius &&
+           shadow == o.shadow;
+}
+
 void Image::Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const {
     const Color c = Mul(color, args.tint);
     if (c.a <= 0.001f) return;
-    UIRect r = args.pixels;
     const std::shared_ptr<Texture>& tex = sprite.Get();
+    Look look{args.pixels, c, args.pixelsPerUnit, args.layer, tex.get(), tex ? tex->width() : 0, tex ? tex->height() : 0,
+              spriteRect, preserveAspect, fillAmount, fillMethod, fillOrigin, fillClockwise, cornerRadius, shadow};
+    if (!drawnValid_ || !(look == drawnLook_)) {
+        drawnQuads_.clear();
+        Cut(args, c, tex, drawnQuads_);
+        drawnLook_ = look;
+        drawnValid_ = true;
+    }
+    out.insert(out.end(), drawnQuads_.begin(), drawnQuads_.end());
+}
+
+void Image::Cut(const DrawArgs& args, const Color& c, const std::shared_ptr<Texture>& tex, std::vector<OverlayQuad>& out) const {
+    UIRect r = args.pixels;
     Vector2 uv0{0, 0}, uv1{1, 1};
     float aspect = 0;
     if (tex) {

@@ -31,6 +31,31 @@ public:
 
     bool SetAnimatedProperty(std::string_view name, const float* values, int count) override;
     void Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const override;
+
+private:
+    // The quads of the last draw and everything they were made from: an image whose look
+    // and rect stay the same is copied out instead of cut again (a radial fill's fan costs
+    // trigonometry per corner).
+    struct Look {
+        UIRect pixels;
+        Color color;  // tinted
+        float pixelsPerUnit = 0;
+        int layer = 0;
+        const Texture* texture = nullptr;
+        int textureWidth = 0, textureHeight = 0;
+        Vector4 spriteRect{0, 0, 0, 0};
+        bool preserveAspect = false;
+        float fillAmount = 0;
+        FillMethod fillMethod = FillMethod::Horizontal;
+        int fillOrigin = 0;
+        bool fillClockwise = true;
+        float cornerRadius = 0, shadow = 0;
+        bool operator==(const Look& o) const;
+    };
+    void Cut(const DrawArgs& args, const Color& c, const std::shared_ptr<Texture>& tex, std::vector<OverlayQuad>& out) const;
+    mutable Look drawnLook_;
+    mutable std::vector<OverlayQuad> drawnQuads_;
+    mutable bool drawnValid_ = false;
 };
 
 }  // namespace engine

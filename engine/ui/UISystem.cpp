@@ -18,8 +18,6 @@
 namespace engine {
 namespace {
 
-const std::vector<std::unique_ptr<Component>> kNoComponents;
-
 Color Mul(Color a, Color b) { return Color(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a); }
 
 // Sibling indices from the root down: hierarchy order as a sortable key.
@@ -77,10 +75,10 @@ float UISystem::DragThreshold() { return std::max(10.0f, static_cast<float>(Scre
 
 void UISystem::AddCanvas(Canvas* canvas) {
     Ref<Canvas> ref(canvas);
-    if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref);
+    if (std::find(canvases_.begin(), canvases_.end(), ref) == canvases_.end()) canvases_.push_back(ref), ++canvasesVersion_;
 }
 
-void UISystem::RemoveCanvas(Canvas* canvas) { std::erase(canvases_, Ref<Canvas>(canvas)); }
+void UISystem::RemoveCanvas(Canvas* canvas) { canvasesVersion_ += std::erase(canvases_, Ref<Canvas>(canvas)); }
 
 std::vector<Canvas*> UISystem::SortedCanvases() const {
     struct Entry {
@@ -105,12 +103,99 @@ std::vector<Canvas*> UISystem::SortedCanvases() const {
     return out;
 }
 
+bool UISystem::RefreshTree() {
+    const uint64_t version = world().hierarchyVersion();
+    bool same = version == treeVersion_ && canvasesVersion_ == treeCanvasesVersion_;
+    // A canvas's sortingOrder is a plain field: a change moves it in the draw order.
+    for (const RootCanvas& r : roots_) same = same && r.canvas->sortingOrder == r.sortingOrder;
+    if (same) return false;
+
+    // Something changed somewhere: the same canvases in the same order, and below each one
+    // whose subtree changed, the same objects and components?
+    const std::vector<Canvas*> sorted = SortedCanvases();
+    bool match = sorted.size() == roots_.size();
+    uint32_t index = 0;
+    for (size_t i = 0; match && i < sorted.size(); ++i) {
+        RootCanvas& r = roots_[i];
+        const GameObject* obj = sorted[i]->gameObject();
+        match = sorted[i] == r.canvas && sorted[i]->GetId() == r.id && sorted[i]->sortingOrder == r.sortingOrder &&
+                index < nodes_.size() && (obj->subtreeVersion() == r.subtreeVersion || TreeMatches(index, obj));
+        r.subtreeVersion = obj->subtreeVersion();
+        if (match) index = nodes_[index].end;
+    }
+    match = match && index == nodes_.size();
+    treeVersion_ = version;
+    treeCanvasesVersion_ = canvasesVersion_;
+    if (match) return false;
+
+    roots_.clear();
+    nodes_.clear();
+    drawList_.clear();
+    for (Canvas* canvas : sorted) {
+        roots_.push_back({canvas, canvas->GetId(), canvas->sortingOrder, canvas->gameObject()->subtreeVersion()});
+        BuildNode(*canvas->gameObject(), true);
+    }
+    return true;
+}
+
+// Whether the kept subtree at `index` still is `obj`'s: the same objects (by id, which is
+// never reused), children in the same order, and components unchanged.
+bool UISystem::TreeMatches(uint32_t index, const GameObject* obj) const {
+    const Node& n = nodes_[index];
+    if (obj != n.obj || obj->GetId() != n.id || obj->componentsVersion() != n.componentsVersion) return false;
+    uint32_t child = index + 1;
+    for (const Transform* c : obj->transform().children()) {
+        if (child >= n.end || !TreeMatches(child, c->gameObject())) return false;
+        child = nodes_[child].end;
+    }
+    return child == n.end;
+}
+
+void UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
+    const auto index = static_cast<uint32_t>(nodes_.size());
+    Node n{};
+    n.obj = &obj;
+    n.id = obj.GetId();
+    n.componentsVersion = obj.componentsVersion();
+    n.rect = obj.GetComponent<RectTransform>();
+    n.button = obj.GetComponent<Button>();
+    n.grid = obj.GetComponent<GridLayoutGroup>();
+    n.fitter = obj.GetComponent<ContentSizeFitter>();
+    n.group = obj.GetComponent<CanvasGroup>();
+    n.mask = obj.GetComponent<RectMask2D>();
+    n.canvasRoot = canvasRoot;
+    n.firstDrawn = static_cast<uint32_t>(drawList_.size());
+    for (const auto& c : obj.components())
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+            Drawn d;
+            d.graphic = g;
+            drawList_.push_back(d);
+        }
+    n.ownDrawnEnd = static_cast<uint32_t>(drawList_.size());
+    nodes_.push_back(n);
+    for (Transform* child : obj.transform().children()) BuildNode(*child->gameObject(), false);
+    nodes_[index].end = static_cast<uint32_t>(nodes_.size());
+}
+
+void UISystem::ForgetLayout() {
+    roots_.clear();
+    nodes_.clear();
+    drawList_.clear();
+    shown_.clear();
+    treeVersion_ = 0;
+}
+
 void UISystem::Layout() {
     ++stamp_;
-    drawList_.clear();
+    const bool rebuilt = RefreshTree();
     const float ppu = Canvas::ScaleFactor();
     const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
-    for (Canvas* canvas : SortedCanvases()) {
+    // A new screen size or scale moves everything.
+    const bool relayAll = rebuilt || screen.max != laidOutScreen_ || ppu != laidOutScale_;
+    shown_.clear();
+    relaidCount_ = 0;
+    uint32_t index = 0;
+    for (const RootCanvas& r : roots_) {
         Frame root;
         root.origin = {0, 0};
         root.scale = {1, 1};
@@ -118,8 +203,8 @@ void UISystem::Layout() {
         root.clip = screen;
         root.alpha = 1;
         root.raycast = root.interactable = true;
-        root.layer = canvas->sortingOrder;
-        LayoutNode(*canvas->gameObject(), root, ppu, true);
+        root.layer = r.sortingOrder;
+        index = LayoutNode(index, root, ppu, relayAll);
     }
     laidOutVersion_ = world().hierarchyVersion();
     laidOutScreen_ = screen.max;
@@ -127,91 +212,131 @@ void UISystem::Layout() {
     laidOutFrame_ = -1;  // set by the Animation phase, whose layout the next frame may reuse
 }
 
-void UISystem::LayoutNode(GameObject& obj, const Frame& parent, float ppu, bool canvasRoot) {
-    if (!obj.activeSelf()) return;
-    Frame f = parent;
-    UIRect pixels{parent.origin + parent.scale * parent.parentRect.min, parent.origin + parent.scale * parent.parentRect.max};
-    pixels = {pixels.min * ppu, pixels.max * ppu};
-    const GridLayoutGroup* grid = obj.GetComponent<GridLayoutGroup>();
-    if (grid && !grid->enabled()) grid = nullptr;
-    Button* button = obj.GetComponent<Button>();
-    if (button && !button->enabled()) button = nullptr;
+uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid) {
+    Node& n = nodes_[index];
+    GameObject& obj = *n.obj;
+    if (!obj.activeSelf()) {
+        n.laid = false;  // laid out afresh when it shows again: its parent may have moved meanwhile
+        return n.end;
+    }
+    RectTransform* rt = n.rect;
+    const GridLayoutGroup* grid = n.grid && n.grid->enabled() ? n.grid : nullptr;
+    Button* button = n.button && n.button->enabled() ? n.button : nullptr;
 
-    if (RectTransform* rt = obj.GetComponent<RectTransform>()) {
+    // The fitter sizes the element to its grid before the element's inputs are read.
+    if (rt && !n.canvasRoot && grid && n.fitter && n.fitter->enabled()) {
         const UIRect& pr = parent.parentRect;
-        UIRect rect;
-        if (canvasRoot) {
-            rect = pr;  // a canvas always covers the screen
-        } else {
-            const Vector2 aMin = pr.min + pr.size() * rt->anchorMin;
-            const Vector2 aMax = pr.min + pr.size() * rt->anchorMax;
-            if (grid && grid->transform())
-                if (auto* fit = obj.GetComponent<ContentSizeFitter>(); fit && fit->enabled()) {
-                    int count = 0;
-                    for (Transform* c : obj.transform().children())
-                        count += c->gameObject()->activeSelf() && c->gameObject()->GetComponent<RectTransform>();
-                    const Vector2 want = grid->PreferredSize(count, aMax - aMin + rt->sizeDelta);
-                    if (fit->horizontalFit) rt->sizeDelta.x = want.x - (aMax.x - aMin.x);
-                    if (fit->verticalFit) rt->sizeDelta.y = want.y - (aMax.y - aMin.y);
-                }
-            const Vector2 size = aMax - aMin + rt->sizeDelta;
-            const Vector2 pivotPos = aMin + (aMax - aMin) * rt->pivot + rt->anchoredPosition;
-            rect = {pivotPos - size * rt->pivot, pivotPos + size * (Vector2(1) - rt->pivot)};
+        const Vector2 aMin = pr.min + pr.size() * rt->anchorMin;
+        const Vector2 aMax = pr.min + pr.size() * rt->anchorMax;
+        int count = 0;
+        for (uint32_t c = index + 1; c < n.end; c = nodes_[c].end) count += nodes_[c].obj->activeSelf() && nodes_[c].rect;
+        const Vector2 want = grid->PreferredSize(count, aMax - aMin + rt->sizeDelta);
+        if (n.fitter->horizontalFit) rt->sizeDelta.x = want.x - (aMax.x - aMin.x);
+        if (n.fitter->verticalFit) rt->sizeDelta.y = want.y - (aMax.y - aMin.y);
+    }
+
+    Inputs in;
+    if (rt) {
+        in.anchorMin = rt->anchorMin;
+        in.anchorMax = rt->anchorMax;
+        in.pivot = rt->pivot;
+        in.anchoredPosition = rt->anchoredPosition;
+        in.sizeDelta = rt->sizeDelta;
+        in.scale = {obj.transform().localScale().x, obj.transform().localScale().y};
+        if (button && button->pressed_ && button->interactable) in.scale *= button->pressedScale;
+    }
+    if (const CanvasGroup* group = n.group; group && group->enabled()) {
+        in.alpha = group->alpha;
+        in.interactable = group->interactable;
+        in.blocksRaycasts = group->blocksRaycasts;
+    }
+    in.masks = n.mask && n.mask->enabled();
+
+    const bool relay = parentRelaid || !n.laid || !(in == n.inputs);
+    if (relay) {
+        ++relaidCount_;
+        Frame f = parent;
+        UIRect pixels{parent.origin + parent.scale * parent.parentRect.min, parent.origin + parent.scale * parent.parentRect.max};
+        pixels = {pixels.min * ppu, pixels.max * ppu};
+        if (rt) {
+            const UIRect& pr = parent.parentRect;
+            UIRect rect;
+            if (n.canvasRoot) {
+                rect = pr;  // a canvas always covers the screen
+            } else {
+                const Vector2 aMin = pr.min + pr.size() * in.anchorMin;
+                const Vector2 aMax = pr.min + pr.size() * in.anchorMax;
+                const Vector2 size = aMax - aMin + in.sizeDelta;
+                const Vector2 pivotPos = aMin + (aMax - aMin) * in.pivot + in.anchoredPosition;
+                rect = {pivotPos - size * in.pivot, pivotPos + size * (Vector2(1) - in.pivot)};
+            }
+            const Vector2 pivotPos = rect.min + rect.size() * in.pivot;
+            const Vector2 s = in.scale;
+            f.origin = parent.origin + parent.scale * (pivotPos - s * pivotPos);
+            f.scale = parent.scale * s;
+            f.parentRect = rect;
+            UIRect canvasRect{f.origin + f.scale * rect.min, f.origin + f.scale * rect.max};
+            canvasRect = {glm::min(canvasRect.min, canvasRect.max), glm::max(canvasRect.min, canvasRect.max)};
+            pixels = {canvasRect.min * ppu, canvasRect.max * ppu};
+            rt->canvasRect_ = canvasRect;
+            rt->pixelRect_ = pixels;
+            rt->clipRect_ = pixels.Intersect(parent.clip);
+            rt->layoutSize_ = rect.size();
+            rt->origin_ = f.origin;
+            rt->scale_ = f.scale;
+            rt->layoutRect_ = rect;
+            rt->anchoredAtLayout_ = in.anchoredPosition;
+            rt->layoutStamp_ = stamp_;
         }
-        const Vector2 pivotPos = rect.min + rect.size() * rt->pivot;
-        Vector2 s{obj.transform().localScale().x, obj.transform().localScale().y};
-        if (button && button->pressed_ && button->interactable) s *= button->pressedScale;
-        f.origin = parent.origin + parent.scale * (pivotPos - s * pivotPos);
-        f.scale = parent.scale * s;
-        f.parentRect = rect;
-        UIRect canvasRect{f.origin + f.scale * rect.min, f.origin + f.scale * rect.max};
-        canvasRect = {glm::min(canvasRect.min, canvasRect.max), glm::max(canvasRect.min, canvasRect.max)};
-        pixels = {canvasRect.min * ppu, canvasRect.max * ppu};
-        rt->canvasRect_ = canvasRect;
-        rt->pixelRect_ = pixels;
-        rt->clipRect_ = pixels.Intersect(parent.clip);
-        rt->layoutSize_ = rect.size();
-        rt->origin_ = f.origin;
-        rt->scale_ = f.scale;
-        rt->layoutRect_ = rect;
-        rt->anchoredAtLayout_ = rt->anchoredPosition;
-        rt->layoutStamp_ = stamp_;
-    }
-    if (const auto* group = obj.GetComponent<CanvasGroup>(); group && group->enabled()) {
-        f.alpha *= group->alpha;
-        f.interactable = f.interactable && group->interactable;
-        f.raycast = f.raycast && group->blocksRaycasts;
-    }
-    // The indexed look-up answers most nodes (layout parents, plain containers): no graphic, no casts.
-    for (const auto& c : obj.GetComponent<Graphic>() ? obj.components() : kNoComponents) {
-        auto* g = dynamic_cast<Graphic*>(c.get());
-        if (!g || !g->enabled()) continue;
-        Color tint(1, 1, 1, f.alpha);
-        if (button) {
-            Color bt = button->CurrentTint();
-            if (!f.interactable) bt = button->disabledColor;
-            tint = Mul(tint, bt);
+        f.alpha *= in.alpha;
+        f.interactable = f.interactable && in.interactable;
+        f.raycast = f.raycast && in.blocksRaycasts;
+        const UIRect clip = pixels.Intersect(parent.clip);
+        for (uint32_t i = n.firstDrawn; i < n.ownDrawnEnd; ++i) {
+            Drawn& d = drawList_[i];
+            d.pixels = pixels;
+            d.clip = clip;
+            d.mask = parent.clip;
+            d.pixelsPerUnit = ppu * std::abs(f.scale.y);
+            d.layer = f.layer;
         }
-        drawList_.push_back({g, pixels, pixels.Intersect(parent.clip), parent.clip, tint, ppu * std::abs(f.scale.y),
-                             f.layer, f.raycast && g->raycastTarget, f.interactable});
+        if (in.masks) f.clip = f.clip.Intersect(pixels);
+        n.inputs = in;
+        n.frame = f;
+        n.pixels = pixels;
+        n.laid = true;
     }
-    if (const auto* mask = obj.GetComponent<RectMask2D>(); mask && mask->enabled()) f.clip = f.clip.Intersect(pixels);
+    // Tints and pointer flags follow a button's state and the graphics' own switches, which
+    // change without moving anything: they are set every layout.
+    const Frame& f = n.frame;
+    Color buttonTint(1, 1, 1, 1);
+    if (button) buttonTint = f.interactable ? button->CurrentTint() : button->disabledColor;
+    for (uint32_t i = n.firstDrawn; i < n.ownDrawnEnd; ++i) {
+        Drawn& d = drawList_[i];
+        if (!d.graphic->enabled()) continue;
+        shown_.push_back(i);
+        d.tint = button ? Mul(Color(1, 1, 1, f.alpha), buttonTint) : Color(1, 1, 1, f.alpha);
+        d.raycast = f.raycast && d.graphic->raycastTarget;
+        d.interactable = f.interactable;
+    }
     if (grid) grid->Arrange(f.parentRect.size());
-    for (Transform* child : obj.transform().children()) LayoutNode(*child->gameObject(), f, ppu, false);
+    for (uint32_t c = index + 1; c < n.end;) c = LayoutNode(c, f, ppu, relay);
+    return n.end;
 }
 
 Graphic* UISystem::RaycastAt(Vector2 pixel) const {
-    for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
-        if (!it->raycast || !it->clip.Contains(pixel)) continue;
-        if (!it->graphic->IsAlive() || !it->graphic->isActiveAndEnabled()) continue;
-        return it->graphic;
+    for (auto it = shown_.rbegin(); it != shown_.rend(); ++it) {
+        const Drawn& d = drawList_[*it];
+        if (!d.raycast || !d.clip.Contains(pixel)) continue;
+        if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled()) continue;
+        return d.graphic;
     }
     return nullptr;
 }
 
 const UISystem::Drawn* UISystem::FindDrawn(const Graphic* g) const {
-    for (const Drawn& d : drawList_)
-        if (d.graphic == g) return &d;
+    for (uint32_t i : shown_)
+        if (drawList_[i].graphic == g) return &drawList_[i];
     return nullptr;
 }
 
@@ -284,7 +409,8 @@ void UISystem::HandlePointer() {
 
 void UISystem::Draw(std::vector<OverlayQuad>& out) const {
     const UIRect screen{{0, 0}, {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())}};
-    for (const Drawn& d : drawList_) {
+    for (uint32_t i : shown_) {
+        const Drawn& d = drawList_[i];
         if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled() || d.clip.empty()) continue;
         const size_t before = out.size();
         d.graphic->Draw({d.pixels, d.tint, d.pixelsPerUnit, d.layer}, out);

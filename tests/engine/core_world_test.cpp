@@ -309,3 +309,43 @@ TEST(WorldLookup, ComponentsFoundByTypeFollowEveryChangeOfTheList) {
     world.Destroy(obj);
     EXPECT_EQ(obj->GetComponent<Label>(), nullptr) << "a destroyed object's components are gone within the frame";
 }
+
+TEST(WorldHierarchy, AChangeCountsInTheObjectAndItsAncestorsOnly) {
+    struct Tree {
+        World world;
+        GameObject* root = world.CreateGameObject("root");
+        GameObject* branch = world.CreateGameObject("branch", &root->transform());
+        GameObject* leaf = world.CreateGameObject("leaf", &branch->transform());
+        GameObject* twig = world.CreateGameObject("twig", &branch->transform());
+        GameObject* other = world.CreateGameObject("other", &root->transform());
+        Label* label = leaf->AddComponent<Label>();
+    };
+    struct Case {
+        const char* what;
+        void (*change)(Tree&);
+    };
+    const Case cases[] = {
+        {"a component added", [](Tree& t) { t.leaf->AddComponent<Square>(); }},
+        {"a component destroyed", [](Tree& t) { t.world.Destroy(t.label); }},
+        {"a component disabled", [](Tree& t) { t.label->SetEnabled(false); }},
+        {"switched off", [](Tree& t) { t.leaf->SetActive(false); }},
+        {"a child made", [](Tree& t) { t.world.CreateGameObject("bud", &t.leaf->transform()); }},
+        {"re-ordered", [](Tree& t) { t.leaf->transform().SetSiblingIndex(1); }},
+        {"destroyed", [](Tree& t) { t.world.Destroy(t.leaf); }},
+        {"moved away", [](Tree& t) { t.leaf->transform().SetParent(&t.other->transform()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Tree t;
+        const uint64_t root = t.root->subtreeVersion(), branch = t.branch->subtreeVersion();
+        const uint64_t twig = t.twig->subtreeVersion(), other = t.other->subtreeVersion();
+        const uint64_t world = t.world.hierarchyVersion();
+        c.change(t);
+        EXPECT_GT(t.root->subtreeVersion(), root);
+        EXPECT_GT(t.branch->subtreeVersion(), branch);
+        EXPECT_EQ(t.twig->subtreeVersion(), twig) << "a sibling's subtree did not change";
+        EXPECT_GT(t.world.hierarchyVersion(), world);
+        if (std::string_view(c.what) == "moved away") EXPECT_GT(t.other->subtreeVersion(), other) << "the new parent's did";
+        else EXPECT_EQ(t.other->subtreeVersion(), other);
+    }
+}
