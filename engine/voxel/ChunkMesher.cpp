@@ -28,12 +28,8 @@ struct Scratch {
     uint32_t rowIndexStart[kS * kS];
     // The vertex on each edge of two sample layers: cells of layer z use the edges of
     // layers z and z + 1 only, so layer z + 2 reuses layer z's slots. Small enough for L1.
-    struct Slot {
-        uint32_t stamp = 0;  // the pass's base stamp + the edge's layer when it holds a vertex
-        uint32_t index = 0;
-    };
-    Slot vertexOfEdge[2][kS][kS][3];
-    uint32_t stamp = 0;
+    // A slot is read only after the first cell holding its edge wrote it in the same pass.
+    uint32_t vertexOfEdge[2][kS][kS][3];
     // The mesh is written here through plain pointers, then copied out once: cheaper
     // than growing three vectors a vertex at a time.
     static constexpr size_t kMaxVertices = size_t(kS) * kS * kS * 3;
@@ -48,6 +44,28 @@ struct Scratch {
         return 0.5f * Vector3(at(x + 1, y, z) - at(x - 1, y, z), at(x, y + 1, z) - at(x, y - 1, z),
                               at(x, y, z + 1) - at(x, y, z - 1));
     }
+    uint32_t& SlotOf(int x, int y, int z, int axis) { return vertexOfEdge[z & 1][y][x][axis]; }
+
+    // The vertex where the surface crosses the edge from local sample (x, y, z) along
+    // `axis`; `corner` is that sample's cell position in the volume.
+    void EdgeVertex(int axis, const DensityGrid& grid, int x, int y, int z, Vector3 corner, Vector3& position,
+                    Vector3& normal) const {
+        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
+        const float d0 = at(x, y, z), d1 = at(hx, hy, hz);
+        // Never exactly on a sample: coincident vertices would make degenerate triangles.
+        const float t = std::clamp((grid.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
+        corner[axis] += t;
+        const Vector3 g = glm::mix(Gradient(x, y, z), Gradient(hx, hy, hz), t);
+        const float len2 = glm::dot(g, g);
+        Vector3 n(0.0f);
+        if (len2 > 1e-12f) {
+            n = g / std::sqrt(len2);
+        } else {
+            n[axis] = d1 > d0 ? 1.0f : -1.0f;
+        }
+        position = grid.origin + corner * grid.voxelSize;
+        normal = n;
+    }
 };
 
 // Each case's triangles as corners of its distinct edges, the edges in the order the
@@ -55,6 +73,9 @@ struct Scratch {
 struct CellCases {
     struct Edge {
         uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
+        // Bit a: the edge lies on the cell's low face across axis a (never its own axis), so
+        // a cell before this one along a holds it too, unless this cell is first on a.
+        uint8_t lowFaces;
     };
     struct Case {
         uint8_t edgeCount = 0, indexCount = 0;
@@ -76,7 +97,9 @@ struct CellCases {
                 if (slotOf[e] < 0) {
                     const int c = table.edgeCorners[e][0];
                     slotOf[e] = to.edgeCount;
-                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), table.edgeAxis[e]};
+                    const uint8_t axis = table.edgeAxis[e];
+                    const uint8_t low = uint8_t(((c & 1) ? 0 : 1) | ((c & 2) ? 0 : 2) | ((c & 4) ? 0 : 4)) & ~(1u << axis);
+                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), axis, low};
                 }
                 to.corners[i] = static_cast<uint8_t>(slotOf[e]);
             }
@@ -106,8 +129,8 @@ struct RowBox {
 // the mesh gives the edge's vertex its index there. Every cell that holds an edge the
 // surface crosses uses it, so the first cell holding it is the one that makes it.
 bool MakesVertex(const CellCases::Edge& e, int x, int y, int z) {
-    const bool firstX = e.dx || x == 0, firstY = e.dy || y == 0, firstZ = e.dz || z == 0;
-    return e.axis == 0 ? firstY && firstZ : e.axis == 1 ? firstX && firstZ : firstX && firstY;
+    const unsigned firstOn = unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2;
+    return (e.lowFaces & ~firstOn) == 0;
 }
 
 // Meshes chunk `c` into `out`. With `old` (the chunk's mesh before a change that reached
@@ -178,15 +201,6 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     // A chunk all one side of the surface has none (known only when every row was looked at).
     if (!old && (any == 0 || (all & rowMask) == rowMask)) return out.Clear();
 
-    if (sc.stamp > UINT32_MAX - 2 * (kS + 1)) {
-        for (auto& layer : sc.vertexOfEdge)
-            for (auto& row : layer)
-                for (auto& cell : row)
-                    for (Scratch::Slot& slot : cell) slot.stamp = 0;
-        sc.stamp = 0;
-    }
-    sc.stamp += kS + 1;
-    const uint32_t stamp = sc.stamp;
     const CellCases& cases = Cases();
 
     Vector3* const positions = sc.positions.get();
@@ -194,38 +208,25 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
-        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
-        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
-        if (slot.stamp == layerStamp) return slot.index;
-        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
-        const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
-        // Never exactly on a sample: coincident vertices would make degenerate triangles.
-        const float t = std::clamp((iso - d0) / (d1 - d0), 0.001f, 0.999f);
-        Vector3 p(static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z));
-        p[axis] += t;
-        const Vector3 g = glm::mix(sc.Gradient(x, y, z), sc.Gradient(hx, hy, hz), t);
-        const float len2 = glm::dot(g, g);
-        Vector3 n(0.0f);
-        if (len2 > 1e-12f) {
-            n = g / std::sqrt(len2);
-        } else {
-            n[axis] = d1 > d0 ? 1.0f : -1.0f;
-        }
-        slot.stamp = layerStamp;
-        slot.index = vertexCount;
-        positions[vertexCount] = grid.origin + p * grid.voxelSize;
-        normals[vertexCount] = n;
+    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
+    // to hold the edge, else the one that cell made.
+    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
+        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
+        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
+        if (!MakesVertex(e, x, y, z)) return slot;
+        const Vector3 corner(static_cast<float>(bx + ex), static_cast<float>(by + ey), static_cast<float>(bz + ez));
+        Vector3& p = positions[vertexCount];
+        Vector3& n = normals[vertexCount];
+        sc.EdgeVertex(e.axis, grid, ex, ey, ez, corner, p, n);
+        slot = vertexCount;
         return vertexCount++;
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
-    auto keptVertex = [&](int x, int y, int z, int axis, uint32_t& from) -> uint32_t {
-        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
-        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
-        if (slot.stamp == layerStamp) return slot.index;
-        slot.stamp = layerStamp;
-        slot.index = vertexCount;
+    auto keptVertex = [&](const CellCases::Edge& e, int x, int y, int z, uint32_t& from) -> uint32_t {
+        uint32_t& slot = sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis);
+        if (!MakesVertex(e, x, y, z)) return slot;
+        slot = vertexCount;
         positions[vertexCount] = old->positions[from];
         normals[vertexCount] = old->normals[from];
         ++from;
@@ -303,10 +304,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                         const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                         for (int i = 0; i < cell.edgeCount; ++i) {
                             const CellCases::Edge& e = cell.edges[i];
-                            if (!MakesVertex(e, x, y, z)) continue;
-                            Scratch::Slot& slot = sc.vertexOfEdge[(z + e.dz) & 1][y + e.dy][x + e.dx][e.axis];
-                            slot.stamp = stamp + static_cast<uint32_t>(z + e.dz);
-                            slot.index = next++;
+                            if (MakesVertex(e, x, y, z)) sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis) = next++;
                         }
                     }
                 }
@@ -319,10 +317,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     const int x = std::countr_zero(m);
                     const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                     uint32_t at[12];
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
                     for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
                 }
                 continue;
@@ -344,16 +339,10 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
                 if (x >= changedLo && x <= changedHi) {
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
                 } else {
                     uint32_t& from = x < changedLo ? fromStart : fromEnd;
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = keptVertex(x + e.dx, y + e.dy, z + e.dz, e.axis, from);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = keptVertex(cell.edges[i], x, y, z, from);
                 }
                 for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
