@@ -208,18 +208,24 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
-    // to hold the edge, else the one that cell made.
-    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
-        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
-        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
-        if (!MakesVertex(e, x, y, z)) return slot;
+    // A new vertex on the edge of `e` from local sample (ex, ey, ez), noted in its slot. Kept
+    // out of line: the cell loops stay small, and most look-ups find a vertex already made.
+    auto makeVertex = [&](const CellCases::Edge& e, int ex, int ey, int ez,
+                          uint32_t& slot) __attribute__((noinline)) -> uint32_t {
         const Vector3 corner(static_cast<float>(bx + ex), static_cast<float>(by + ey), static_cast<float>(bz + ez));
         Vector3& p = positions[vertexCount];
         Vector3& n = normals[vertexCount];
         sc.EdgeVertex(e.axis, grid, ex, ey, ez, corner, p, n);
         slot = vertexCount;
         return vertexCount++;
+    };
+    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
+    // to hold the edge, else the one that cell made.
+    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
+        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
+        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
+        if (!MakesVertex(e, x, y, z)) return slot;
+        return makeVertex(e, ex, ey, ez, slot);
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
