@@ -255,8 +255,34 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const rowVertexStart = sc.rowVertexStart;
     uint32_t* const rowIndexStart = sc.rowIndexStart;
     // Re-meshing in place, the rows before the first meshed one stay where they are in `out`,
-    // unmoved: they are neither copied here nor back.
-    const int inPlaceRows = old == &out && oldVertexStart != kNoRows ? box.z0 * ny + box.y0 : 0;
+    // unmoved: they are neither copied here nor back. The rows after the last meshed one
+    // (the tail) are moved within `out` by what the rows before them grew or shrank.
+    const bool inPlace = old == &out && oldVertexStart != kNoRows;
+    const int inPlaceRows = inPlace ? box.z0 * ny + box.y0 : 0;
+    const int tailRow = inPlace ? std::min(box.z1, nz - 1) * ny + std::min(box.y1, ny - 1) + 1 : static_cast<int>(rowCount);
+    // Kept row (y, z)'s indices from the old mesh's numbering to the new one: a triangle's
+    // vertex is in this row or one of the three before it, each moved by its own amount.
+    // `to` may be `from` itself.
+    auto renumberRow = [&](int row, int y, int z, const uint32_t* from, const uint32_t* end, uint32_t* to) {
+        auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
+        const uint32_t self = shift(row);
+        const uint32_t prevY = y > 0 ? shift(row - 1) : self;
+        const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
+        const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
+        if (prevY == self && prevZ == self && prevZY == self) {
+            if (self == 0 && from == to) return;
+            for (; from != end; ++from) *to++ = *from + self;
+            return;
+        }
+        const uint32_t v0 = oldVertexStart[row];
+        for (; from != end; ++from) {
+            const uint32_t i = *from;
+            *to++ = i + (i >= v0                                 ? self
+                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
+                         : i >= oldVertexStart[row - ny]         ? prevZ
+                                                                 : prevZY);
+        }
+    };
     // Copied rows follow one another in both meshes: their vertices go over in one run.
     struct {
         uint32_t from, to, count;
@@ -278,29 +304,15 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 // triangles use those and the vertices of the three rows before it.
                 const uint32_t v0 = oldVertexStart[row], v1 = oldVertexStart[row + 1];
                 vertexCount += v1 - v0;
-                if (row < inPlaceRows) {
+                if (row < inPlaceRows || row >= tailRow) {
                     indexCount += oldIndexStart[row + 1] - oldIndexStart[row];
                 } else {
                     if (keptRun.count == 0) keptRun = {v0, vertexCount - (v1 - v0), 0};
                     keptRun.count += v1 - v0;
-                    const uint32_t* from = old->indices.data() + oldIndexStart[row];
+                    const uint32_t* const from = old->indices.data() + oldIndexStart[row];
                     const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
-                    auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
-                    const uint32_t self = shift(row);
-                    const uint32_t prevY = y > 0 ? shift(row - 1) : self;
-                    const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
-                    const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
-                    if (prevY == self && prevZ == self && prevZY == self) {
-                        for (; from != end; ++from) indices[indexCount++] = *from + self;
-                    } else {
-                        for (; from != end; ++from) {
-                            const uint32_t i = *from;
-                            indices[indexCount++] = i + (i >= v0                                 ? self
-                                                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
-                                                         : i >= oldVertexStart[row - ny]         ? prevZ
-                                                                                                 : prevZY);
-                        }
-                    }
+                    renumberRow(row, y, z, from, end, indices + indexCount);
+                    indexCount += static_cast<uint32_t>(end - from);
                 }
                 // A meshed row after it looks its vertices up: give their edges the new indices.
                 if (z >= box.z0 - 1 && z <= box.z1 && y >= box.y0 - 1 && y <= box.y1) {
@@ -357,17 +369,40 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     rowVertexStart[rowCount] = vertexCount;
     rowIndexStart[rowCount] = indexCount;
     if (indexCount == 0) return out.Clear();
-    // Only what follows the rows left in place goes over (all of it when none were).
+    // The tail slides to where it now starts (its old place read before it is written over),
+    // and its indices are renumbered where they lie.
+    auto moveTail = [](auto& v, size_t from, size_t to, size_t end) {
+        const auto count = static_cast<std::ptrdiff_t>(end - to);
+        if (to > from) {
+            v.resize(end);
+            std::copy_backward(v.begin() + from, v.begin() + from + count, v.begin() + end);
+        } else if (to < from) {
+            std::copy(v.begin() + from, v.begin() + from + count, v.begin() + to);
+            v.resize(end);
+        }
+    };
+    if (tailRow < static_cast<int>(rowCount)) {
+        moveTail(out.positions, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
+        moveTail(out.normals, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
+        moveTail(out.indices, oldIndexStart[tailRow], rowIndexStart[tailRow], indexCount);
+        for (int row = tailRow; row < static_cast<int>(rowCount); ++row) {
+            uint32_t* const from = out.indices.data() + rowIndexStart[row];
+            renumberRow(row, row % ny, row / ny, from, out.indices.data() + rowIndexStart[row + 1], from);
+        }
+    }
+    // Only what lies between the rows left in place and the tail goes over (all of it when
+    // neither is there).
     const uint32_t firstVertex = rowVertexStart[inPlaceRows], firstIndex = rowIndexStart[inPlaceRows];
-    auto write = [](auto& to, const auto* from, size_t begin, size_t end) {
-        to.resize(end);
+    const uint32_t tailVertex = rowVertexStart[tailRow], tailIndex = rowIndexStart[tailRow];
+    auto write = [](auto& to, const auto* from, size_t begin, size_t end, size_t size) {
+        to.resize(size);
         std::copy(from + begin, from + end, to.begin() + static_cast<std::ptrdiff_t>(begin));
     };
-    write(out.positions, positions, firstVertex, vertexCount);
-    write(out.normals, normals, firstVertex, vertexCount);
-    write(out.indices, indices, firstIndex, indexCount);
-    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1);
-    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1);
+    write(out.positions, positions, firstVertex, tailVertex, vertexCount);
+    write(out.normals, normals, firstVertex, tailVertex, vertexCount);
+    write(out.indices, indices, firstIndex, tailIndex, indexCount);
+    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1, rowCount + 1);
+    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1, rowCount + 1);
 }
 
 }  // namespace
