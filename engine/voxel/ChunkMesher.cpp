@@ -31,7 +31,8 @@ struct Scratch {
     // A slot is read only after the first cell holding its edge wrote it in the same pass.
     uint32_t vertexOfEdge[2][kS][kS][3];
     // The mesh is written here through plain pointers, then copied out once: cheaper
-    // than growing three vectors a vertex at a time.
+    // than growing three vectors a vertex at a time. (A re-mesh in place leaves the rows
+    // before and after the meshed ones in the output and moves only what must move.)
     static constexpr size_t kMaxVertices = size_t(kS) * kS * kS * 3;
     static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
     std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
