@@ -28,14 +28,11 @@ struct Scratch {
     uint32_t rowIndexStart[kS * kS];
     // The vertex on each edge of two sample layers: cells of layer z use the edges of
     // layers z and z + 1 only, so layer z + 2 reuses layer z's slots. Small enough for L1.
-    struct Slot {
-        uint32_t stamp = 0;  // the pass's base stamp + the edge's layer when it holds a vertex
-        uint32_t index = 0;
-    };
-    Slot vertexOfEdge[2][kS][kS][3];
-    uint32_t stamp = 0;
+    // A slot is read only after the first cell holding its edge wrote it in the same pass.
+    uint32_t vertexOfEdge[2][kS][kS][3];
     // The mesh is written here through plain pointers, then copied out once: cheaper
-    // than growing three vectors a vertex at a time.
+    // than growing three vectors a vertex at a time. (A re-mesh in place leaves the rows
+    // before and after the meshed ones in the output and moves only what must move.)
     static constexpr size_t kMaxVertices = size_t(kS) * kS * kS * 3;
     static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
     std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
@@ -48,6 +45,28 @@ struct Scratch {
         return 0.5f * Vector3(at(x + 1, y, z) - at(x - 1, y, z), at(x, y + 1, z) - at(x, y - 1, z),
                               at(x, y, z + 1) - at(x, y, z - 1));
     }
+    uint32_t& SlotOf(int x, int y, int z, int axis) { return vertexOfEdge[z & 1][y][x][axis]; }
+
+    // The vertex where the surface crosses the edge from local sample (x, y, z) along
+    // `axis`; `corner` is that sample's cell position in the volume.
+    void EdgeVertex(int axis, const DensityGrid& grid, int x, int y, int z, Vector3 corner, Vector3& position,
+                    Vector3& normal) const {
+        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
+        const float d0 = at(x, y, z), d1 = at(hx, hy, hz);
+        // Never exactly on a sample: coincident vertices would make degenerate triangles.
+        const float t = std::clamp((grid.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
+        corner[axis] += t;
+        const Vector3 g = glm::mix(Gradient(x, y, z), Gradient(hx, hy, hz), t);
+        const float len2 = glm::dot(g, g);
+        Vector3 n(0.0f);
+        if (len2 > 1e-12f) {
+            n = g / std::sqrt(len2);
+        } else {
+            n[axis] = d1 > d0 ? 1.0f : -1.0f;
+        }
+        position = grid.origin + corner * grid.voxelSize;
+        normal = n;
+    }
 };
 
 // Each case's triangles as corners of its distinct edges, the edges in the order the
@@ -55,6 +74,9 @@ struct Scratch {
 struct CellCases {
     struct Edge {
         uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
+        // Bit a: the edge lies on the cell's low face across axis a (never its own axis), so
+        // a cell before this one along a holds it too, unless this cell is first on a.
+        uint8_t lowFaces;
     };
     struct Case {
         uint8_t edgeCount = 0, indexCount = 0;
@@ -76,7 +98,9 @@ struct CellCases {
                 if (slotOf[e] < 0) {
                     const int c = table.edgeCorners[e][0];
                     slotOf[e] = to.edgeCount;
-                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), table.edgeAxis[e]};
+                    const uint8_t axis = table.edgeAxis[e];
+                    const uint8_t low = uint8_t(((c & 1) ? 0 : 1) | ((c & 2) ? 0 : 2) | ((c & 4) ? 0 : 4)) & ~(1u << axis);
+                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), axis, low};
                 }
                 to.corners[i] = static_cast<uint8_t>(slotOf[e]);
             }
@@ -106,8 +130,8 @@ struct RowBox {
 // the mesh gives the edge's vertex its index there. Every cell that holds an edge the
 // surface crosses uses it, so the first cell holding it is the one that makes it.
 bool MakesVertex(const CellCases::Edge& e, int x, int y, int z) {
-    const bool firstX = e.dx || x == 0, firstY = e.dy || y == 0, firstZ = e.dz || z == 0;
-    return e.axis == 0 ? firstY && firstZ : e.axis == 1 ? firstX && firstZ : firstX && firstY;
+    const unsigned firstOn = unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2;
+    return (e.lowFaces & ~firstOn) == 0;
 }
 
 // Meshes chunk `c` into `out`. With `old` (the chunk's mesh before a change that reached
@@ -178,15 +202,6 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     // A chunk all one side of the surface has none (known only when every row was looked at).
     if (!old && (any == 0 || (all & rowMask) == rowMask)) return out.Clear();
 
-    if (sc.stamp > UINT32_MAX - 2 * (kS + 1)) {
-        for (auto& layer : sc.vertexOfEdge)
-            for (auto& row : layer)
-                for (auto& cell : row)
-                    for (Scratch::Slot& slot : cell) slot.stamp = 0;
-        sc.stamp = 0;
-    }
-    sc.stamp += kS + 1;
-    const uint32_t stamp = sc.stamp;
     const CellCases& cases = Cases();
 
     Vector3* const positions = sc.positions.get();
@@ -194,38 +209,31 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
-    auto vertex = [&](int x, int y, int z, int axis) -> uint32_t {
-        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
-        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
-        if (slot.stamp == layerStamp) return slot.index;
-        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
-        const float d0 = sc.at(x, y, z), d1 = sc.at(hx, hy, hz);
-        // Never exactly on a sample: coincident vertices would make degenerate triangles.
-        const float t = std::clamp((iso - d0) / (d1 - d0), 0.001f, 0.999f);
-        Vector3 p(static_cast<float>(bx + x), static_cast<float>(by + y), static_cast<float>(bz + z));
-        p[axis] += t;
-        const Vector3 g = glm::mix(sc.Gradient(x, y, z), sc.Gradient(hx, hy, hz), t);
-        const float len2 = glm::dot(g, g);
-        Vector3 n(0.0f);
-        if (len2 > 1e-12f) {
-            n = g / std::sqrt(len2);
-        } else {
-            n[axis] = d1 > d0 ? 1.0f : -1.0f;
-        }
-        slot.stamp = layerStamp;
-        slot.index = vertexCount;
-        positions[vertexCount] = grid.origin + p * grid.voxelSize;
-        normals[vertexCount] = n;
+    // A new vertex on the edge of `e` from local sample (ex, ey, ez), noted in its slot. Kept
+    // out of line: the cell loops stay small, and most look-ups find a vertex already made.
+    auto makeVertex = [&](const CellCases::Edge& e, int ex, int ey, int ez,
+                          uint32_t& slot) __attribute__((noinline)) -> uint32_t {
+        const Vector3 corner(static_cast<float>(bx + ex), static_cast<float>(by + ey), static_cast<float>(bz + ez));
+        Vector3& p = positions[vertexCount];
+        Vector3& n = normals[vertexCount];
+        sc.EdgeVertex(e.axis, grid, ex, ey, ez, corner, p, n);
+        slot = vertexCount;
         return vertexCount++;
+    };
+    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
+    // to hold the edge, else the one that cell made.
+    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
+        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
+        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
+        if (!MakesVertex(e, x, y, z)) return slot;
+        return makeVertex(e, ex, ey, ez, slot);
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
-    auto keptVertex = [&](int x, int y, int z, int axis, uint32_t& from) -> uint32_t {
-        Scratch::Slot& slot = sc.vertexOfEdge[z & 1][y][x][axis];
-        const uint32_t layerStamp = stamp + static_cast<uint32_t>(z);
-        if (slot.stamp == layerStamp) return slot.index;
-        slot.stamp = layerStamp;
-        slot.index = vertexCount;
+    auto keptVertex = [&](const CellCases::Edge& e, int x, int y, int z, uint32_t& from) -> uint32_t {
+        uint32_t& slot = sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis);
+        if (!MakesVertex(e, x, y, z)) return slot;
+        slot = vertexCount;
         positions[vertexCount] = old->positions[from];
         normals[vertexCount] = old->normals[from];
         ++from;
@@ -248,8 +256,34 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const rowVertexStart = sc.rowVertexStart;
     uint32_t* const rowIndexStart = sc.rowIndexStart;
     // Re-meshing in place, the rows before the first meshed one stay where they are in `out`,
-    // unmoved: they are neither copied here nor back.
-    const int inPlaceRows = old == &out && oldVertexStart != kNoRows ? box.z0 * ny + box.y0 : 0;
+    // unmoved: they are neither copied here nor back. The rows after the last meshed one
+    // (the tail) are moved within `out` by what the rows before them grew or shrank.
+    const bool inPlace = old == &out && oldVertexStart != kNoRows;
+    const int inPlaceRows = inPlace ? box.z0 * ny + box.y0 : 0;
+    const int tailRow = inPlace ? std::min(box.z1, nz - 1) * ny + std::min(box.y1, ny - 1) + 1 : static_cast<int>(rowCount);
+    // Kept row (y, z)'s indices from the old mesh's numbering to the new one: a triangle's
+    // vertex is in this row or one of the three before it, each moved by its own amount.
+    // `to` may be `from` itself.
+    auto renumberRow = [&](int row, int y, int z, const uint32_t* from, const uint32_t* end, uint32_t* to) {
+        auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
+        const uint32_t self = shift(row);
+        const uint32_t prevY = y > 0 ? shift(row - 1) : self;
+        const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
+        const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
+        if (prevY == self && prevZ == self && prevZY == self) {
+            if (self == 0 && from == to) return;
+            for (; from != end; ++from) *to++ = *from + self;
+            return;
+        }
+        const uint32_t v0 = oldVertexStart[row];
+        for (; from != end; ++from) {
+            const uint32_t i = *from;
+            *to++ = i + (i >= v0                                 ? self
+                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
+                         : i >= oldVertexStart[row - ny]         ? prevZ
+                                                                 : prevZY);
+        }
+    };
     // Copied rows follow one another in both meshes: their vertices go over in one run.
     struct {
         uint32_t from, to, count;
@@ -271,29 +305,15 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 // triangles use those and the vertices of the three rows before it.
                 const uint32_t v0 = oldVertexStart[row], v1 = oldVertexStart[row + 1];
                 vertexCount += v1 - v0;
-                if (row < inPlaceRows) {
+                if (row < inPlaceRows || row >= tailRow) {
                     indexCount += oldIndexStart[row + 1] - oldIndexStart[row];
                 } else {
                     if (keptRun.count == 0) keptRun = {v0, vertexCount - (v1 - v0), 0};
                     keptRun.count += v1 - v0;
-                    const uint32_t* from = old->indices.data() + oldIndexStart[row];
+                    const uint32_t* const from = old->indices.data() + oldIndexStart[row];
                     const uint32_t* const end = old->indices.data() + oldIndexStart[row + 1];
-                    auto shift = [&](int r) { return rowVertexStart[r] - oldVertexStart[r]; };  // modulo 2^32
-                    const uint32_t self = shift(row);
-                    const uint32_t prevY = y > 0 ? shift(row - 1) : self;
-                    const uint32_t prevZ = z > 0 ? shift(row - ny) : self;
-                    const uint32_t prevZY = z > 0 && y > 0 ? shift(row - ny - 1) : self;
-                    if (prevY == self && prevZ == self && prevZY == self) {
-                        for (; from != end; ++from) indices[indexCount++] = *from + self;
-                    } else {
-                        for (; from != end; ++from) {
-                            const uint32_t i = *from;
-                            indices[indexCount++] = i + (i >= v0                                 ? self
-                                                         : y > 0 && i >= oldVertexStart[row - 1] ? prevY
-                                                         : i >= oldVertexStart[row - ny]         ? prevZ
-                                                                                                 : prevZY);
-                        }
-                    }
+                    renumberRow(row, y, z, from, end, indices + indexCount);
+                    indexCount += static_cast<uint32_t>(end - from);
                 }
                 // A meshed row after it looks its vertices up: give their edges the new indices.
                 if (z >= box.z0 - 1 && z <= box.z1 && y >= box.y0 - 1 && y <= box.y1) {
@@ -303,10 +323,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                         const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                         for (int i = 0; i < cell.edgeCount; ++i) {
                             const CellCases::Edge& e = cell.edges[i];
-                            if (!MakesVertex(e, x, y, z)) continue;
-                            Scratch::Slot& slot = sc.vertexOfEdge[(z + e.dz) & 1][y + e.dy][x + e.dx][e.axis];
-                            slot.stamp = stamp + static_cast<uint32_t>(z + e.dz);
-                            slot.index = next++;
+                            if (MakesVertex(e, x, y, z)) sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis) = next++;
                         }
                     }
                 }
@@ -319,10 +336,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     const int x = std::countr_zero(m);
                     const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                     uint32_t at[12];
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
                     for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
                 }
                 continue;
@@ -344,16 +358,10 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
                 if (x >= changedLo && x <= changedHi) {
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = vertex(x + e.dx, y + e.dy, z + e.dz, e.axis);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
                 } else {
                     uint32_t& from = x < changedLo ? fromStart : fromEnd;
-                    for (int i = 0; i < cell.edgeCount; ++i) {
-                        const CellCases::Edge& e = cell.edges[i];
-                        at[i] = keptVertex(x + e.dx, y + e.dy, z + e.dz, e.axis, from);
-                    }
+                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = keptVertex(cell.edges[i], x, y, z, from);
                 }
                 for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
             }
@@ -362,17 +370,40 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     rowVertexStart[rowCount] = vertexCount;
     rowIndexStart[rowCount] = indexCount;
     if (indexCount == 0) return out.Clear();
-    // Only what follows the rows left in place goes over (all of it when none were).
+    // The tail slides to where it now starts (its old place read before it is written over),
+    // and its indices are renumbered where they lie.
+    auto moveTail = [](auto& v, size_t from, size_t to, size_t end) {
+        const auto count = static_cast<std::ptrdiff_t>(end - to);
+        if (to > from) {
+            v.resize(end);
+            std::copy_backward(v.begin() + from, v.begin() + from + count, v.begin() + end);
+        } else if (to < from) {
+            std::copy(v.begin() + from, v.begin() + from + count, v.begin() + to);
+            v.resize(end);
+        }
+    };
+    if (tailRow < static_cast<int>(rowCount)) {
+        moveTail(out.positions, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
+        moveTail(out.normals, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
+        moveTail(out.indices, oldIndexStart[tailRow], rowIndexStart[tailRow], indexCount);
+        for (int row = tailRow; row < static_cast<int>(rowCount); ++row) {
+            uint32_t* const from = out.indices.data() + rowIndexStart[row];
+            renumberRow(row, row % ny, row / ny, from, out.indices.data() + rowIndexStart[row + 1], from);
+        }
+    }
+    // Only what lies between the rows left in place and the tail goes over (all of it when
+    // neither is there).
     const uint32_t firstVertex = rowVertexStart[inPlaceRows], firstIndex = rowIndexStart[inPlaceRows];
-    auto write = [](auto& to, const auto* from, size_t begin, size_t end) {
-        to.resize(end);
+    const uint32_t tailVertex = rowVertexStart[tailRow], tailIndex = rowIndexStart[tailRow];
+    auto write = [](auto& to, const auto* from, size_t begin, size_t end, size_t size) {
+        to.resize(size);
         std::copy(from + begin, from + end, to.begin() + static_cast<std::ptrdiff_t>(begin));
     };
-    write(out.positions, positions, firstVertex, vertexCount);
-    write(out.normals, normals, firstVertex, vertexCount);
-    write(out.indices, indices, firstIndex, indexCount);
-    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1);
-    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1);
+    write(out.positions, positions, firstVertex, tailVertex, vertexCount);
+    write(out.normals, normals, firstVertex, tailVertex, vertexCount);
+    write(out.indices, indices, firstIndex, tailIndex, indexCount);
+    write(out.rowVertexStart, rowVertexStart, inPlaceRows, rowCount + 1, rowCount + 1);
+    write(out.rowIndexStart, rowIndexStart, inPlaceRows, rowCount + 1, rowCount + 1);
 }
 
 }  // namespace
