@@ -181,6 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SetCase{"FillBack", {1.7f, -0.4f, 9.2f}, 1.6f, 0},
                     SetCase{"HalfwayValue", {-0.6f, 9.1f, 0.9f}, 1.3f, 7.2f},
                     SetCase{"BigBlastSplitOverThreads", {0.3f, -0.2f, 6.0f}, 4.6f, 15},
+                    SetCase{"BigFillBack", {0.2f, 0.3f, 8.0f}, 3.0f, 0},
                     SetCase{"AtTheVolumesEdge", {10.9f, 0.2f, 0.1f}, 1.5f, 15}),
     [](const testing::TestParamInfo<SetCase>& info) { return info.param.name; });
 
