@@ -99,8 +99,8 @@ template <class ReachAlong>
     const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), empty = _mm256_set1_ps(VoxelVolume::kEmpty);
     const __m256 iso = _mm256_set1_ps(VoxelVolume::kIsoLevel);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    // Deep inside the sphere (two samples clear of where the falloff starts) the weight is
-    // exactly 1 and the new value exactly `value`: blocks there only compare.
+    // Deep inside the sphere (at least two samples clear of where the falloff starts) the
+    // weight is exactly 1 and the new value exactly `value`: blocks there only compare.
     int deep0 = INT32_MAX, deep1 = INT32_MIN;
     if (const float deep2 = (reach - 3) * (reach - 3) - dy2 - dz2; reach > 3 && deep2 > 0) {
         const float half = std::sqrt(deep2);
@@ -110,34 +110,25 @@ template <class ReachAlong>
     // The last, partial block reads and writes only the lanes inside the row.
     for (int i = 0; i < n; i += 8) {
         const int x = x0 + i;
-        const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+        __m256 old, nv, changed;
         if (x >= deep0 && x + 7 <= deep1 && i + 8 <= n) {
-            const __m256 old = _mm256_loadu_ps(row + i);
-            const __m256 changed = _mm256_cmp_ps(vvalue, old, _CMP_NEQ_UQ);
-            const unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(changed));
-            if (mask == 0) continue;
-            _mm256_maskstore_ps(row + i, _mm256_castps_si256(changed), vvalue);
-            const unsigned wasSolid = static_cast<unsigned>(_mm256_movemask_ps(_mm256_cmp_ps(old, iso, _CMP_LT_OQ)));
-            const int isSolid = value < VoxelVolume::kIsoLevel ? __builtin_popcount(mask) : 0;
-            c.changed += __builtin_popcount(mask);
-            c.solidDelta += isSolid - __builtin_popcount(wasSolid & mask);
-            const int first = x + __builtin_ctz(mask), last = x + 31 - __builtin_clz(mask);
-            c.lo = std::min(c.lo, first);
-            c.hi = last;
-            c.chunks |= reachAlong(first) | reachAlong(last);
-            continue;
+            old = _mm256_loadu_ps(row + i);
+            nv = vvalue;
+            changed = _mm256_cmp_ps(nv, old, _CMP_NEQ_UQ);
+        } else {
+            const __m256i inside = _mm256_cmpgt_epi32(_mm256_set1_epi32(n - i), lanes);
+            const __m256 dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), vgx);
+            const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2), vdz2));
+            const __m256 w = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(vreach, len), zero), one);
+            old = _mm256_maskload_ps(row + i, inside);
+            const __m256 vw = _mm256_mul_ps(vvalue, w);
+            const __m256 up = _mm256_max_ps(vw, old);  // std::max(old, vw)
+            const __m256 down = _mm256_min_ps(_mm256_add_ps(vw, _mm256_mul_ps(empty, _mm256_sub_ps(one, w))), old);
+            nv = _mm256_blendv_ps(down, up, _mm256_cmp_ps(old, vvalue, _CMP_LT_OQ));
+            changed = _mm256_and_ps(
+                _mm256_castsi256_ps(inside),
+                _mm256_andnot_ps(_mm256_cmp_ps(w, zero, _CMP_LE_OQ), _mm256_cmp_ps(nv, old, _CMP_NEQ_UQ)));
         }
-        const __m256 dx = _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_add_epi32(_mm256_set1_epi32(x), lanes)), vgx);
-        const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), vdy2), vdz2));
-        const __m256 w = _mm256_min_ps(_mm256_max_ps(_mm256_sub_ps(vreach, len), zero), one);
-        const __m256 old = _mm256_maskload_ps(row + i, inside);
-        const __m256 vw = _mm256_mul_ps(vvalue, w);
-        const __m256 up = _mm256_max_ps(vw, old);  // std::max(old, vw)
-        const __m256 down = _mm256_min_ps(_mm256_add_ps(vw, _mm256_mul_ps(empty, _mm256_sub_ps(one, w))), old);
-        const __m256 nv = _mm256_blendv_ps(down, up, _mm256_cmp_ps(old, vvalue, _CMP_LT_OQ));
-        const __m256 changed = _mm256_and_ps(
-            _mm256_castsi256_ps(inside),
-            _mm256_andnot_ps(_mm256_cmp_ps(w, zero, _CMP_LE_OQ), _mm256_cmp_ps(nv, old, _CMP_NEQ_UQ)));
         const unsigned mask = static_cast<unsigned>(_mm256_movemask_ps(changed));
         if (mask == 0) continue;
         _mm256_maskstore_ps(row + i, _mm256_castps_si256(changed), nv);
