@@ -10,6 +10,7 @@
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
 
+#include "engine/core/CpuFeatures.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
@@ -454,14 +455,6 @@ template <PaintShape kShape, bool kMasked>
 [[gnu::target("avx2")]] void CellStrengthsAvx2(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
                                                const uint8_t* uz, uint32_t n, float* k, float* mu, float* mv) {
     CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
-}
-
-bool HasAvx2() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
-    }();
-    return has;
 }
 
 }  // namespace

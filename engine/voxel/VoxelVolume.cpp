@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/CpuFeatures.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
@@ -240,7 +241,7 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
     if (mode == VoxelEditMode::SolidPaint && paint_.empty()) paint_.assign(density_.size(), 0);
     const Quaternion inv = glm::inverse(rotation);
     const float smoothAmount = value / kEmpty;
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    const bool avx2 = HasAvx2();
 
     auto editSlab = [&](int z0, int z1, EditTally& tally) {
         const float reach = rg + 0.5f;  // beyond it the falloff is zero
@@ -255,7 +256,8 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                 const int x1 = std::min(hi.x, static_cast<int>(std::floor(g.x + span)));
                 int rowLo = INT32_MAX, rowHi = INT32_MIN;  // samples of this row the edit changed
                 uint64_t rowChunks = 0;                    // the chunks along x those changes reach
-                if (mode == VoxelEditMode::Set && x1 >= x0) {
+                if (mode == VoxelEditMode::Set) {
+                    if (x1 < x0) continue;
                     RowChange c;
                     auto reachAlong = [this](int x) { return ReachAlong(x); };
                     (avx2 ? SetRowAvx2<decltype(reachAlong)> : SetRowBase<decltype(reachAlong)>)(
@@ -265,55 +267,57 @@ VoxelEditResult VoxelVolume::EditSphere(const Vector3& worldCentre, const Quater
                     rowLo = c.lo;
                     rowHi = c.hi;
                     rowChunks = c.chunks;
-                }
-                for (int x = x0; x <= x1 && mode != VoxelEditMode::Set; ++x) {
-                    const Vector3 dpos = Vector3(x, y, z) - g;
-                    const float w = std::clamp(reach - glm::length(dpos), 0.0f, 1.0f);
-                    if (w <= 0) continue;
-                    const size_t i = Index(x, y, z);
-                    const float old = density_[i];
-                    float nv = old;
-                    switch (mode) {
-                        case VoxelEditMode::Set: break;  // whole rows at a time, above
-                        case VoxelEditMode::Additive: nv = std::max(kSolid, old - value * w); break;
-                        case VoxelEditMode::Subtractive: nv = std::min(kEmpty, old + value * w); break;
-                        case VoxelEditMode::Smooth: {
-                            float sum = 0;
-                            int n = 0;
-                            for (int dz = -1; dz <= 1; ++dz)
-                                for (int dy = -1; dy <= 1; ++dy)
-                                    for (int dx = -1; dx <= 1; ++dx) {
-                                        const glm::ivec3 q = glm::ivec3(x + dx, y + dy, z + dz) - srcLo;
-                                        if (glm::any(glm::lessThan(q, glm::ivec3(0))) ||
-                                            glm::any(glm::greaterThanEqual(q, srcDim)))
-                                            continue;
-                                        sum += source[(static_cast<size_t>(q.z) * srcDim.y + q.y) * srcDim.x + q.x];
-                                        ++n;
-                                    }
-                            nv = old + (sum / n - old) * smoothAmount * w;
-                            break;
-                        }
-                        case VoxelEditMode::Rough: {
-                            const Vector3 q = inv * (dpos * voxelSize_) * 1.7f;
-                            nv = std::clamp(old + value * w * stb_perlin_noise3(q.x, q.y, q.z, 0, 0, 0), kSolid, kEmpty);
-                            break;
-                        }
-                        case VoxelEditMode::SolidPaint: {
-                            const auto p = static_cast<uint8_t>(value + 0.5f);
-                            if (old < kIsoLevel && w >= 0.5f && paint_[i] != p) {
-                                paint_[i] = p;
-                                ++tally.changed;
+                } else {
+                    for (int x = x0; x <= x1; ++x) {
+                        const Vector3 dpos = Vector3(x, y, z) - g;
+                        const float w = std::clamp(reach - glm::length(dpos), 0.0f, 1.0f);
+                        if (w <= 0) continue;
+                        const size_t i = Index(x, y, z);
+                        const float old = density_[i];
+                        float nv = old;
+                        switch (mode) {
+                            case VoxelEditMode::Set: break;  // a whole row at a time, above
+                            case VoxelEditMode::Additive: nv = std::max(kSolid, old - value * w); break;
+                            case VoxelEditMode::Subtractive: nv = std::min(kEmpty, old + value * w); break;
+                            case VoxelEditMode::Smooth: {
+                                float sum = 0;
+                                int n = 0;
+                                for (int dz = -1; dz <= 1; ++dz)
+                                    for (int dy = -1; dy <= 1; ++dy)
+                                        for (int dx = -1; dx <= 1; ++dx) {
+                                            const glm::ivec3 q = glm::ivec3(x + dx, y + dy, z + dz) - srcLo;
+                                            if (glm::any(glm::lessThan(q, glm::ivec3(0))) ||
+                                                glm::any(glm::greaterThanEqual(q, srcDim)))
+                                                continue;
+                                            sum += source[(static_cast<size_t>(q.z) * srcDim.y + q.y) * srcDim.x + q.x];
+                                            ++n;
+                                        }
+                                nv = old + (sum / n - old) * smoothAmount * w;
+                                break;
                             }
-                            break;
+                            case VoxelEditMode::Rough: {
+                                const Vector3 q = inv * (dpos * voxelSize_) * 1.7f;
+                                const float noise = stb_perlin_noise3(q.x, q.y, q.z, 0, 0, 0);
+                                nv = std::clamp(old + value * w * noise, kSolid, kEmpty);
+                                break;
+                            }
+                            case VoxelEditMode::SolidPaint: {
+                                const auto p = static_cast<uint8_t>(value + 0.5f);
+                                if (old < kIsoLevel && w >= 0.5f && paint_[i] != p) {
+                                    paint_[i] = p;
+                                    ++tally.changed;
+                                }
+                                break;
+                            }
                         }
+                        if (nv == old) continue;
+                        density_[i] = nv;
+                        ++tally.changed;
+                        tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
+                        rowLo = std::min(rowLo, x);
+                        rowHi = x;
+                        rowChunks |= ReachAlong(x);
                     }
-                    if (nv == old) continue;
-                    density_[i] = nv;
-                    ++tally.changed;
-                    tally.solidDelta += int(nv < kIsoLevel) - int(old < kIsoLevel);
-                    rowLo = std::min(rowLo, x);
-                    rowHi = x;
-                    rowChunks |= ReachAlong(x);
                 }
                 if (rowLo > rowHi) continue;
                 tally.lo = glm::min(tally.lo, glm::ivec3(rowLo, y, z));
