@@ -27,15 +27,6 @@ bool Image::SetAnimatedProperty(std::string_view name, const float* v, int count
     return Graphic::SetAnimatedProperty(name, v, count);
 }
 
-bool Image::Look::operator==(const Look& o) const {
-    return pixels.min == o.pixels.min && pixels.max == o.pixels.max && color == o.color &&
-           pixelsPerUnit == o.pixelsPerUnit && layer == o.layer && texture == o.texture &&
-           textureWidth == o.textureWidth && textureHeight == o.textureHeight && spriteRect == o.spriteRect &&
-           preserveAspect == o.preserveAspect && fillAmount == o.fillAmount && fillMethod == o.fillMethod &&
-           fillOrigin == o.fillOrigin && fillClockwise == o.fillClockwise && cornerRadius == o.cornerRadius &&
-           shadow == o.shadow;
-}
-
 void Image::Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const {
     const Color c = Mul(color, args.tint);
     if (c.a <= 0.001f) return;

@@ -50,7 +50,7 @@ private:
         int fillOrigin = 0;
         bool fillClockwise = true;
         float cornerRadius = 0, shadow = 0;
-        bool operator==(const Look& o) const;
+        bool operator==(const Look&) const = default;
     };
     void Cut(const DrawArgs& args, const Color& c, const std::shared_ptr<Texture>& tex, std::vector<OverlayQuad>& out) const;
     mutable Look drawnLook_;

@@ -27,6 +27,7 @@ struct UIRect {
     bool Contains(Vector2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
     UIRect Intersect(const UIRect& o) const;
     bool empty() const { return max.x <= min.x || max.y <= min.y; }
+    bool operator==(const UIRect&) const = default;
 };
 
 class RectTransform : public Component, public AnimatedProperties {

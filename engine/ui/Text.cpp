@@ -47,7 +47,7 @@ void Text::Draw(const DrawArgs& args, std::vector<OverlayQuad>& out) const {
     const Color c(color.r * args.tint.r, color.g * args.tint.g, color.b * args.tint.b, color.a * args.tint.a);
     if (c.a <= 0.001f) return;
     Laid& l = laid_;
-    const Look look{fontSize, alignment, wrap, bestFit, shadow, args.pixels.min, args.pixels.max, c, args.pixelsPerUnit, args.layer};
+    const Look look{fontSize, alignment, wrap, bestFit, shadow, args.pixels, c, args.pixelsPerUnit, args.layer};
     if (!l.valid || l.text != text || !(l.look == look)) {
         l.quads.clear();
         LayOut(args, c, l.quads);

@@ -33,7 +33,7 @@ private:
         float fontSize = 0;
         TextAnchor alignment = TextAnchor::UpperLeft;
         bool wrap = false, bestFit = false, shadow = false;
-        Vector2 min{0.0f}, max{0.0f};  // the rect in pixels
+        UIRect pixels;
         Color color;
         float pixelsPerUnit = 0;
         int layer = 0;

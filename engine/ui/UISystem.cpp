@@ -105,7 +105,7 @@ std::vector<Canvas*> UISystem::SortedCanvases() const {
 
 bool UISystem::RefreshTree() {
     const uint64_t version = world().hierarchyVersion();
-    bool same = version == treeVersion_ && canvasesVersion_ == treeCanvasesVersion_;
+    bool same = version == laidOutVersion_ && canvasesVersion_ == treeCanvasesVersion_;
     // A canvas's sortingOrder is a plain field: a change moves it in the draw order.
     for (const RootCanvas& r : roots_) same = same && r.canvas->sortingOrder == r.sortingOrder;
     if (same) return false;
@@ -124,7 +124,6 @@ bool UISystem::RefreshTree() {
         if (match) index = nodes_[index].end;
     }
     match = match && index == nodes_.size();
-    treeVersion_ = version;
     treeCanvasesVersion_ = canvasesVersion_;
     if (match) return false;
 
@@ -165,12 +164,13 @@ void UISystem::BuildNode(GameObject& obj, bool canvasRoot) {
     n.mask = obj.GetComponent<RectMask2D>();
     n.canvasRoot = canvasRoot;
     n.firstDrawn = static_cast<uint32_t>(drawList_.size());
-    for (const auto& c : obj.components())
-        if (auto* g = dynamic_cast<Graphic*>(c.get())) {
-            Drawn d;
-            d.graphic = g;
-            drawList_.push_back(d);
-        }
+    if (obj.GetComponent<Graphic>())  // most objects have none: no cast per component
+        for (const auto& c : obj.components())
+            if (auto* g = dynamic_cast<Graphic*>(c.get())) {
+                Drawn d;
+                d.graphic = g;
+                drawList_.push_back(d);
+            }
     n.ownDrawnEnd = static_cast<uint32_t>(drawList_.size());
     nodes_.push_back(n);
     for (Transform* child : obj.transform().children()) BuildNode(*child->gameObject(), false);
@@ -182,7 +182,8 @@ void UISystem::ForgetLayout() {
     nodes_.clear();
     drawList_.clear();
     shown_.clear();
-    treeVersion_ = 0;
+    laidOutVersion_ = 0;
+    laidOutFrame_ = -1;
 }
 
 void UISystem::Layout() {
@@ -303,7 +304,6 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
         if (in.masks) f.clip = f.clip.Intersect(pixels);
         n.inputs = in;
         n.frame = f;
-        n.pixels = pixels;
         n.laid = true;
     }
     // Tints and pointer flags follow a button's state and the graphics' own switches, which
@@ -414,7 +414,7 @@ void UISystem::Draw(std::vector<OverlayQuad>& out) const {
         if (!d.graphic->IsAlive() || !d.graphic->isActiveAndEnabled() || d.clip.empty()) continue;
         const size_t before = out.size();
         d.graphic->Draw({d.pixels, d.tint, d.pixelsPerUnit, d.layer}, out);
-        if (d.mask.min != screen.min || d.mask.max != screen.max) ClipQuads(out, before, d.mask);
+        if (d.mask != screen) ClipQuads(out, before, d.mask);
     }
 }
 

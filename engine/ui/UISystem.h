@@ -119,10 +119,9 @@ private:
         uint32_t end;                  // one past the subtree's last node
         uint32_t firstDrawn, ownDrawnEnd;  // its own graphics in drawList_
         bool canvasRoot;
-        bool laid = false;             // `inputs`, `frame` and `pixels` hold a valid layout
+        bool laid = false;             // `inputs` and `frame` hold a valid layout
         Inputs inputs;
         Frame frame;                   // what the children are laid out in
-        UIRect pixels;
     };
     struct RootCanvas {
         Canvas* canvas;
@@ -149,7 +148,6 @@ private:
     // The graphics of the last layout that are enabled under active objects, in draw order
     // (indices into drawList_): what is drawn and hit.
     std::vector<uint32_t> shown_;
-    uint64_t treeVersion_ = 0;          // hierarchyVersion the tree was last checked against
     uint64_t treeCanvasesVersion_ = 0;  // canvasesVersion_ it was built from
     size_t relaidCount_ = 0;
     uint64_t stamp_ = 0;

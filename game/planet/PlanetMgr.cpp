@@ -641,12 +641,11 @@ void PlanetMgr::MakeLooksAhead() const {
     add(shown);
     // The maps one swipe away are made first, and at normal priority: a busy machine must
     // not leave them for the switch to draw.
-    if (count >= 2) add(shown + 1);
-    if (count > 2) add(shown - 1);
-    const size_t urgent = looks.size();
-    for (int d = 2; 2 * d <= count; ++d) {
+    size_t urgent = looks.size();
+    for (int d = 1; 2 * d <= count; ++d) {
         add(shown + d);
         if (2 * d < count) add(shown - d);
+        if (d == 1) urgent = looks.size();
     }
     PlanetLookCache::MakeAhead(std::move(looks), urgent);
 }
