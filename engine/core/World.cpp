@@ -6,6 +6,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/Template.h"
 
 namespace engine {
@@ -364,13 +365,7 @@ void World::RunUpdates(bool late) {
 }
 
 void World::Compact(std::vector<Component*>& list, int Component::*index) {
-    size_t w = 0;
-    for (size_t r = 0; r < list.size(); ++r) {
-        if (!list[r]) continue;
-        list[r]->*index = static_cast<int>(w);
-        list[w++] = list[r];
-    }
-    list.resize(w);
+    CloseGaps(list, [index](Component* c) -> int& { return c->*index; });
 }
 
 void World::ReleaseDestroyed() {

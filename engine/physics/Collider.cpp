@@ -237,6 +237,14 @@ ColliderShape CapsuleCollider::Shape() const {
 
 // ---------------------------------------------------------------- mesh
 
+namespace {
+
+void WarnNoTriangles(const MeshCollider& c) {
+    Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing", NameOf(c));
+}
+
+}  // namespace
+
 MeshCollider::MeshCollider() = default;
 MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.vertices_), indices_(o.indices_) {}
 MeshCollider::~MeshCollider() = default;
@@ -244,9 +252,7 @@ MeshCollider::~MeshCollider() = default;
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
     if (!PrepareMesh(vertices, indices) || !ApplyPreparedMesh()) return false;
     // Told at once, unlike a prepared mesh whose triangles are only sorted out when asked.
-    if (grid_->mayHaveTriangles() && grid_->empty())
-        Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
-                  NameOf(*this));
+    if (grid_->mayHaveTriangles() && grid_->empty()) WarnNoTriangles(*this);
     return true;
 }
 
@@ -267,9 +273,7 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
     // triangles are sorted out at once, beside the other chunks, instead of one chunk after
     // another on the main thread's first queries.
     if (!MainThread::IsCurrent()) grid->triangleCount();
-    if (!grid->mayHaveTriangles())
-        Log::Warn("physics: mesh for MeshCollider on '{}' has no triangles; the collider takes part in nothing",
-                  NameOf(*this));
+    if (!grid->mayHaveTriangles()) WarnNoTriangles(*this);
     // Copied into the buffers the mesh before last used, so a collider changed on every
     // carve stops allocating.
     prepared_.vertices.assign(vertices.begin(), vertices.end());

@@ -9,6 +9,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/MeshCollider.h"
@@ -549,8 +550,7 @@ struct PhysicsWorld::Impl {
 
     void Compact() {
         if (actorHoles) {
-            std::erase(actors, nullptr);
-            for (size_t i = 0; i < actors.size(); ++i) actors[i]->slot = static_cast<int>(i);
+            CloseGaps(actors, [](Actor* a) -> int& { return a->slot; });
             actorHoles = false;
         }
         if (bodiesChanged) {

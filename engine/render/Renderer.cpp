@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/SlotList.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -60,7 +61,7 @@ void Renderer::Add(Drawable* d) {
 
 void Renderer::Remove(Drawable* d) {
     const int i = d->slot_.index;
-    if (i < 0 || static_cast<size_t>(i) >= drawables_.size() || drawables_[static_cast<size_t>(i)] != d) return;
+    if (i < 0) return;
     drawables_[static_cast<size_t>(i)] = nullptr;
     d->slot_.index = -1;
     // Many gaps are closed at once; a list that is mostly gaps is closed now.
@@ -69,13 +70,7 @@ void Renderer::Remove(Drawable* d) {
 
 void Renderer::CompactDrawables() const {
     if (drawableGaps_ == 0) return;
-    size_t n = 0;
-    for (Drawable* d : drawables_)
-        if (d) {
-            d->slot_.index = static_cast<int>(n);
-            drawables_[n++] = d;
-        }
-    drawables_.resize(n);
+    CloseGaps(drawables_, [](Drawable* d) -> int& { return d->slot_.index; });
     drawableGaps_ = 0;
 }
 

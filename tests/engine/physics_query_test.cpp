@@ -218,9 +218,6 @@ TEST_F(PhysicsQuery, ClosestPointAndBoundsOfEachShape) {
     EXPECT_NEAR(glm::distance(mesh->GetComponent<Collider>()->bounds().min(), Vector3(-2, 20, -2)), 0, 1e-4f);
 }
 
-// A collider sorts its grid on the first query after a change: one replaced several
-// times with nothing asking in between answers from its last mesh, and a recycled grid
-// never answers from the mesh it held before.
 TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
     std::vector<Collider*> solid;  // every non-trigger collider, to check the answers by hand
     solid.push_back(Ball("ball", {1.5f, 0, 0}, 0.5f, debris)->GetComponent<Collider>());
@@ -271,6 +268,9 @@ TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
     EXPECT_FALSE(physics->CheckSphere({1.5f, 0, 0}, -1));
 }
 
+// A collider sorts its grid on the first query after a change: one replaced several
+// times with nothing asking in between answers from its last mesh, and a recycled grid
+// never answers from the mesh it held before.
 TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
     GameObject* chunk = world.CreateGameObject("chunk");
     chunk->layer = Layers::NameToLayer("core planet");

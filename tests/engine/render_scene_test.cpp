@@ -265,10 +265,7 @@ TEST(Renderer, ListsEnabledDrawablesInTheOrderTheyCameThroughManyDisables) {
     // for listed.
     RegisterRenderComponents();
     World world;
-    auto label = [](int i) {
-        std::string s = "d";
-        return s += std::to_string(i);
-    };
+    auto label = [](int i) { return "d" + std::to_string(i); };
     std::vector<GameObject*> objs;
     for (int i = 0; i < 300; ++i) {
         GameObject* o = world.CreateGameObject(label(i));
