@@ -6,7 +6,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
-#include "engine/core/MainThread.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
@@ -256,7 +255,8 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
     return true;
 }
 
-bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices) {
+bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
+                               bool sortNow) {
     prepared_.ready = false;
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     // The physics shape may still hold the current grid; the one before it is free again.
@@ -269,10 +269,7 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
         spare_ = std::move(grid);
         return false;
     }
-    // Off the main thread (a chunk worker of a large edit, the main thread waiting) the
-    // triangles are sorted out at once, beside the other chunks, instead of one chunk after
-    // another on the main thread's first queries.
-    if (!MainThread::IsCurrent()) grid->triangleCount();
+    if (sortNow) grid->triangleCount();  // sorts the triangles out
     if (!grid->mayHaveTriangles()) WarnNoTriangles(*this);
     // Copied into the buffers the mesh before last used, so a collider changed on every
     // carve stops allocating.

@@ -32,8 +32,10 @@ public:
     // costs no more than the copy) and touches nothing shared, so different colliders may
     // prepare on worker threads while the main thread waits; ApplyPreparedMesh installs the
     // result on the main thread. False when refused. Only SetMesh reports a mesh whose
-    // triangles are all degenerate (a prepared one just takes part in nothing).
-    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices);
+    // triangles are all degenerate (a prepared one just takes part in nothing). A caller
+    // preparing many in parallel asks for `sortNow`: the triangles are then sorted out
+    // there, beside the other colliders, instead of one after another on first queries.
+    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices, bool sortNow = false);
     bool ApplyPreparedMesh();
     const std::vector<Vector3>& vertices() const { return vertices_; }
     const std::vector<uint32_t>& indices() const { return indices_; }

@@ -54,7 +54,7 @@ void VoxelChunkRenderer::Attach(VoxelVolume* v) {
         if (m.empty() || chunks_.empty() || c.x >= chunksPerAxis_ || c.y >= chunksPerAxis_ || c.z >= chunksPerAxis_) return;
         Chunk& chunk = ChunkFor(c);
         if (!chunk.mesh || !chunk.object.Get()) return;
-        Build(chunk, m);
+        Build(chunk, m, true);
     });
     v->SetMaterialListener([this](const std::string& path) { SetVoxelMaterial(Material::Load(path)); });
     if (!v->material().empty() && !material_) material_ = Material::Load(v->material());
@@ -152,9 +152,10 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
 
     // A few chunks (a laser's carve) are built here: waking the workers would cost more.
     if (toBuild_.size() > kParallelChunks)
-        tbb::parallel_for(size_t{0}, toBuild_.size(), [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second); });
+        tbb::parallel_for(size_t{0}, toBuild_.size(),
+                          [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second, true); });
     else
-        for (auto& [chunk, mesh] : toBuild_) Build(*chunk, *mesh);
+        for (auto& [chunk, mesh] : toBuild_) Build(*chunk, *mesh, false);
     toBuild_.clear();
 
     for (Chunk* chunk : work_) {
@@ -166,7 +167,7 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
     }
 }
 
-void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m) {
+void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel) {
     Mesh& mesh = *chunk.mesh;
     // A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
     // undamaged part of a regenerated body) nothing is copied or uploaded again.
@@ -179,7 +180,7 @@ void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m) {
     // Neighbours re-meshed only for their normals keep their triangles: their collider
     // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
     if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
-        chunk.collider->PrepareMesh(m.positions, m.indices);
+        chunk.collider->PrepareMesh(m.positions, m.indices, inParallel);
     chunk.built = true;
 }
 

@@ -87,8 +87,9 @@ private:
     void Detach();
     void OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& updates);
     // The costly half of a chunk's update: copies into the render mesh, the collider grid.
-    // Touches only this chunk, so it may run on the thread that meshed it.
-    static void Build(Chunk& chunk, const ChunkMesh& m);
+    // Touches only this chunk, so it may run on the thread that meshed it; `inParallel`
+    // when it runs beside other chunks' builds.
+    static void Build(Chunk& chunk, const ChunkMesh& m, bool inParallel);
     Chunk& ChunkFor(ChunkCoord c);
     void FollowVolume();
     int ChunkLayer() const;
