@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -37,18 +38,23 @@ struct Scratch {
     static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
     std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
     std::unique_ptr<Vector3[]> normals{new Vector3[kMaxVertices]};
-    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices]};
+    // A cell writes its longest corner list whatever its case (see CellCases): room past the end.
+    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices + MarchingCubesTable::kMaxTriangles * 3]};
 
     // Local sample coordinates run -1 .. kS.
     float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
-    Vector3 Gradient(int x, int y, int z) const {
-        return 0.5f * Vector3(at(x + 1, y, z) - at(x - 1, y, z), at(x, y + 1, z) - at(x, y - 1, z),
-                              at(x, y, z + 1) - at(x, y, z - 1));
+    // The central-difference gradient at local sample (x, y, z) in lanes x, y, z (lane 3 is
+    // zero): each lane is half the difference of its two neighbours, as a scalar sum gives.
+    __m128 Gradient(int x, int y, int z) const {
+        const __m128 ahead = _mm_setr_ps(at(x + 1, y, z), at(x, y + 1, z), at(x, y, z + 1), 0.0f);
+        const __m128 behind = _mm_setr_ps(at(x - 1, y, z), at(x, y - 1, z), at(x, y, z - 1), 0.0f);
+        return _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(ahead, behind));
     }
-    uint32_t& SlotOf(int x, int y, int z, int axis) { return vertexOfEdge[z & 1][y][x][axis]; }
 
     // The vertex where the surface crosses the edge from local sample (x, y, z) along
-    // `axis`; `corner` is that sample's cell position in the volume.
+    // `axis`; `corner` is that sample's cell position in the volume. The normal's three
+    // components share each SSE operation; every lane does what the scalar formula
+    // (mix, then divide by the length) does, in the same order, so the bits are the same.
     void EdgeVertex(int axis, const DensityGrid& grid, int x, int y, int z, Vector3 corner, Vector3& position,
                     Vector3& normal) const {
         const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
@@ -56,32 +62,46 @@ struct Scratch {
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
         const float t = std::clamp((grid.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
         corner[axis] += t;
-        const Vector3 g = glm::mix(Gradient(x, y, z), Gradient(hx, hy, hz), t);
-        const float len2 = glm::dot(g, g);
-        Vector3 n(0.0f);
-        if (len2 > 1e-12f) {
-            n = g / std::sqrt(len2);
-        } else {
-            n[axis] = d1 > d0 ? 1.0f : -1.0f;
-        }
         position = grid.origin + corner * grid.voxelSize;
-        normal = n;
+        // g0 * (1 - t) + g1 * t
+        const __m128 g = _mm_add_ps(_mm_mul_ps(Gradient(x, y, z), _mm_set1_ps(1.0f - t)),
+                                    _mm_mul_ps(Gradient(hx, hy, hz), _mm_set1_ps(t)));
+        // Its squared length summed x, then y, then z.
+        const __m128 g2 = _mm_mul_ps(g, g);
+        const float len2 = _mm_cvtss_f32(g2) + _mm_cvtss_f32(_mm_shuffle_ps(g2, g2, 1)) + _mm_cvtss_f32(_mm_movehl_ps(g2, g2));
+        if (len2 > 1e-12f) {
+            const __m128 n = _mm_div_ps(g, _mm_set1_ps(std::sqrt(len2)));
+            _mm_storel_pi(reinterpret_cast<__m64*>(&normal.x), n);
+            normal.z = _mm_cvtss_f32(_mm_movehl_ps(n, n));
+        } else {
+            normal = Vector3(0.0f);
+            normal[axis] = d1 > d0 ? 1.0f : -1.0f;
+        }
     }
 };
 
 // Each case's triangles as corners of its distinct edges, the edges in the order the
 // triangles first use them, so a cell looks up each of its vertices once.
 struct CellCases {
+    static constexpr int kMaxCorners = MarchingCubesTable::kMaxTriangles * 3;
     struct Edge {
         uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
-        // Bit a: the edge lies on the cell's low face across axis a (never its own axis), so
-        // a cell before this one along a holds it too, unless this cell is first on a.
-        uint8_t lowFaces;
     };
     struct Case {
         uint8_t edgeCount = 0, indexCount = 0;
         Edge edges[12];
-        uint8_t corners[MarchingCubesTable::kMaxTriangles * 3];  // into edges
+        // Into edges; past indexCount corner 0, so a cell copies all kMaxCorners without a
+        // loop whose end varies case by case (only indexCount of them are kept).
+        uint8_t corners[kMaxCorners];
+        // Each edge's slot from the cell's own (x, y) slot, for cell layers of even and odd z:
+        // the slot layers alternate (Scratch::vertexOfEdge).
+        uint16_t slotOffset[2][12];
+        // Bit i: the cell makes edge i's vertex, being the first in meshing order to hold it.
+        // Indexed by the cell being first along x (bit 0), y (bit 1), z (bit 2). Every cell
+        // holding an edge the surface crosses uses it, so the first one holding it makes it:
+        // an edge on the cell's low face across an axis is held by the cell before it along
+        // that axis too, unless there is none.
+        uint16_t makes[8] = {};
     };
     Case cases[256];
 
@@ -99,11 +119,17 @@ struct CellCases {
                     const int c = table.edgeCorners[e][0];
                     slotOf[e] = to.edgeCount;
                     const uint8_t axis = table.edgeAxis[e];
-                    const uint8_t low = uint8_t(((c & 1) ? 0 : 1) | ((c & 2) ? 0 : 2) | ((c & 4) ? 0 : 4)) & ~(1u << axis);
-                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), axis, low};
+                    const int dx = c & 1, dy = (c >> 1) & 1, dz = (c >> 2) & 1;
+                    const unsigned lowFaces = unsigned((dx ? 0 : 1) | (dy ? 0 : 2) | (dz ? 0 : 4)) & ~(1u << axis);
+                    for (unsigned firstOn = 0; firstOn < 8; ++firstOn)
+                        if ((lowFaces & ~firstOn) == 0) to.makes[firstOn] |= uint16_t(1u << to.edgeCount);
+                    for (int odd = 0; odd < 2; ++odd)
+                        to.slotOffset[odd][to.edgeCount] = uint16_t((((odd ^ dz) * kS + dy) * kS + dx) * 3 + axis);
+                    to.edges[to.edgeCount++] = {uint8_t(dx), uint8_t(dy), uint8_t(dz), axis};
                 }
                 to.corners[i] = static_cast<uint8_t>(slotOf[e]);
             }
+            std::fill(to.corners + to.indexCount, std::end(to.corners), uint8_t(0));
         }
     }
 };
@@ -126,12 +152,9 @@ struct RowBox {
     bool Holds(int y, int z) const { return y >= y0 && y <= y1 && z >= z0 && z <= z1; }
 };
 
-// True when the cell at (x, y) of cell layer z is the first in meshing order to use `e`:
-// the mesh gives the edge's vertex its index there. Every cell that holds an edge the
-// surface crosses uses it, so the first cell holding it is the one that makes it.
-bool MakesVertex(const CellCases::Edge& e, int x, int y, int z) {
-    const unsigned firstOn = unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2;
-    return (e.lowFaces & ~firstOn) == 0;
+// The edges the cell at (x, y) of cell layer z makes the vertices of (CellCases::Case::makes).
+unsigned MadeEdges(const CellCases::Case& cell, int x, int y, int z) {
+    return cell.makes[unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2];
 }
 
 // Meshes chunk `c` into `out`. With `old` (the chunk's mesh before a change that reached
@@ -175,7 +198,8 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
             float* dst = sc.d[z][y];
             if (i0 == 0 && i1 == kB) {
-                std::copy_n(row + bx - 1, kB, dst);
+                // memcpy of a fixed size is inlined (a copy_n of floats becomes a call to memmove).
+                std::memcpy(dst, row + bx - 1, sizeof(sc.d[z][y]));
                 continue;
             }
             for (int i = i0; i < i1; ++i) dst[i] = row[bx + i - 1];
@@ -220,24 +244,39 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
         slot = vertexCount;
         return vertexCount++;
     };
-    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
-    // to hold the edge, else the one that cell made.
-    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
-        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
-        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
-        if (!MakesVertex(e, x, y, z)) return slot;
-        return makeVertex(e, ex, ey, ez, slot);
+    // The slots of the cell at (x, y) of a cell layer: the case's slot offsets lead from here.
+    uint32_t* const slotBase = &sc.vertexOfEdge[0][0][0][0];
+    auto slotsOf = [&](int x, int y) { return slotBase + (y * kS + x) * 3; };
+    // The vertices of the cell at (x, y, z) into `at`: every edge's slot is read (branch-free),
+    // then the edges the cell is first to hold get new vertices, in edge order, over their slots.
+    auto cellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at) {
+        uint32_t* const slots = slotsOf(x, y);
+        const uint16_t* const offset = cell.slotOffset[z & 1];
+        for (int i = 0; i < cell.edgeCount; ++i) at[i] = slots[offset[i]];
+        for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const CellCases::Edge& e = cell.edges[i];
+            at[i] = makeVertex(e, x + e.dx, y + e.dy, z + e.dz, slots[offset[i]]);
+        }
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
-    auto keptVertex = [&](const CellCases::Edge& e, int x, int y, int z, uint32_t& from) -> uint32_t {
-        uint32_t& slot = sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis);
-        if (!MakesVertex(e, x, y, z)) return slot;
-        slot = vertexCount;
-        positions[vertexCount] = old->positions[from];
-        normals[vertexCount] = old->normals[from];
-        ++from;
-        return vertexCount++;
+    auto keptCellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at, uint32_t& from) {
+        uint32_t* const slots = slotsOf(x, y);
+        const uint16_t* const offset = cell.slotOffset[z & 1];
+        for (int i = 0; i < cell.edgeCount; ++i) at[i] = slots[offset[i]];
+        for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            slots[offset[i]] = at[i] = vertexCount;
+            positions[vertexCount] = old->positions[from];
+            normals[vertexCount] = old->normals[from];
+            ++from;
+            ++vertexCount;
+        }
+    };
+    // The cell's triangles, from its vertices.
+    auto cellTriangles = [&](const CellCases::Case& cell, const uint32_t* at) {
+        for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
     };
     // Cells of the row at (y, z) whose corners are not all on one side of the surface.
     auto mixedCells = [&](int y, int z, uint32_t& r0, uint32_t& r1, uint32_t& r2, uint32_t& r3) -> uint32_t {
@@ -321,10 +360,9 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     for (uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3); mixed; mixed &= mixed - 1) {
                         const int x = std::countr_zero(mixed);
                         const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
-                        for (int i = 0; i < cell.edgeCount; ++i) {
-                            const CellCases::Edge& e = cell.edges[i];
-                            if (MakesVertex(e, x, y, z)) sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis) = next++;
-                        }
+                        uint32_t* const slots = slotsOf(x, y);
+                        for (unsigned made = MadeEdges(cell, x, y, z); made; made &= made - 1)
+                            slots[cell.slotOffset[z & 1][std::countr_zero(made)]] = next++;
                     }
                 }
                 continue;
@@ -336,8 +374,8 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     const int x = std::countr_zero(m);
                     const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                     uint32_t at[12];
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
-                    for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                    cellVertices(cell, x, y, z, at);
+                    cellTriangles(cell, at);
                 }
                 continue;
             }
@@ -351,19 +389,18 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             for (uint32_t m = after; m; m &= m - 1) {
                 const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
-                for (int i = 0; i < cell.edgeCount; ++i) fromEnd -= MakesVertex(cell.edges[i], x, y, z);
+                fromEnd -= std::popcount(MadeEdges(cell, x, y, z));
             }
             for (uint32_t m = mixed; m; m &= m - 1) {
                 const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
                 if (x >= changedLo && x <= changedHi) {
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
+                    cellVertices(cell, x, y, z, at);
                 } else {
-                    uint32_t& from = x < changedLo ? fromStart : fromEnd;
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = keptVertex(cell.edges[i], x, y, z, from);
+                    keptCellVertices(cell, x, y, z, at, x < changedLo ? fromStart : fromEnd);
                 }
-                for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                cellTriangles(cell, at);
             }
         }
     copyKeptRun();
