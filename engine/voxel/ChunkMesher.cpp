@@ -20,6 +20,25 @@ constexpr int kS = ChunkMesher::kCells + 1;  // samples per chunk axis
 constexpr int kB = kS + 2;                   // with a one-sample margin for gradients
 constexpr uint32_t kFullRow = (1u << kS) - 1;
 
+// Lanes x, y, z of `v` into `to`.
+void Store3(__m128 v, Vector3& to) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    to.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+
+// What every vertex of a chunk shares: the grid's placement and level, in SSE lanes.
+struct VertexFrame {
+    __m128 origin, voxelSize;
+    float isoLevel;
+    __m128 lane[3];  // all bits of lane a set, the others clear
+    explicit VertexFrame(const DensityGrid& grid)
+        : origin(_mm_setr_ps(grid.origin.x, grid.origin.y, grid.origin.z, 0.0f)),
+          voxelSize(_mm_set1_ps(grid.voxelSize)),
+          isoLevel(grid.isoLevel),
+          lane{_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)), _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0)),
+               _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0))} {}
+};
+
 struct Scratch {
     // The chunk's samples and their neighbours, copied once so the gradients read L1.
     float d[kB][kB][kB];
@@ -43,36 +62,37 @@ struct Scratch {
 
     // Local sample coordinates run -1 .. kS.
     float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
-    // The central-difference gradient at local sample (x, y, z) in lanes x, y, z (lane 3 is
+    // The central-difference gradient at the copied sample `s` in lanes x, y, z (lane 3 is
     // zero): each lane is half the difference of its two neighbours, as a scalar sum gives.
-    __m128 Gradient(int x, int y, int z) const {
-        const __m128 ahead = _mm_setr_ps(at(x + 1, y, z), at(x, y + 1, z), at(x, y, z + 1), 0.0f);
-        const __m128 behind = _mm_setr_ps(at(x - 1, y, z), at(x, y - 1, z), at(x, y, z - 1), 0.0f);
+    static __m128 Gradient(const float* s) {
+        const __m128 ahead = _mm_setr_ps(s[1], s[kB], s[kB * kB], 0.0f);
+        const __m128 behind = _mm_setr_ps(s[-1], s[-kB], s[-kB * kB], 0.0f);
         return _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(ahead, behind));
     }
 
     // The vertex where the surface crosses the edge from local sample (x, y, z) along
-    // `axis`; `corner` is that sample's cell position in the volume. The normal's three
-    // components share each SSE operation; every lane does what the scalar formula
-    // (mix, then divide by the length) does, in the same order, so the bits are the same.
-    void EdgeVertex(int axis, const DensityGrid& grid, int x, int y, int z, Vector3 corner, Vector3& position,
+    // `axis`; `corner` is that sample's cell position in the volume (lane 3 zero). Position
+    // and normal take their three components through each SSE operation; every lane does
+    // what the scalar formula does, in the same order, so the bits are the same.
+    void EdgeVertex(const VertexFrame& frame, int axis, int x, int y, int z, __m128 corner, Vector3& position,
                     Vector3& normal) const {
-        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
-        const float d0 = at(x, y, z), d1 = at(hx, hy, hz);
+        static constexpr int kStride[3] = {1, kB, kB * kB};
+        const float* const s0 = &d[z + 1][y + 1][x + 1];
+        const float* const s1 = s0 + kStride[axis];
+        const float d0 = *s0, d1 = *s1;
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
-        const float t = std::clamp((grid.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
-        corner[axis] += t;
-        position = grid.origin + corner * grid.voxelSize;
+        const float t = std::clamp((frame.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
+        // corner[axis] += t, without writing one lane through memory: t in the edge's lane,
+        // +0 in the others, which leaves their whole numbers as they are.
+        const __m128 cell = _mm_add_ps(corner, _mm_and_ps(_mm_set1_ps(t), frame.lane[axis]));
+        Store3(_mm_add_ps(frame.origin, _mm_mul_ps(cell, frame.voxelSize)), position);
         // g0 * (1 - t) + g1 * t
-        const __m128 g = _mm_add_ps(_mm_mul_ps(Gradient(x, y, z), _mm_set1_ps(1.0f - t)),
-                                    _mm_mul_ps(Gradient(hx, hy, hz), _mm_set1_ps(t)));
+        const __m128 g = _mm_add_ps(_mm_mul_ps(Gradient(s0), _mm_set1_ps(1.0f - t)), _mm_mul_ps(Gradient(s1), _mm_set1_ps(t)));
         // Its squared length summed x, then y, then z.
         const __m128 g2 = _mm_mul_ps(g, g);
         const float len2 = _mm_cvtss_f32(g2) + _mm_cvtss_f32(_mm_shuffle_ps(g2, g2, 1)) + _mm_cvtss_f32(_mm_movehl_ps(g2, g2));
         if (len2 > 1e-12f) {
-            const __m128 n = _mm_div_ps(g, _mm_set1_ps(std::sqrt(len2)));
-            _mm_storel_pi(reinterpret_cast<__m64*>(&normal.x), n);
-            normal.z = _mm_cvtss_f32(_mm_movehl_ps(n, n));
+            Store3(_mm_div_ps(g, _mm_set1_ps(std::sqrt(len2))), normal);
         } else {
             normal = Vector3(0.0f);
             normal[axis] = d1 > d0 ? 1.0f : -1.0f;
@@ -233,14 +253,13 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    const VertexFrame frame(grid);
     // A new vertex on the edge of `e` from local sample (ex, ey, ez), noted in its slot. Kept
     // out of line: the cell loops stay small, and most look-ups find a vertex already made.
     auto makeVertex = [&](const CellCases::Edge& e, int ex, int ey, int ez,
                           uint32_t& slot) __attribute__((noinline)) -> uint32_t {
-        const Vector3 corner(static_cast<float>(bx + ex), static_cast<float>(by + ey), static_cast<float>(bz + ez));
-        Vector3& p = positions[vertexCount];
-        Vector3& n = normals[vertexCount];
-        sc.EdgeVertex(e.axis, grid, ex, ey, ez, corner, p, n);
+        const __m128 corner = _mm_cvtepi32_ps(_mm_setr_epi32(bx + ex, by + ey, bz + ez, 0));
+        sc.EdgeVertex(frame, e.axis, ex, ey, ez, corner, positions[vertexCount], normals[vertexCount]);
         slot = vertexCount;
         return vertexCount++;
     };
