@@ -207,6 +207,34 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     // whose vertex slots are replayed), and the samples their vertices read, with margin.
     const int sy0 = old ? std::max(0, box.y0 - 1) : 0, sy1 = old ? std::min(ny, box.y1 + 1) : ny;
     const int sz0 = old ? std::max(0, box.z0 - 1) : 0, sz1 = old ? std::min(nz, box.z1 + 1) : nz;
+    // Bit x of sc.rows[z][y]: sample (x, y, z) is solid, for the sample rows above, from
+    // `rowAt(y, z)` (the row's sample 0). Gives whether the chunk is all one side of the surface.
+    const uint32_t rowMask = (1u << (nx + 1)) - 1;
+    auto signs = [&](auto rowAt) {
+        uint32_t any = 0, all = kFullRow;
+        const __m128 isoV = _mm_set1_ps(iso);
+        for (int z = sz0; z <= sz1; ++z)
+            for (int y = sy0; y <= sy1; ++y) {
+                const float* row = rowAt(y, z);
+                uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
+                                uint32_t(row[16] < iso) << 16;
+                bits &= rowMask;
+                sc.rows[z][y] = bits;
+                any |= bits;
+                all &= bits | ~rowMask;
+            }
+        return any == 0 || (all & rowMask) == rowMask;
+    };
+    // A chunk all one side of the surface has none (known only when every row was looked at).
+    // Most chunks of a body are: a whole chunk's signs come straight from the grid (its own
+    // samples are all inside it), before the copy with margins that only a surface needs.
+    const bool whole = nx == ChunkMesher::kCells && ny == ChunkMesher::kCells && nz == ChunkMesher::kCells;
+    if (!old && whole &&
+        signs([&](int y, int z) { return grid.density + (static_cast<size_t>(bz + z) * S + (by + y)) * S + bx; }))
+        return out.Clear();
     // Outside the grid the nearest sample stands in: gradients at the volume's faces
     // become one-sided, and no chunk border depends on them.
     // Along x the samples inside the grid are one run; the clamped ones repeat its ends.
@@ -227,24 +255,10 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             for (int i = i1; i < kB; ++i) dst[i] = row[S - 1];
         }
     }
-    uint32_t any = 0, all = kFullRow;
-    const uint32_t rowMask = (1u << (nx + 1)) - 1;
-    for (int z = sz0; z <= sz1; ++z)
-        for (int y = sy0; y <= sy1; ++y) {
-            const float* row = &sc.d[z + 1][y + 1][1];
-            const __m128 isoV = _mm_set1_ps(iso);
-            uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
-                            uint32_t(row[16] < iso) << 16;
-            bits &= rowMask;
-            sc.rows[z][y] = bits;
-            any |= bits;
-            all &= bits | ~rowMask;
-        }
-    // A chunk all one side of the surface has none (known only when every row was looked at).
-    if (!old && (any == 0 || (all & rowMask) == rowMask)) return out.Clear();
+    if (old || !whole) {
+        const bool oneSide = signs([&](int y, int z) { return &sc.d[z + 1][y + 1][1]; });
+        if (!old && oneSide) return out.Clear();
+    }
 
     const CellCases& cases = Cases();
 
