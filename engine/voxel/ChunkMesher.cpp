@@ -309,7 +309,13 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     };
     // The cell's triangles, from its vertices.
     auto cellTriangles = [&](const CellCases::Case& cell, const uint32_t* at) {
-        for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+        uint32_t* to = indices + indexCount;
+        for (const uint8_t *c = cell.corners, *end = c + cell.indexCount; c != end; c += 3, to += 3) {
+            to[0] = at[c[0]];
+            to[1] = at[c[1]];
+            to[2] = at[c[2]];
+        }
+        indexCount += cell.indexCount;
     };
     // Cells of the row at (y, z) whose corners are not all on one side of the surface.
     auto mixedCells = [&](int y, int z, uint32_t& r0, uint32_t& r1, uint32_t& r2, uint32_t& r3) -> uint32_t {
