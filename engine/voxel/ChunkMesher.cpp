@@ -115,7 +115,7 @@ struct CellCases {
         uint8_t corners[kMaxCorners];
         // Each edge's slot from the cell's own (x, y) slot, for cell layers of even and odd z:
         // the slot layers alternate (Scratch::vertexOfEdge).
-        uint16_t slotOffset[2][12];
+        uint16_t slotOffset[2][12] = {};
         // Bit i: the cell makes edge i's vertex, being the first in meshing order to hold it.
         // Indexed by the cell being first along x (bit 0), y (bit 1), z (bit 2). Every cell
         // holding an edge the surface crosses uses it, so the first one holding it makes it:
@@ -171,6 +171,15 @@ struct RowBox {
     glm::ivec3 changedLo, changedHi;  // the cells whose vertices may have changed
     bool Holds(int y, int z) const { return y >= y0 && y <= y1 && z >= z0 && z <= z1; }
 };
+
+// Every edge's slot into `at`, two at a time: the case's edge lists are padded to an even
+// length with slot offset 0, whose read lands in `at`'s unused end.
+void ReadSlots(const CellCases::Case& cell, const uint32_t* slots, const uint16_t* offset, uint32_t* at) {
+    for (int i = 0; i < cell.edgeCount; i += 2) {
+        at[i] = slots[offset[i]];
+        at[i + 1] = slots[offset[i + 1]];
+    }
+}
 
 // The edges the cell at (x, y) of cell layer z makes the vertices of (CellCases::Case::makes).
 unsigned MadeEdges(const CellCases::Case& cell, int x, int y, int z) {
@@ -285,7 +294,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     auto cellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at) {
         uint32_t* const slots = slotsOf(x, y);
         const uint16_t* const offset = cell.slotOffset[z & 1];
-        for (int i = 0; i < cell.edgeCount; ++i) at[i] = slots[offset[i]];
+        ReadSlots(cell, slots, offset, at);
         for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
             const int i = std::countr_zero(m);
             const CellCases::Edge& e = cell.edges[i];
@@ -297,7 +306,7 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     auto keptCellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at, uint32_t& from) {
         uint32_t* const slots = slotsOf(x, y);
         const uint16_t* const offset = cell.slotOffset[z & 1];
-        for (int i = 0; i < cell.edgeCount; ++i) at[i] = slots[offset[i]];
+        ReadSlots(cell, slots, offset, at);
         for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
             const int i = std::countr_zero(m);
             slots[offset[i]] = at[i] = vertexCount;
