@@ -57,11 +57,8 @@ struct Scratch {
     static constexpr size_t kMaxIndices = size_t(kS - 1) * (kS - 1) * (kS - 1) * MarchingCubesTable::kMaxTriangles * 3;
     std::unique_ptr<Vector3[]> positions{new Vector3[kMaxVertices]};
     std::unique_ptr<Vector3[]> normals{new Vector3[kMaxVertices]};
-    // A cell writes its longest corner list whatever its case (see CellCases): room past the end.
-    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices + MarchingCubesTable::kMaxTriangles * 3]};
+    std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices]};
 
-    // Local sample coordinates run -1 .. kS.
-    float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
     // The central-difference gradient at the copied sample `s` in lanes x, y, z (lane 3 is
     // zero): each lane is half the difference of its two neighbours, as a scalar sum gives.
     static __m128 Gradient(const float* s) {
@@ -77,7 +74,7 @@ struct Scratch {
     void EdgeVertex(const VertexFrame& frame, int axis, int x, int y, int z, __m128 corner, Vector3& position,
                     Vector3& normal) const {
         static constexpr int kStride[3] = {1, kB, kB * kB};
-        const float* const s0 = &d[z + 1][y + 1][x + 1];
+        const float* const s0 = &d[z + 1][y + 1][x + 1];  // local sample coordinates run -1 .. kS
         const float* const s1 = s0 + kStride[axis];
         const float d0 = *s0, d1 = *s1;
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
@@ -103,16 +100,13 @@ struct Scratch {
 // Each case's triangles as corners of its distinct edges, the edges in the order the
 // triangles first use them, so a cell looks up each of its vertices once.
 struct CellCases {
-    static constexpr int kMaxCorners = MarchingCubesTable::kMaxTriangles * 3;
     struct Edge {
         uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
     };
     struct Case {
         uint8_t edgeCount = 0, indexCount = 0;
         Edge edges[12];
-        // Into edges; past indexCount corner 0, so a cell copies all kMaxCorners without a
-        // loop whose end varies case by case (only indexCount of them are kept).
-        uint8_t corners[kMaxCorners];
+        uint8_t corners[MarchingCubesTable::kMaxTriangles * 3];  // into edges
         // Each edge's slot from the cell's own (x, y) slot, for cell layers of even and odd z:
         // the slot layers alternate (Scratch::vertexOfEdge).
         uint16_t slotOffset[2][12] = {};
@@ -149,7 +143,6 @@ struct CellCases {
                 }
                 to.corners[i] = static_cast<uint8_t>(slotOf[e]);
             }
-            std::fill(to.corners + to.indexCount, std::end(to.corners), uint8_t(0));
         }
     }
 };
