@@ -464,10 +464,17 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
         moveTail(out.positions, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
         moveTail(out.normals, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
         moveTail(out.indices, oldIndexStart[tailRow], rowIndexStart[tailRow], indexCount);
-        for (int row = tailRow; row < static_cast<int>(rowCount); ++row) {
+        // A row more than a layer of rows into the tail, and the three rows its triangles
+        // reach back to, all moved by the same amount: from there on the tail is one run.
+        const int sameShift = std::min(static_cast<int>(rowCount), tailRow + ny + 1);
+        for (int row = tailRow; row < sameShift; ++row) {
             uint32_t* const from = out.indices.data() + rowIndexStart[row];
             renumberRow(row, row % ny, row / ny, from, out.indices.data() + rowIndexStart[row + 1], from);
         }
+        const uint32_t shift = rowVertexStart[tailRow] - oldVertexStart[tailRow];  // modulo 2^32
+        if (shift != 0)
+            for (auto i = out.indices.begin() + rowIndexStart[sameShift], end = out.indices.begin() + indexCount; i != end; ++i)
+                *i += shift;
     }
     // Only what lies between the rows left in place and the tail goes over (all of it when
     // neither is there).
