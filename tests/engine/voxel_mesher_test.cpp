@@ -139,8 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
                         {{-4.8f, 7.0f, 4.8f}, 2.5f, 12, VoxelEditMode::Rough},
                         {{-4.8f, 7.0f, 4.8f}, 2.5f, 15, VoxelEditMode::Smooth},
                         {{-4.6f, 7.2f, 4.9f}, 1.1f, 10, VoxelEditMode::Subtractive},
-                        {{1.0f, 2.0f, 8.6f}, 2.0f, 0, VoxelEditMode::Set}}}),
-                 0xa84968e8ecef78b9ull, 0x8037c7bba047a1e2ull},
+                        {{1.0f, 2.0f, 8.6f}, 2.0f, 0, VoxelEditMode::Set},
+                        // Up to a chunk's last row along y but not its last layer along z.
+                        {{0.3f, 1.5f, 9.0f}, 1.1f, 15, VoxelEditMode::Set},
+                        {{-0.4f, 1.3f, 9.2f}, 1.6f, 15, VoxelEditMode::Set}}}),
+                 0xa84968e8ecef78b9ull, 0xa21b78fe4b3739cdull},
         // 64 cells of 0.25: chunk borders at -4, 0 and 4.
         MeshCase{"CrossingWaves",
                  {4, 0.25f},
