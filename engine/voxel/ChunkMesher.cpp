@@ -84,10 +84,12 @@ struct Scratch {
         const __m128 cell = _mm_add_ps(corner, _mm_and_ps(_mm_set1_ps(t), frame.lane[axis]));
         Store3(_mm_add_ps(frame.origin, _mm_mul_ps(cell, frame.voxelSize)), position);
         // g0 * (1 - t) + g1 * t
-        const __m128 g = _mm_add_ps(_mm_mul_ps(Gradient(s0), _mm_set1_ps(1.0f - t)), _mm_mul_ps(Gradient(s1), _mm_set1_ps(t)));
+        const __m128 g =
+            _mm_add_ps(_mm_mul_ps(Gradient(s0), _mm_set1_ps(1.0f - t)), _mm_mul_ps(Gradient(s1), _mm_set1_ps(t)));
         // Its squared length summed x, then y, then z.
         const __m128 g2 = _mm_mul_ps(g, g);
-        const float len2 = _mm_cvtss_f32(g2) + _mm_cvtss_f32(_mm_shuffle_ps(g2, g2, 1)) + _mm_cvtss_f32(_mm_movehl_ps(g2, g2));
+        const float len2 =
+            _mm_cvtss_f32(g2) + _mm_cvtss_f32(_mm_shuffle_ps(g2, g2, 1)) + _mm_cvtss_f32(_mm_movehl_ps(g2, g2));
         if (len2 > 1e-12f) {
             Store3(_mm_div_ps(g, _mm_set1_ps(std::sqrt(len2))), normal);
         } else {
@@ -472,9 +474,10 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             renumberRow(row, row % ny, row / ny, from, out.indices.data() + rowIndexStart[row + 1], from);
         }
         const uint32_t shift = rowVertexStart[tailRow] - oldVertexStart[tailRow];  // modulo 2^32
-        if (shift != 0)
-            for (auto i = out.indices.begin() + rowIndexStart[sameShift], end = out.indices.begin() + indexCount; i != end; ++i)
-                *i += shift;
+        if (shift != 0) {
+            const auto end = out.indices.begin() + indexCount;
+            for (auto i = out.indices.begin() + rowIndexStart[sameShift]; i != end; ++i) *i += shift;
+        }
     }
     // Only what lies between the rows left in place and the tail goes over (all of it when
     // neither is there).

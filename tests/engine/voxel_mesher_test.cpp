@@ -55,7 +55,8 @@ struct MeshHash {
 // and every vertex's gradients come from a steep, uneven field.
 struct CrossingWaves : VoxelGenerator {
     float Sample(const Vector3& p, float) const override {
-        const float w = std::sin(1.7f * p.x) * std::cos(1.1f * p.y) + std::sin(1.3f * p.y + 0.4f) * std::cos(0.9f * p.z) +
+        const float w = std::sin(1.7f * p.x) * std::cos(1.1f * p.y) +
+                        std::sin(1.3f * p.y + 0.4f) * std::cos(0.9f * p.z) +
                         std::sin(1.5f * p.z) * std::cos(0.7f * p.x + 0.2f);
         return std::clamp(7.5f + 4.5f * w, 0.0f, 15.0f);
     }
@@ -91,7 +92,8 @@ void PrintTo(const MeshCase& c, std::ostream* os) { *os << c.name; }
 // A laser burn of `steps` overlapping carves from `from` to `to`.
 std::vector<Edit> Burn(Vector3 from, Vector3 to, int steps) {
     std::vector<Edit> out;
-    for (int i = 0; i < steps; ++i) out.push_back({glm::mix(from, to, float(i) / float(steps - 1)), 1.1f, 15, VoxelEditMode::Set});
+    for (int i = 0; i < steps; ++i)
+        out.push_back({glm::mix(from, to, float(i) / float(steps - 1)), 1.1f, 15, VoxelEditMode::Set});
     return out;
 }
 
