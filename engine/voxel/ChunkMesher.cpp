@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -18,6 +19,25 @@ namespace {
 constexpr int kS = ChunkMesher::kCells + 1;  // samples per chunk axis
 constexpr int kB = kS + 2;                   // with a one-sample margin for gradients
 constexpr uint32_t kFullRow = (1u << kS) - 1;
+
+// Lanes x, y, z of `v` into `to`.
+void Store3(__m128 v, Vector3& to) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&to.x), v);
+    to.z = _mm_cvtss_f32(_mm_movehl_ps(v, v));
+}
+
+// What every vertex of a chunk shares: the grid's placement and level, in SSE lanes.
+struct VertexFrame {
+    __m128 origin, voxelSize;
+    float isoLevel;
+    __m128 lane[3];  // all bits of lane a set, the others clear
+    explicit VertexFrame(const DensityGrid& grid)
+        : origin(_mm_setr_ps(grid.origin.x, grid.origin.y, grid.origin.z, 0.0f)),
+          voxelSize(_mm_set1_ps(grid.voxelSize)),
+          isoLevel(grid.isoLevel),
+          lane{_mm_castsi128_ps(_mm_setr_epi32(-1, 0, 0, 0)), _mm_castsi128_ps(_mm_setr_epi32(0, -1, 0, 0)),
+               _mm_castsi128_ps(_mm_setr_epi32(0, 0, -1, 0))} {}
+};
 
 struct Scratch {
     // The chunk's samples and their neighbours, copied once so the gradients read L1.
@@ -39,33 +59,43 @@ struct Scratch {
     std::unique_ptr<Vector3[]> normals{new Vector3[kMaxVertices]};
     std::unique_ptr<uint32_t[]> indices{new uint32_t[kMaxIndices]};
 
-    // Local sample coordinates run -1 .. kS.
-    float at(int x, int y, int z) const { return d[z + 1][y + 1][x + 1]; }
-    Vector3 Gradient(int x, int y, int z) const {
-        return 0.5f * Vector3(at(x + 1, y, z) - at(x - 1, y, z), at(x, y + 1, z) - at(x, y - 1, z),
-                              at(x, y, z + 1) - at(x, y, z - 1));
+    // The central-difference gradient at the copied sample `s` in lanes x, y, z (lane 3 is
+    // zero): each lane is half the difference of its two neighbours, as a scalar sum gives.
+    static __m128 Gradient(const float* s) {
+        const __m128 ahead = _mm_setr_ps(s[1], s[kB], s[kB * kB], 0.0f);
+        const __m128 behind = _mm_setr_ps(s[-1], s[-kB], s[-kB * kB], 0.0f);
+        return _mm_mul_ps(_mm_set1_ps(0.5f), _mm_sub_ps(ahead, behind));
     }
-    uint32_t& SlotOf(int x, int y, int z, int axis) { return vertexOfEdge[z & 1][y][x][axis]; }
 
     // The vertex where the surface crosses the edge from local sample (x, y, z) along
-    // `axis`; `corner` is that sample's cell position in the volume.
-    void EdgeVertex(int axis, const DensityGrid& grid, int x, int y, int z, Vector3 corner, Vector3& position,
+    // `axis`; `corner` is that sample's cell position in the volume (lane 3 zero). Position
+    // and normal take their three components through each SSE operation; every lane does
+    // what the scalar formula does, in the same order, so the bits are the same.
+    void EdgeVertex(const VertexFrame& frame, int axis, int x, int y, int z, __m128 corner, Vector3& position,
                     Vector3& normal) const {
-        const int hx = x + (axis == 0), hy = y + (axis == 1), hz = z + (axis == 2);
-        const float d0 = at(x, y, z), d1 = at(hx, hy, hz);
+        static constexpr int kStride[3] = {1, kB, kB * kB};
+        const float* const s0 = &d[z + 1][y + 1][x + 1];  // local sample coordinates run -1 .. kS
+        const float* const s1 = s0 + kStride[axis];
+        const float d0 = *s0, d1 = *s1;
         // Never exactly on a sample: coincident vertices would make degenerate triangles.
-        const float t = std::clamp((grid.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
-        corner[axis] += t;
-        const Vector3 g = glm::mix(Gradient(x, y, z), Gradient(hx, hy, hz), t);
-        const float len2 = glm::dot(g, g);
-        Vector3 n(0.0f);
+        const float t = std::clamp((frame.isoLevel - d0) / (d1 - d0), 0.001f, 0.999f);
+        // corner[axis] += t, without writing one lane through memory: t in the edge's lane,
+        // +0 in the others, which leaves their whole numbers as they are.
+        const __m128 cell = _mm_add_ps(corner, _mm_and_ps(_mm_set1_ps(t), frame.lane[axis]));
+        Store3(_mm_add_ps(frame.origin, _mm_mul_ps(cell, frame.voxelSize)), position);
+        // g0 * (1 - t) + g1 * t
+        const __m128 g =
+            _mm_add_ps(_mm_mul_ps(Gradient(s0), _mm_set1_ps(1.0f - t)), _mm_mul_ps(Gradient(s1), _mm_set1_ps(t)));
+        // Its squared length summed x, then y, then z.
+        const __m128 g2 = _mm_mul_ps(g, g);
+        const float len2 =
+            _mm_cvtss_f32(g2) + _mm_cvtss_f32(_mm_shuffle_ps(g2, g2, 1)) + _mm_cvtss_f32(_mm_movehl_ps(g2, g2));
         if (len2 > 1e-12f) {
-            n = g / std::sqrt(len2);
+            Store3(_mm_div_ps(g, _mm_set1_ps(std::sqrt(len2))), normal);
         } else {
-            n[axis] = d1 > d0 ? 1.0f : -1.0f;
+            normal = Vector3(0.0f);
+            normal[axis] = d1 > d0 ? 1.0f : -1.0f;
         }
-        position = grid.origin + corner * grid.voxelSize;
-        normal = n;
     }
 };
 
@@ -74,14 +104,20 @@ struct Scratch {
 struct CellCases {
     struct Edge {
         uint8_t dx, dy, dz, axis;  // the edge's lower corner in the cell, and its axis
-        // Bit a: the edge lies on the cell's low face across axis a (never its own axis), so
-        // a cell before this one along a holds it too, unless this cell is first on a.
-        uint8_t lowFaces;
     };
     struct Case {
         uint8_t edgeCount = 0, indexCount = 0;
         Edge edges[12];
         uint8_t corners[MarchingCubesTable::kMaxTriangles * 3];  // into edges
+        // Each edge's slot from the cell's own (x, y) slot, for cell layers of even and odd z:
+        // the slot layers alternate (Scratch::vertexOfEdge).
+        uint16_t slotOffset[2][12] = {};
+        // Bit i: the cell makes edge i's vertex, being the first in meshing order to hold it.
+        // Indexed by the cell being first along x (bit 0), y (bit 1), z (bit 2). Every cell
+        // holding an edge the surface crosses uses it, so the first one holding it makes it:
+        // an edge on the cell's low face across an axis is held by the cell before it along
+        // that axis too, unless there is none.
+        uint16_t makes[8] = {};
     };
     Case cases[256];
 
@@ -99,8 +135,13 @@ struct CellCases {
                     const int c = table.edgeCorners[e][0];
                     slotOf[e] = to.edgeCount;
                     const uint8_t axis = table.edgeAxis[e];
-                    const uint8_t low = uint8_t(((c & 1) ? 0 : 1) | ((c & 2) ? 0 : 2) | ((c & 4) ? 0 : 4)) & ~(1u << axis);
-                    to.edges[to.edgeCount++] = {uint8_t(c & 1), uint8_t((c >> 1) & 1), uint8_t((c >> 2) & 1), axis, low};
+                    const int dx = c & 1, dy = (c >> 1) & 1, dz = (c >> 2) & 1;
+                    const unsigned lowFaces = unsigned((dx ? 0 : 1) | (dy ? 0 : 2) | (dz ? 0 : 4)) & ~(1u << axis);
+                    for (unsigned firstOn = 0; firstOn < 8; ++firstOn)
+                        if ((lowFaces & ~firstOn) == 0) to.makes[firstOn] |= uint16_t(1u << to.edgeCount);
+                    for (int odd = 0; odd < 2; ++odd)
+                        to.slotOffset[odd][to.edgeCount] = uint16_t((((odd ^ dz) * kS + dy) * kS + dx) * 3 + axis);
+                    to.edges[to.edgeCount++] = {uint8_t(dx), uint8_t(dy), uint8_t(dz), axis};
                 }
                 to.corners[i] = static_cast<uint8_t>(slotOf[e]);
             }
@@ -126,12 +167,18 @@ struct RowBox {
     bool Holds(int y, int z) const { return y >= y0 && y <= y1 && z >= z0 && z <= z1; }
 };
 
-// True when the cell at (x, y) of cell layer z is the first in meshing order to use `e`:
-// the mesh gives the edge's vertex its index there. Every cell that holds an edge the
-// surface crosses uses it, so the first cell holding it is the one that makes it.
-bool MakesVertex(const CellCases::Edge& e, int x, int y, int z) {
-    const unsigned firstOn = unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2;
-    return (e.lowFaces & ~firstOn) == 0;
+// Every edge's slot into `at`, two at a time: the case's edge lists are padded to an even
+// length with slot offset 0, whose read lands in `at`'s unused end.
+void ReadSlots(const CellCases::Case& cell, const uint32_t* slots, const uint16_t* offset, uint32_t* at) {
+    for (int i = 0; i < cell.edgeCount; i += 2) {
+        at[i] = slots[offset[i]];
+        at[i + 1] = slots[offset[i + 1]];
+    }
+}
+
+// The edges the cell at (x, y) of cell layer z makes the vertices of (CellCases::Case::makes).
+unsigned MadeEdges(const CellCases::Case& cell, int x, int y, int z) {
+    return cell.makes[unsigned(x == 0) | unsigned(y == 0) << 1 | unsigned(z == 0) << 2];
 }
 
 // Meshes chunk `c` into `out`. With `old` (the chunk's mesh before a change that reached
@@ -164,6 +211,34 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     // whose vertex slots are replayed), and the samples their vertices read, with margin.
     const int sy0 = old ? std::max(0, box.y0 - 1) : 0, sy1 = old ? std::min(ny, box.y1 + 1) : ny;
     const int sz0 = old ? std::max(0, box.z0 - 1) : 0, sz1 = old ? std::min(nz, box.z1 + 1) : nz;
+    // Bit x of sc.rows[z][y]: sample (x, y, z) is solid, for the sample rows above, from
+    // `rowAt(y, z)` (the row's sample 0). Gives whether the chunk is all one side of the surface.
+    const uint32_t rowMask = (1u << (nx + 1)) - 1;
+    auto signs = [&](auto rowAt) {
+        uint32_t any = 0, all = kFullRow;
+        const __m128 isoV = _mm_set1_ps(iso);
+        for (int z = sz0; z <= sz1; ++z)
+            for (int y = sy0; y <= sy1; ++y) {
+                const float* row = rowAt(y, z);
+                uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
+                                uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
+                                uint32_t(row[16] < iso) << 16;
+                bits &= rowMask;
+                sc.rows[z][y] = bits;
+                any |= bits;
+                all &= bits | ~rowMask;
+            }
+        return any == 0 || (all & rowMask) == rowMask;
+    };
+    // A chunk all one side of the surface has none (known only when every row was looked at).
+    // Most chunks of a body are: a whole chunk's signs come straight from the grid (its own
+    // samples are all inside it), before the copy with margins that only a surface needs.
+    const bool whole = nx == ChunkMesher::kCells && ny == ChunkMesher::kCells && nz == ChunkMesher::kCells;
+    if (!old && whole &&
+        signs([&](int y, int z) { return grid.density + (static_cast<size_t>(bz + z) * S + (by + y)) * S + bx; }))
+        return out.Clear();
     // Outside the grid the nearest sample stands in: gradients at the volume's faces
     // become one-sided, and no chunk border depends on them.
     // Along x the samples inside the grid are one run; the clamped ones repeat its ends.
@@ -175,7 +250,8 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             const float* row = grid.density + (static_cast<size_t>(gz) * S + gy) * S;
             float* dst = sc.d[z][y];
             if (i0 == 0 && i1 == kB) {
-                std::copy_n(row + bx - 1, kB, dst);
+                // memcpy of a fixed size is inlined (a copy_n of floats becomes a call to memmove).
+                std::memcpy(dst, row + bx - 1, sizeof(sc.d[z][y]));
                 continue;
             }
             for (int i = i0; i < i1; ++i) dst[i] = row[bx + i - 1];
@@ -183,24 +259,10 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             for (int i = i1; i < kB; ++i) dst[i] = row[S - 1];
         }
     }
-    uint32_t any = 0, all = kFullRow;
-    const uint32_t rowMask = (1u << (nx + 1)) - 1;
-    for (int z = sz0; z <= sz1; ++z)
-        for (int y = sy0; y <= sy1; ++y) {
-            const float* row = &sc.d[z + 1][y + 1][1];
-            const __m128 isoV = _mm_set1_ps(iso);
-            uint32_t bits = uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row), isoV))) |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 4), isoV))) << 4 |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 8), isoV))) << 8 |
-                            uint32_t(_mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(row + 12), isoV))) << 12 |
-                            uint32_t(row[16] < iso) << 16;
-            bits &= rowMask;
-            sc.rows[z][y] = bits;
-            any |= bits;
-            all &= bits | ~rowMask;
-        }
-    // A chunk all one side of the surface has none (known only when every row was looked at).
-    if (!old && (any == 0 || (all & rowMask) == rowMask)) return out.Clear();
+    if (old || !whole) {
+        const bool oneSide = signs([&](int y, int z) { return &sc.d[z + 1][y + 1][1]; });
+        if (!old && oneSide) return out.Clear();
+    }
 
     const CellCases& cases = Cases();
 
@@ -209,35 +271,55 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const indices = sc.indices.get();
     uint32_t vertexCount = 0;
     uint32_t indexCount = 0;
+    const VertexFrame frame(grid);
     // A new vertex on the edge of `e` from local sample (ex, ey, ez), noted in its slot. Kept
     // out of line: the cell loops stay small, and most look-ups find a vertex already made.
     auto makeVertex = [&](const CellCases::Edge& e, int ex, int ey, int ez,
                           uint32_t& slot) __attribute__((noinline)) -> uint32_t {
-        const Vector3 corner(static_cast<float>(bx + ex), static_cast<float>(by + ey), static_cast<float>(bz + ez));
-        Vector3& p = positions[vertexCount];
-        Vector3& n = normals[vertexCount];
-        sc.EdgeVertex(e.axis, grid, ex, ey, ez, corner, p, n);
+        const __m128 corner = _mm_cvtepi32_ps(_mm_setr_epi32(bx + ex, by + ey, bz + ez, 0));
+        sc.EdgeVertex(frame, e.axis, ex, ey, ez, corner, positions[vertexCount], normals[vertexCount]);
         slot = vertexCount;
         return vertexCount++;
     };
-    // The vertex of edge `e` of the cell at (x, y, z): made here when the cell is the first
-    // to hold the edge, else the one that cell made.
-    auto vertex = [&](const CellCases::Edge& e, int x, int y, int z) -> uint32_t {
-        const int ex = x + e.dx, ey = y + e.dy, ez = z + e.dz;
-        uint32_t& slot = sc.SlotOf(ex, ey, ez, e.axis);
-        if (!MakesVertex(e, x, y, z)) return slot;
-        return makeVertex(e, ex, ey, ez, slot);
+    // The slots of the cell at (x, y) of a cell layer: the case's slot offsets lead from here.
+    uint32_t* const slotBase = &sc.vertexOfEdge[0][0][0][0];
+    auto slotsOf = [&](int x, int y) { return slotBase + (y * kS + x) * 3; };
+    // The vertices of the cell at (x, y, z) into `at`: every edge's slot is read (branch-free),
+    // then the edges the cell is first to hold get new vertices, in edge order, over their slots.
+    auto cellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at) {
+        uint32_t* const slots = slotsOf(x, y);
+        const uint16_t* const offset = cell.slotOffset[z & 1];
+        ReadSlots(cell, slots, offset, at);
+        for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            const CellCases::Edge& e = cell.edges[i];
+            at[i] = makeVertex(e, x + e.dx, y + e.dy, z + e.dz, slots[offset[i]]);
+        }
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
-    auto keptVertex = [&](const CellCases::Edge& e, int x, int y, int z, uint32_t& from) -> uint32_t {
-        uint32_t& slot = sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis);
-        if (!MakesVertex(e, x, y, z)) return slot;
-        slot = vertexCount;
-        positions[vertexCount] = old->positions[from];
-        normals[vertexCount] = old->normals[from];
-        ++from;
-        return vertexCount++;
+    auto keptCellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at, uint32_t& from) {
+        uint32_t* const slots = slotsOf(x, y);
+        const uint16_t* const offset = cell.slotOffset[z & 1];
+        ReadSlots(cell, slots, offset, at);
+        for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            slots[offset[i]] = at[i] = vertexCount;
+            positions[vertexCount] = old->positions[from];
+            normals[vertexCount] = old->normals[from];
+            ++from;
+            ++vertexCount;
+        }
+    };
+    // The cell's triangles, from its vertices.
+    auto cellTriangles = [&](const CellCases::Case& cell, const uint32_t* at) {
+        uint32_t* to = indices + indexCount;
+        for (const uint8_t *c = cell.corners, *end = c + cell.indexCount; c != end; c += 3, to += 3) {
+            to[0] = at[c[0]];
+            to[1] = at[c[1]];
+            to[2] = at[c[2]];
+        }
+        indexCount += cell.indexCount;
     };
     // Cells of the row at (y, z) whose corners are not all on one side of the surface.
     auto mixedCells = [&](int y, int z, uint32_t& r0, uint32_t& r1, uint32_t& r2, uint32_t& r3) -> uint32_t {
@@ -321,10 +403,9 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     for (uint32_t mixed = mixedCells(y, z, r0, r1, r2, r3); mixed; mixed &= mixed - 1) {
                         const int x = std::countr_zero(mixed);
                         const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
-                        for (int i = 0; i < cell.edgeCount; ++i) {
-                            const CellCases::Edge& e = cell.edges[i];
-                            if (MakesVertex(e, x, y, z)) sc.SlotOf(x + e.dx, y + e.dy, z + e.dz, e.axis) = next++;
-                        }
+                        uint32_t* const slots = slotsOf(x, y);
+                        for (unsigned made = MadeEdges(cell, x, y, z); made; made &= made - 1)
+                            slots[cell.slotOffset[z & 1][std::countr_zero(made)]] = next++;
                     }
                 }
                 continue;
@@ -336,8 +417,8 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
                     const int x = std::countr_zero(m);
                     const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                     uint32_t at[12];
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
-                    for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                    cellVertices(cell, x, y, z, at);
+                    cellTriangles(cell, at);
                 }
                 continue;
             }
@@ -351,19 +432,18 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
             for (uint32_t m = after; m; m &= m - 1) {
                 const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
-                for (int i = 0; i < cell.edgeCount; ++i) fromEnd -= MakesVertex(cell.edges[i], x, y, z);
+                fromEnd -= std::popcount(MadeEdges(cell, x, y, z));
             }
             for (uint32_t m = mixed; m; m &= m - 1) {
                 const int x = std::countr_zero(m);
                 const CellCases::Case& cell = cases.cases[caseOf(x, r0, r1, r2, r3)];
                 uint32_t at[12];
                 if (x >= changedLo && x <= changedHi) {
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = vertex(cell.edges[i], x, y, z);
+                    cellVertices(cell, x, y, z, at);
                 } else {
-                    uint32_t& from = x < changedLo ? fromStart : fromEnd;
-                    for (int i = 0; i < cell.edgeCount; ++i) at[i] = keptVertex(cell.edges[i], x, y, z, from);
+                    keptCellVertices(cell, x, y, z, at, x < changedLo ? fromStart : fromEnd);
                 }
-                for (int i = 0; i < cell.indexCount; ++i) indices[indexCount++] = at[cell.corners[i]];
+                cellTriangles(cell, at);
             }
         }
     copyKeptRun();
@@ -386,9 +466,17 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
         moveTail(out.positions, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
         moveTail(out.normals, oldVertexStart[tailRow], rowVertexStart[tailRow], vertexCount);
         moveTail(out.indices, oldIndexStart[tailRow], rowIndexStart[tailRow], indexCount);
-        for (int row = tailRow; row < static_cast<int>(rowCount); ++row) {
+        // A row more than a layer of rows into the tail, and the three rows its triangles
+        // reach back to, all moved by the same amount: from there on the tail is one run.
+        const int sameShift = std::min(static_cast<int>(rowCount), tailRow + ny + 1);
+        for (int row = tailRow; row < sameShift; ++row) {
             uint32_t* const from = out.indices.data() + rowIndexStart[row];
             renumberRow(row, row % ny, row / ny, from, out.indices.data() + rowIndexStart[row + 1], from);
+        }
+        const uint32_t shift = rowVertexStart[tailRow] - oldVertexStart[tailRow];  // modulo 2^32
+        if (shift != 0) {
+            const auto end = out.indices.begin() + indexCount;
+            for (auto i = out.indices.begin() + rowIndexStart[sameShift]; i != end; ++i) *i += shift;
         }
     }
     // Only what lies between the rows left in place and the tail goes over (all of it when
