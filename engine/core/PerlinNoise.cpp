@@ -139,6 +139,12 @@ inline float Noise(float x, float y, float z, unsigned xMask, unsigned yMask, un
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx, x), _mm256_mul_ps(gy, y)), _mm256_mul_ps(gz, z));
 }
 
+// The same for one gradient in every lane.
+[[gnu::target("avx2")]] inline __m256 GradOneAvx2(int index, __m256 x, __m256 y, __m256 z) {
+    const __m256 gx = _mm256_set1_ps(kGradX[index]), gy = _mm256_set1_ps(kGradY[index]), gz = _mm256_set1_ps(kGradZ[index]);
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx, x), _mm256_mul_ps(gy, y)), _mm256_mul_ps(gz, z));
+}
+
 [[gnu::target("avx2")]] inline __m256i FloorAvx2(__m256 a) {
     const __m256i ai = _mm256_cvttps_epi32(a);
     const __m256 below = _mm256_cmp_ps(a, _mm256_cvtepi32_ps(ai), _CMP_LT_OQ);
@@ -155,22 +161,44 @@ inline float Noise(float x, float y, float z, unsigned xMask, unsigned yMask, un
     y = _mm256_sub_ps(y, _mm256_cvtepi32_ps(py));
     z = _mm256_sub_ps(z, _mm256_cvtepi32_ps(pz));
     const __m256 u = EaseAvx2(x), v = EaseAvx2(y), w = EaseAvx2(z);
-    const int* perm = kPerm32.data();
-    const __m256i r0 = _mm256_i32gather_epi32(perm, x0, 4), r1 = _mm256_i32gather_epi32(perm, x1, 4);
-    const __m256i r00 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y0), 4);
-    const __m256i r01 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y1), 4);
-    const __m256i r10 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r1, y0), 4);
-    const __m256i r11 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r1, y1), 4);
     const __m256 k1 = _mm256_set1_ps(1);
     const __m256 xm = _mm256_sub_ps(x, k1), ym = _mm256_sub_ps(y, k1), zm = _mm256_sub_ps(z, k1);
-    const __m256 n000 = GradAvx2(_mm256_add_epi32(r00, z0), x, y, z);
-    const __m256 n001 = GradAvx2(_mm256_add_epi32(r00, z1), x, y, zm);
-    const __m256 n010 = GradAvx2(_mm256_add_epi32(r01, z0), x, ym, z);
-    const __m256 n011 = GradAvx2(_mm256_add_epi32(r01, z1), x, ym, zm);
-    const __m256 n100 = GradAvx2(_mm256_add_epi32(r10, z0), xm, y, z);
-    const __m256 n101 = GradAvx2(_mm256_add_epi32(r10, z1), xm, y, zm);
-    const __m256 n110 = GradAvx2(_mm256_add_epi32(r11, z0), xm, ym, z);
-    const __m256 n111 = GradAvx2(_mm256_add_epi32(r11, z1), xm, ym, zm);
+    __m256 n000, n001, n010, n011, n100, n101, n110, n111;
+    // Neighbouring points mostly share their lattice cell: then its corners' gradients are
+    // looked up once, for all eight lanes, instead of gathered lane by lane.
+    const __m256i sameX = _mm256_cmpeq_epi32(px, _mm256_permutevar8x32_epi32(px, _mm256_setzero_si256()));
+    const __m256i sameY = _mm256_cmpeq_epi32(py, _mm256_permutevar8x32_epi32(py, _mm256_setzero_si256()));
+    const __m256i sameZ = _mm256_cmpeq_epi32(pz, _mm256_permutevar8x32_epi32(pz, _mm256_setzero_si256()));
+    if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(sameX, sameY), sameZ)) == -1) {
+        const int cx0 = _mm256_cvtsi256_si32(x0), cx1 = _mm256_cvtsi256_si32(x1);
+        const int cy0 = _mm256_cvtsi256_si32(y0), cy1 = _mm256_cvtsi256_si32(y1);
+        const int cz0 = _mm256_cvtsi256_si32(z0), cz1 = _mm256_cvtsi256_si32(z1);
+        const int r0 = kPerm8[cx0], r1 = kPerm8[cx1];
+        const int r00 = kPerm8[r0 + cy0], r01 = kPerm8[r0 + cy1], r10 = kPerm8[r1 + cy0], r11 = kPerm8[r1 + cy1];
+        n000 = GradOneAvx2(kGrad8[r00 + cz0], x, y, z);
+        n001 = GradOneAvx2(kGrad8[r00 + cz1], x, y, zm);
+        n010 = GradOneAvx2(kGrad8[r01 + cz0], x, ym, z);
+        n011 = GradOneAvx2(kGrad8[r01 + cz1], x, ym, zm);
+        n100 = GradOneAvx2(kGrad8[r10 + cz0], xm, y, z);
+        n101 = GradOneAvx2(kGrad8[r10 + cz1], xm, y, zm);
+        n110 = GradOneAvx2(kGrad8[r11 + cz0], xm, ym, z);
+        n111 = GradOneAvx2(kGrad8[r11 + cz1], xm, ym, zm);
+    } else {
+        const int* perm = kPerm32.data();
+        const __m256i r0 = _mm256_i32gather_epi32(perm, x0, 4), r1 = _mm256_i32gather_epi32(perm, x1, 4);
+        const __m256i r00 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y0), 4);
+        const __m256i r01 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y1), 4);
+        const __m256i r10 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r1, y0), 4);
+        const __m256i r11 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r1, y1), 4);
+        n000 = GradAvx2(_mm256_add_epi32(r00, z0), x, y, z);
+        n001 = GradAvx2(_mm256_add_epi32(r00, z1), x, y, zm);
+        n010 = GradAvx2(_mm256_add_epi32(r01, z0), x, ym, z);
+        n011 = GradAvx2(_mm256_add_epi32(r01, z1), x, ym, zm);
+        n100 = GradAvx2(_mm256_add_epi32(r10, z0), xm, y, z);
+        n101 = GradAvx2(_mm256_add_epi32(r10, z1), xm, y, zm);
+        n110 = GradAvx2(_mm256_add_epi32(r11, z0), xm, ym, z);
+        n111 = GradAvx2(_mm256_add_epi32(r11, z1), xm, ym, zm);
+    }
     const __m256 n00 = LerpAvx2(n000, n001, w), n01 = LerpAvx2(n010, n011, w);
     const __m256 n10 = LerpAvx2(n100, n101, w), n11 = LerpAvx2(n110, n111, w);
     const __m256 n0 = LerpAvx2(n00, n01, v), n1 = LerpAvx2(n10, n11, v);

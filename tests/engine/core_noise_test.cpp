@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "engine/core/CpuFeatures.h"
@@ -54,7 +55,29 @@ Points Sample() {
         for (int octave = 0; octave < 6; ++octave, scale *= 2.03f)
             p.Add(std::sin(t) * std::cos(f) * scale, std::sin(t) * std::sin(f) * scale, std::cos(t) * scale + seed);
     }
+    // Rows of a map: neighbouring texels, so that most groups of eight share their lattice
+    // cell and some straddle a cell face.
+    for (int row = 0; row < 24; ++row) {
+        const float t = 0.13f * static_cast<float>(row) + 0.05f, scale = 1.2f * std::pow(2.03f, static_cast<float>(row % 6));
+        for (int x = 0; x < 1024; ++x) {
+            const float f = 6.2831853f * (static_cast<float>(x) + 0.5f) / 1024;
+            p.Add(std::sin(t) * std::cos(f) * scale, std::sin(t) * std::sin(f) * scale, std::cos(t) * scale + 41.0f);
+        }
+    }
     return p;
+}
+
+// How many groups of eight (as the row form takes them) lie in one lattice cell, and how many do not.
+std::pair<int, int> SharedAndMixedGroups(const Points& p) {
+    int shared = 0, mixed = 0;
+    for (size_t g = 0; g + 8 <= p.size(); g += 8) {
+        bool same = true;
+        for (size_t i = g + 1; i < g + 8; ++i)
+            same = same && std::floor(p.x[i]) == std::floor(p.x[g]) && std::floor(p.y[i]) == std::floor(p.y[g]) &&
+                   std::floor(p.z[i]) == std::floor(p.z[g]);
+        ++(same ? shared : mixed);
+    }
+    return {shared, mixed};
 }
 
 struct Wrap {
@@ -67,6 +90,10 @@ TEST(PerlinNoise, EveryPointHasTheBitsOfTheReference) {
     const Points p = Sample();
     // The point count is not a multiple of eight, so the rows end in a part group.
     ASSERT_NE(p.size() % 8, 0u);
+    // Both ways through the AVX2 kernel: lanes in one cell, and lanes in several.
+    const auto [shared, mixed] = SharedAndMixedGroups(p);
+    ASSERT_GT(shared, 1000);
+    ASSERT_GT(mixed, 1000);
     const Wrap wraps[] = {{0, 0, 0}, {4, 4, 0}, {16, 32, 64}, {256, 256, 256}, {1, 2, 128}};
     std::vector<float> plain(p.size()), avx2(p.size()), picked(p.size());
     for (const Wrap& w : wraps) {
