@@ -71,7 +71,11 @@ float Craters(const Vector3& n, float scale, float seed) {
                 const Vector3 centre =
                     c + Vector3(0.5f) + 0.3f * Vector3(Signed10(jitter, 0), Signed10(jitter, 10), Signed10(jitter, 20));
                 const float r = 0.18f + 0.3f * (h - 0.55f);
-                const float d = glm::length(p - centre) / r;
+                // Past the rim (with room for rounding) it adds nothing: no root, no division.
+                const Vector3 to = p - centre;
+                const float d2 = glm::dot(to, to);
+                if (d2 > (1.31f * r) * (1.31f * r)) continue;
+                const float d = std::sqrt(d2) / r;  // glm::length(to) / r
                 if (d < 1.0f) shade -= 0.35f * (1 - d * d);
                 else if (d < 1.3f) shade += 0.18f * (1 - (d - 1) / 0.3f);
             }
