@@ -1,7 +1,7 @@
 // A run of up to 256 points (a stretch of a map's row, as three arrays) and the noise sums
 // the planet looks are painted with, taken over the whole run at once so the noise goes
-// eight points at a time. Each sum does, point by point, exactly the float operations of
-// its one-point form, so a map drawn a run at a time has the bytes of one drawn point by point.
+// eight points at a time. Each point's sum takes the same float operations in the same
+// order however long the run, so a texel's colour depends on its place alone.
 //
 //   LookPoints n;                          // a row's directions
 //   for (int x = 0; x < w; ++x) n.Add(TexelDirection(x, y, w, h));

@@ -23,8 +23,9 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kRun = LookPoints::kMax;
 
 // The surfaces are drawn a run of texels at a time (LookPoints), so their noise goes eight
-// texels at a time. Each step below does, texel by texel, the float operations the point
-// form of the same look did; the maps cached on disk depend on it.
+// texels at a time. Every step keeps its float operations and their order: the maps cached
+// on players' disks hold exactly these bytes (tests/game/planet_looks_test.cpp fingerprints
+// them), and a changed pixel means raising PlanetLookFile::kLookVersion.
 
 Color Mix(const Color& a, const Color& b, float t) { return engine::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
 Color Rgb(int r, int g, int b) { return Color::FromBytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)); }
