@@ -87,34 +87,45 @@ inline float Grad(int index, float x, float y, float z) { return kGradX[index] *
 
 inline unsigned Mask(int wrap) { return static_cast<unsigned>(wrap - 1) & 255u; }
 
-inline float Noise(float x, float y, float z, unsigned xMask, unsigned yMask, unsigned zMask) {
-    const int px = FastFloor(x), py = FastFloor(y), pz = FastFloor(z);
-    const int x0 = static_cast<int>(px & xMask), x1 = static_cast<int>((px + 1) & xMask);
-    const int y0 = static_cast<int>(py & yMask), y1 = static_cast<int>((py + 1) & yMask);
-    const int z0 = static_cast<int>(pz & zMask), z1 = static_cast<int>((pz + 1) & zMask);
-    x -= px;
-    const float u = Ease(x);
-    y -= py;
-    const float v = Ease(y);
-    z -= pz;
-    const float w = Ease(z);
+// A lattice cell and the gradient index of each of its eight corners (z fastest, then y, x).
+struct Cell {
+    int px, py, pz;
+    uint8_t corner[8];
+};
+
+inline void LookUp(Cell& c, unsigned xMask, unsigned yMask, unsigned zMask) {
+    const int x0 = static_cast<int>(c.px & xMask), x1 = static_cast<int>((c.px + 1) & xMask);
+    const int y0 = static_cast<int>(c.py & yMask), y1 = static_cast<int>((c.py + 1) & yMask);
+    const int z0 = static_cast<int>(c.pz & zMask), z1 = static_cast<int>((c.pz + 1) & zMask);
     const int r0 = kPerm8[x0], r1 = kPerm8[x1];
     const int r00 = kPerm8[r0 + y0], r01 = kPerm8[r0 + y1], r10 = kPerm8[r1 + y0], r11 = kPerm8[r1 + y1];
-    const float n000 = Grad(kGrad8[r00 + z0], x, y, z);
-    const float n001 = Grad(kGrad8[r00 + z1], x, y, z - 1);
-    const float n010 = Grad(kGrad8[r01 + z0], x, y - 1, z);
-    const float n011 = Grad(kGrad8[r01 + z1], x, y - 1, z - 1);
-    const float n100 = Grad(kGrad8[r10 + z0], x - 1, y, z);
-    const float n101 = Grad(kGrad8[r10 + z1], x - 1, y, z - 1);
-    const float n110 = Grad(kGrad8[r11 + z0], x - 1, y - 1, z);
-    const float n111 = Grad(kGrad8[r11 + z1], x - 1, y - 1, z - 1);
+    const int rows[4] = {r00, r01, r10, r11};
+    for (int k = 0; k < 4; ++k) c.corner[2 * k] = kGrad8[rows[k] + z0], c.corner[2 * k + 1] = kGrad8[rows[k] + z1];
+}
+
+// The noise at (x, y, z) in `c`, the cell FastFloor gives for it.
+inline float Blend(const Cell& c, float x, float y, float z) {
+    x -= c.px;
+    const float u = Ease(x);
+    y -= c.py;
+    const float v = Ease(y);
+    z -= c.pz;
+    const float w = Ease(z);
+    const float n000 = Grad(c.corner[0], x, y, z);
+    const float n001 = Grad(c.corner[1], x, y, z - 1);
+    const float n010 = Grad(c.corner[2], x, y - 1, z);
+    const float n011 = Grad(c.corner[3], x, y - 1, z - 1);
+    const float n100 = Grad(c.corner[4], x - 1, y, z);
+    const float n101 = Grad(c.corner[5], x - 1, y, z - 1);
+    const float n110 = Grad(c.corner[6], x - 1, y - 1, z);
+    const float n111 = Grad(c.corner[7], x - 1, y - 1, z - 1);
     const float n00 = Lerp(n000, n001, w), n01 = Lerp(n010, n011, w);
     const float n10 = Lerp(n100, n101, w), n11 = Lerp(n110, n111, w);
     const float n0 = Lerp(n00, n01, v), n1 = Lerp(n10, n11, v);
     return Lerp(n0, n1, u);
 }
 
-// Eight lanes of the same steps as Noise above.
+// Eight lanes of the same steps as LookUp and Blend above.
 [[gnu::target("avx2")]] inline __m256 LerpAvx2(__m256 a, __m256 b, __m256 t) {
     return _mm256_add_ps(a, _mm256_mul_ps(_mm256_sub_ps(b, a), t));
 }
@@ -208,13 +219,26 @@ inline float Noise(float x, float y, float z, unsigned xMask, unsigned yMask, un
 }  // namespace
 
 float PerlinNoise3(float x, float y, float z, int xWrap, int yWrap, int zWrap) {
-    return Noise(x, y, z, Mask(xWrap), Mask(yWrap), Mask(zWrap));
+    Cell c{FastFloor(x), FastFloor(y), FastFloor(z), {}};
+    LookUp(c, Mask(xWrap), Mask(yWrap), Mask(zWrap));
+    return Blend(c, x, y, z);
 }
 
 void PerlinNoise3RowPlain(const float* x, const float* y, const float* z, float* out, size_t count, int xWrap,
                           int yWrap, int zWrap) {
     const unsigned xm = Mask(xWrap), ym = Mask(yWrap), zm = Mask(zWrap);
-    for (size_t i = 0; i < count; ++i) out[i] = Noise(x[i], y[i], z[i], xm, ym, zm);
+    // Neighbouring points mostly share their cell: its corners are looked up once.
+    Cell c{0, 0, 0, {}};
+    bool known = false;
+    for (size_t i = 0; i < count; ++i) {
+        const int px = FastFloor(x[i]), py = FastFloor(y[i]), pz = FastFloor(z[i]);
+        if (!known || px != c.px || py != c.py || pz != c.pz) {
+            c.px = px, c.py = py, c.pz = pz;
+            LookUp(c, xm, ym, zm);
+            known = true;
+        }
+        out[i] = Blend(c, x[i], y[i], z[i]);
+    }
 }
 
 [[gnu::target("avx2")]] void PerlinNoise3RowAvx2(const float* x, const float* y, const float* z, float* out,
