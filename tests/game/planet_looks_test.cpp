@@ -3,6 +3,7 @@
 // before. The fingerprints below were taken from the drawing those files were made with.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -88,4 +89,20 @@ TEST(PlanetLooksBytes, PlanetAndNebulaPicturesKeepTheirPixels) {
         EXPECT_EQ(Fingerprint(PlanetLooks::PlanetPicture(static_cast<PlanetType>(r.index), 256)), r.hash) << "planet " << r.index;
     for (const RecordedPicture& r : nebulas)
         EXPECT_EQ(Fingerprint(PlanetLooks::NebulaPicture(r.index, 455, 256)), r.hash) << "nebula " << r.index;
+}
+
+// One texel's colour asked for alone (SurfaceColor at TexelDirection) is the map's texel.
+TEST(PlanetLooksBytes, OneTexelAloneIsTheMapsTexel) {
+    const auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const int w = 67, h = 33;
+    for (int planet = 0; planet < 9; ++planet) {
+        PlanetLooks::Image map = PlanetLooks::Draw({planet, w, h});
+        for (int y = 0; y < h; y += 4)
+            for (int x = 0; x < w; x += 3) {
+                const engine::Color c = PlanetLooks::SurfaceColor(static_cast<PlanetType>(planet), PlanetLooks::TexelDirection(x, y, w, h));
+                const uint8_t* texel = map.At(x, y);
+                EXPECT_TRUE(texel[0] == byte(c.r) && texel[1] == byte(c.g) && texel[2] == byte(c.b) && texel[3] == 255)
+                    << "planet " << planet << " texel " << x << ", " << y;
+            }
+    }
 }
