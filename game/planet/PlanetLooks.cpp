@@ -86,30 +86,39 @@ float Craters(const Vector3& n, float scale, float seed) {
 // Each look below colours a run of unit directions `n` (pole on +z) into `out`.
 
 void Earth(const LookPoints& n, Color* out) {
-    float height[kRun], detail[kRun], ice[kRun], dryness[kRun], green[kRun], snow[kRun];
+    const float sea = 0.03f;
+    float height[kRun], detail[kRun];
     LookPoints::Fbm(n.Scaled(1.7f), 6, 2.0f, height);
     LookPoints::Noise(n.Scaled(9.0f), 4, detail);
-    LookPoints::Noise(n.Scaled(6.0f), 9, ice);
-    LookPoints::Fbm(n.Scaled(2.6f), 4, 11.0f, dryness);
-    LookPoints::Fbm(n.Scaled(5.0f), 3, 21, green);
-    LookPoints::Noise(n.Scaled(5.0f), 13, snow);
-    const float sea = 0.03f;
+    // Sea and land take different noise: each is worked out for its own texels only.
+    float h[kRun];
+    LookPoints water, ground;
+    for (int i = 0; i < n.count; ++i) {
+        h[i] = height[i] + 0.12f * detail[i];
+        (h[i] < sea ? water : ground).Add(n[i]);
+    }
+    float ice[kRun], dryness[kRun], green[kRun], snow[kRun];
+    LookPoints::Noise(water.Scaled(6.0f), 9, ice);
+    LookPoints::Fbm(ground.Scaled(2.6f), 4, 11.0f, dryness);
+    LookPoints::Fbm(ground.Scaled(5.0f), 3, 21, green);
+    LookPoints::Noise(ground.Scaled(5.0f), 13, snow);
+    int w = 0, g = 0;
     for (int i = 0; i < n.count; ++i) {
         const float lat = std::abs(n.z[i]);
-        const float h = height[i] + 0.12f * detail[i];
-        if (h < sea) {
+        if (h[i] < sea) {
             const Color deep = Rgb(10, 36, 92), shallow = Rgb(28, 104, 150);
-            Color c = Mix(deep, shallow, Smooth(-0.25f, sea, h));
-            if (lat > 0.88f + 0.05f * ice[i]) c = Rgb(222, 236, 245);
+            Color c = Mix(deep, shallow, Smooth(-0.25f, sea, h[i]));
+            if (lat > 0.88f + 0.05f * ice[w++]) c = Rgb(222, 236, 245);
             out[i] = c;
             continue;
         }
-        const float dry = dryness[i] + (0.45f - std::abs(lat - 0.35f)) * 0.8f;
-        Color land = Mix(Rgb(46, 98, 38), Rgb(92, 124, 52), Smooth(-0.2f, 0.3f, green[i]));
+        const float dry = dryness[g] + (0.45f - std::abs(lat - 0.35f)) * 0.8f;
+        Color land = Mix(Rgb(46, 98, 38), Rgb(92, 124, 52), Smooth(-0.2f, 0.3f, green[g]));
         land = Mix(land, Rgb(176, 148, 96), Smooth(0.25f, 0.5f, dry));
-        land = Mix(land, Rgb(118, 104, 88), Smooth(0.28f, 0.45f, h));  // highlands
-        land = Mix(Rgb(194, 178, 128), land, Smooth(sea, sea + 0.02f, h));  // beaches
-        if (lat > 0.8f + 0.06f * snow[i] || h > 0.5f) land = Rgb(235, 240, 246);
+        land = Mix(land, Rgb(118, 104, 88), Smooth(0.28f, 0.45f, h[i]));  // highlands
+        land = Mix(Rgb(194, 178, 128), land, Smooth(sea, sea + 0.02f, h[i]));  // beaches
+        if (lat > 0.8f + 0.06f * snow[g] || h[i] > 0.5f) land = Rgb(235, 240, 246);
+        ++g;
         out[i] = land;
     }
 }
