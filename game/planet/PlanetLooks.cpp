@@ -5,12 +5,13 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <vector>
 
-#include <stb/stb_perlin.h>
 #include <tbb/parallel_for.h>
 
 #include "engine/render/Mesh.h"
 #include "engine/render/Texture.h"
+#include "game/planet/LookPoints.h"
 
 using engine::Color;
 using engine::Vector3;
@@ -19,30 +20,12 @@ namespace PlanetLooks {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
+constexpr int kRun = LookPoints::kMax;
 
-float Noise(const Vector3& p, float seed = 0) { return stb_perlin_noise3(p.x, p.y, p.z + seed, 0, 0, 0); }
-
-float Fbm(Vector3 p, int octaves, float seed = 0) {
-    float sum = 0, amp = 0.5f, norm = 0;
-    for (int i = 0; i < octaves; ++i) {
-        sum += amp * Noise(p, seed + i * 7.31f);
-        norm += amp;
-        p *= 2.03f;
-        amp *= 0.5f;
-    }
-    return sum / norm;  // about -0.7 .. 0.7
-}
-
-// Sharp valleys where the noise crosses zero: cracks, ridges and crater rims.
-float Ridged(Vector3 p, int octaves, float seed) {
-    float sum = 0, amp = 0.5f;
-    for (int i = 0; i < octaves; ++i) {
-        sum += amp * (1.0f - std::abs(Noise(p, seed + i * 3.9f)));
-        p *= 2.1f;
-        amp *= 0.5f;
-    }
-    return sum;
-}
+// The surfaces are drawn a run of texels at a time (LookPoints), so their noise goes eight
+// texels at a time. Every step keeps its float operations and their order: the maps cached
+// on players' disks hold exactly these bytes (tests/game/planet_looks_test.cpp fingerprints
+// them), and a changed pixel means raising PlanetLookFile::kLookVersion.
 
 Color Mix(const Color& a, const Color& b, float t) { return engine::Lerp(a, b, std::clamp(t, 0.0f, 1.0f)); }
 Color Rgb(int r, int g, int b) { return Color::FromBytes(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)); }
@@ -62,15 +45,25 @@ uint32_t HashCell(int x, int y, int z) {
 // Bits `shift` .. `shift + 9` of `h` as -1 .. 1.
 float Signed10(uint32_t h, int shift) { return static_cast<float>((h >> shift) & 1023u) * (2.0f / 1023.0f) - 1.0f; }
 
+// How close to a face of its cell a point must be for a crater of the neighbour across it
+// to reach it. A crater's centre lies within 0.3 of its cell's middle and its rim ends
+// 1.3 radii (at most 1.3 x 0.315) from the centre, so nothing reaches further than 0.41
+// past a face; the rest is room for rounding.
+constexpr float kCraterReach = 0.25f;
+
 // Pock marks: a few sizes of cell craters with a dark floor and a bright rim.
 float Craters(const Vector3& n, float scale, float seed) {
     const Vector3 p = n * scale + Vector3(seed);
     const Vector3 cell = glm::floor(p);
     const glm::ivec3 base(cell);
+    // Only the neighbours whose craters can reach p (the others would add nothing).
+    const Vector3 f = p - cell;
+    const glm::ivec3 lo(f.x < kCraterReach ? -1 : 0, f.y < kCraterReach ? -1 : 0, f.z < kCraterReach ? -1 : 0);
+    const glm::ivec3 hi(f.x > 1 - kCraterReach ? 1 : 0, f.y > 1 - kCraterReach ? 1 : 0, f.z > 1 - kCraterReach ? 1 : 0);
     float shade = 0;
-    for (int dz = -1; dz <= 1; ++dz)
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx) {
+    for (int dz = lo.z; dz <= hi.z; ++dz)
+        for (int dy = lo.y; dy <= hi.y; ++dy)
+            for (int dx = lo.x; dx <= hi.x; ++dx) {
                 const Vector3 c = cell + Vector3(dx, dy, dz);
                 const uint32_t bits = HashCell(base.x + dx, base.y + dy, base.z + dz);
                 const float h = static_cast<float>(bits >> 8) * (1.0f / 16777216.0f);
@@ -79,107 +72,179 @@ float Craters(const Vector3& n, float scale, float seed) {
                 const Vector3 centre =
                     c + Vector3(0.5f) + 0.3f * Vector3(Signed10(jitter, 0), Signed10(jitter, 10), Signed10(jitter, 20));
                 const float r = 0.18f + 0.3f * (h - 0.55f);
-                const float d = glm::length(p - centre) / r;
+                // Past the rim (with room for rounding) it adds nothing: no root, no division.
+                const Vector3 to = p - centre;
+                const float d2 = glm::dot(to, to);
+                if (d2 > (1.31f * r) * (1.31f * r)) continue;
+                const float d = std::sqrt(d2) / r;  // glm::length(to) / r
                 if (d < 1.0f) shade -= 0.35f * (1 - d * d);
                 else if (d < 1.3f) shade += 0.18f * (1 - (d - 1) / 0.3f);
             }
     return shade;
 }
 
-Color Earth(const Vector3& n) {
-    const float lat = std::abs(n.z);
-    const float h = Fbm(n * 1.7f, 6, 2.0f) + 0.12f * Noise(n * 9.0f, 4);
+// Each look below colours a run of unit directions `n` (pole on +z) into `out`.
+
+void Earth(const LookPoints& n, Color* out) {
     const float sea = 0.03f;
-    if (h < sea) {
-        const Color deep = Rgb(10, 36, 92), shallow = Rgb(28, 104, 150);
-        Color c = Mix(deep, shallow, Smooth(-0.25f, sea, h));
-        if (lat > 0.88f + 0.05f * Noise(n * 6.0f, 9)) c = Rgb(222, 236, 245);
-        return c;
+    float height[kRun], detail[kRun];
+    LookPoints::Fbm(n.Scaled(1.7f), 6, 2.0f, height);
+    LookPoints::Noise(n.Scaled(9.0f), 4, detail);
+    // Sea and land take different noise: each is worked out for its own texels only.
+    float h[kRun];
+    LookPoints water, ground;
+    for (int i = 0; i < n.count; ++i) {
+        h[i] = height[i] + 0.12f * detail[i];
+        (h[i] < sea ? water : ground).Add(n[i]);
     }
-    const float dry = Fbm(n * 2.6f, 4, 11.0f) + (0.45f - std::abs(lat - 0.35f)) * 0.8f;
-    Color land = Mix(Rgb(46, 98, 38), Rgb(92, 124, 52), Smooth(-0.2f, 0.3f, Fbm(n * 5.0f, 3, 21)));
-    land = Mix(land, Rgb(176, 148, 96), Smooth(0.25f, 0.5f, dry));
-    land = Mix(land, Rgb(118, 104, 88), Smooth(0.28f, 0.45f, h));  // highlands
-    land = Mix(Rgb(194, 178, 128), land, Smooth(sea, sea + 0.02f, h));  // beaches
-    if (lat > 0.8f + 0.06f * Noise(n * 5.0f, 13) || h > 0.5f) land = Rgb(235, 240, 246);
-    return land;
+    float ice[kRun], dryness[kRun], green[kRun], snow[kRun];
+    LookPoints::Noise(water.Scaled(6.0f), 9, ice);
+    LookPoints::Fbm(ground.Scaled(2.6f), 4, 11.0f, dryness);
+    LookPoints::Fbm(ground.Scaled(5.0f), 3, 21, green);
+    LookPoints::Noise(ground.Scaled(5.0f), 13, snow);
+    int w = 0, g = 0;
+    for (int i = 0; i < n.count; ++i) {
+        const float lat = std::abs(n.z[i]);
+        if (h[i] < sea) {
+            const Color deep = Rgb(10, 36, 92), shallow = Rgb(28, 104, 150);
+            Color c = Mix(deep, shallow, Smooth(-0.25f, sea, h[i]));
+            if (lat > 0.88f + 0.05f * ice[w++]) c = Rgb(222, 236, 245);
+            out[i] = c;
+            continue;
+        }
+        const float dry = dryness[g] + (0.45f - std::abs(lat - 0.35f)) * 0.8f;
+        Color land = Mix(Rgb(46, 98, 38), Rgb(92, 124, 52), Smooth(-0.2f, 0.3f, green[g]));
+        land = Mix(land, Rgb(176, 148, 96), Smooth(0.25f, 0.5f, dry));
+        land = Mix(land, Rgb(118, 104, 88), Smooth(0.28f, 0.45f, h[i]));  // highlands
+        land = Mix(Rgb(194, 178, 128), land, Smooth(sea, sea + 0.02f, h[i]));  // beaches
+        if (lat > 0.8f + 0.06f * snow[g] || h[i] > 0.5f) land = Rgb(235, 240, 246);
+        ++g;
+        out[i] = land;
+    }
 }
 
-Color Mercury(const Vector3& n) {
-    const float base = Fbm(n * 3.0f, 5, 31);
-    Color c = Mix(Rgb(92, 88, 84), Rgb(158, 152, 144), base + 0.5f);
-    const float k = 1.0f + Craters(n, 7.0f, 3) + 0.6f * Craters(n, 17.0f, 8) + 0.12f * (Ridged(n * 4.0f, 3, 5) - 0.9f);
-    return Scale(c, std::clamp(k, 0.4f, 1.4f));
+void Mercury(const LookPoints& n, Color* out) {
+    float base[kRun], ridges[kRun];
+    LookPoints::Fbm(n.Scaled(3.0f), 5, 31, base);
+    LookPoints::Ridged(n.Scaled(4.0f), 3, 5, ridges);
+    for (int i = 0; i < n.count; ++i) {
+        const Color c = Mix(Rgb(92, 88, 84), Rgb(158, 152, 144), base[i] + 0.5f);
+        const float k = 1.0f + Craters(n[i], 7.0f, 3) + 0.6f * Craters(n[i], 17.0f, 8) + 0.12f * (ridges[i] - 0.9f);
+        out[i] = Scale(c, std::clamp(k, 0.4f, 1.4f));
+    }
 }
 
-Color Mars(const Vector3& n) {
-    const float base = Fbm(n * 2.2f, 6, 41);
-    Color c = Mix(Rgb(168, 78, 38), Rgb(204, 120, 68), base + 0.5f);
-    c = Mix(c, Rgb(88, 42, 26), Smooth(0.05f, 0.3f, Fbm(n * 1.4f, 4, 47)));
-    c = Scale(c, 1.0f + 0.5f * Craters(n, 6.0f, 9));
-    // A long canyon along the equator.
-    const float canyon = std::abs(n.z + 0.1f * Noise(n * 3.0f, 51)) < 0.02f && n.x > 0 ? 0.65f : 1.0f;
-    c = Scale(c, canyon);
-    if (std::abs(n.z) > 0.9f + 0.04f * Noise(n * 7.0f, 53)) c = Rgb(236, 226, 220);
-    return c;
+void Mars(const LookPoints& n, Color* out) {
+    float base[kRun], dark[kRun], wander[kRun], cap[kRun];
+    LookPoints::Fbm(n.Scaled(2.2f), 6, 41, base);
+    LookPoints::Fbm(n.Scaled(1.4f), 4, 47, dark);
+    LookPoints::Noise(n.Scaled(3.0f), 51, wander);
+    LookPoints::Noise(n.Scaled(7.0f), 53, cap);
+    for (int i = 0; i < n.count; ++i) {
+        Color c = Mix(Rgb(168, 78, 38), Rgb(204, 120, 68), base[i] + 0.5f);
+        c = Mix(c, Rgb(88, 42, 26), Smooth(0.05f, 0.3f, dark[i]));
+        c = Scale(c, 1.0f + 0.5f * Craters(n[i], 6.0f, 9));
+        // A long canyon along the equator.
+        const float canyon = std::abs(n.z[i] + 0.1f * wander[i]) < 0.02f && n.x[i] > 0 ? 0.65f : 1.0f;
+        c = Scale(c, canyon);
+        if (std::abs(n.z[i]) > 0.9f + 0.04f * cap[i]) c = Rgb(236, 226, 220);
+        out[i] = c;
+    }
 }
 
 // Gas giants: colour bands by latitude, stretched by turbulence along the bands.
-Color Bands(const Vector3& n, const Color* stops, int count, float frequency, float turbulence, float seed) {
-    const Vector3 q(n.x * 1.2f, n.y * 1.2f, n.z * 6.0f);
-    const float warp = turbulence * Fbm(q, 5, seed);
-    float t = (n.z + warp) * frequency + 0.5f * std::sin(n.z * 11.0f + seed);
-    t = t - std::floor(t);
-    const float f = t * (count - 1);
-    const int i = std::clamp(static_cast<int>(f), 0, count - 2);
-    return Mix(stops[i], stops[i + 1], Smooth(0, 1, f - i));
+void Bands(const LookPoints& n, const Color* stops, int count, float frequency, float turbulence, float seed, Color* out) {
+    LookPoints q;
+    for (int i = 0; i < n.count; ++i) q.Add(Vector3(n.x[i] * 1.2f, n.y[i] * 1.2f, n.z[i] * 6.0f));
+    float fbm[kRun];
+    LookPoints::Fbm(q, 5, seed, fbm);
+    float wave = 0;
+    for (int i = 0; i < n.count; ++i) {
+        // A map's row has one latitude: its wave is worked out once.
+        if (i == 0 || n.z[i] != n.z[i - 1]) wave = 0.5f * std::sin(n.z[i] * 11.0f + seed);
+        const float warp = turbulence * fbm[i];
+        float t = (n.z[i] + warp) * frequency + wave;
+        t = t - std::floor(t);
+        const float f = t * (count - 1);
+        const int k = std::clamp(static_cast<int>(f), 0, count - 2);
+        out[i] = Mix(stops[k], stops[k + 1], Smooth(0, 1, f - k));
+    }
 }
 
-Color Saturn(const Vector3& n) {
+void Saturn(const LookPoints& n, Color* out) {
     static const Color stops[] = {Rgb(226, 204, 150), Rgb(200, 168, 110), Rgb(236, 218, 172), Rgb(184, 150, 98),
                                   Rgb(226, 204, 150)};
-    return Bands(n, stops, 5, 2.4f, 0.18f, 61);
+    Bands(n, stops, 5, 2.4f, 0.18f, 61, out);
 }
 
-Color Uranus(const Vector3& n) {
+void Uranus(const LookPoints& n, Color* out) {
     static const Color stops[] = {Rgb(156, 214, 220), Rgb(140, 202, 214), Rgb(168, 222, 226), Rgb(156, 214, 220)};
-    return Bands(n, stops, 4, 1.2f, 0.05f, 71);
+    Bands(n, stops, 4, 1.2f, 0.05f, 71, out);
 }
 
-Color Neptune(const Vector3& n) {
+void Neptune(const LookPoints& n, Color* out) {
     static const Color stops[] = {Rgb(40, 78, 186), Rgb(60, 104, 210), Rgb(34, 64, 160), Rgb(72, 122, 222),
                                   Rgb(40, 78, 186)};
-    Color c = Bands(n, stops, 5, 1.8f, 0.22f, 81);
-    const float spot = glm::length(Vector3(n.x - 0.55f, n.y - 0.62f, (n.z + 0.35f) * 1.6f));
-    c = Mix(c, Rgb(18, 30, 92), Smooth(0.22f, 0.12f, spot));
-    if (Noise(n * 8.0f, 87) > 0.45f) c = Mix(c, Rgb(220, 234, 250), 0.7f);  // bright wisps
-    return c;
+    Bands(n, stops, 5, 1.8f, 0.22f, 81, out);
+    float wisps[kRun];
+    LookPoints::Noise(n.Scaled(8.0f), 87, wisps);
+    for (int i = 0; i < n.count; ++i) {
+        const float spot = glm::length(Vector3(n.x[i] - 0.55f, n.y[i] - 0.62f, (n.z[i] + 0.35f) * 1.6f));
+        Color c = Mix(out[i], Rgb(18, 30, 92), Smooth(0.22f, 0.12f, spot));
+        if (wisps[i] > 0.45f) c = Mix(c, Rgb(220, 234, 250), 0.7f);  // bright wisps
+        out[i] = c;
+    }
 }
 
-Color Pluto(const Vector3& n) {
-    const float base = Fbm(n * 2.5f, 5, 91);
-    Color c = Mix(Rgb(186, 156, 124), Rgb(222, 200, 176), base + 0.5f);
-    c = Mix(c, Rgb(96, 50, 36), Smooth(0.05f, 0.25f, Fbm(n * 1.3f, 4, 97) - n.z * 0.3f));
-    // A pale heart-shaped plain facing +x.
-    const float a = std::atan2(n.z + 0.1f, n.y), r = glm::length(Vector3(0, n.y, n.z + 0.1f));
-    const float heart = 0.42f * (1.0f - 0.45f * std::abs(std::sin(a)) + 0.25f * std::cos(a));
-    if (n.x > 0.3f && r < heart) c = Mix(c, Rgb(246, 236, 222), 0.85f);
-    return Scale(c, 1.0f + 0.4f * Craters(n, 8.0f, 5));
+void Pluto(const LookPoints& n, Color* out) {
+    float base[kRun], dark[kRun];
+    LookPoints::Fbm(n.Scaled(2.5f), 5, 91, base);
+    LookPoints::Fbm(n.Scaled(1.3f), 4, 97, dark);
+    for (int i = 0; i < n.count; ++i) {
+        Color c = Mix(Rgb(186, 156, 124), Rgb(222, 200, 176), base[i] + 0.5f);
+        c = Mix(c, Rgb(96, 50, 36), Smooth(0.05f, 0.25f, dark[i] - n.z[i] * 0.3f));
+        // A pale heart-shaped plain facing +x.
+        if (n.x[i] > 0.3f) {
+            const float a = std::atan2(n.z[i] + 0.1f, n.y[i]), r = glm::length(Vector3(0, n.y[i], n.z[i] + 0.1f));
+            const float heart = 0.42f * (1.0f - 0.45f * std::abs(std::sin(a)) + 0.25f * std::cos(a));
+            if (r < heart) c = Mix(c, Rgb(246, 236, 222), 0.85f);
+        }
+        out[i] = Scale(c, 1.0f + 0.4f * Craters(n[i], 8.0f, 5));
+    }
 }
 
-Color Jupiter(const Vector3& n) {
+void Jupiter(const LookPoints& n, Color* out) {
     static const Color stops[] = {Rgb(232, 218, 196), Rgb(198, 150, 108), Rgb(238, 226, 206), Rgb(164, 112, 78),
                                   Rgb(220, 190, 152), Rgb(232, 218, 196)};
-    Color c = Bands(n, stops, 6, 2.0f, 0.3f, 101);
-    const float spot = glm::length(Vector3((n.x - 0.8f) * 1.0f, (n.y - 0.45f) * 1.0f, (n.z + 0.32f) * 2.2f));
-    c = Mix(c, Rgb(190, 82, 52), Smooth(0.2f, 0.1f, spot));
-    return c;
+    Bands(n, stops, 6, 2.0f, 0.3f, 101, out);
+    for (int i = 0; i < n.count; ++i) {
+        const float spot = glm::length(Vector3((n.x[i] - 0.8f) * 1.0f, (n.y[i] - 0.45f) * 1.0f, (n.z[i] + 0.32f) * 2.2f));
+        out[i] = Mix(out[i], Rgb(190, 82, 52), Smooth(0.2f, 0.1f, spot));
+    }
 }
 
-Color Venus(const Vector3& n) {
-    const Vector3 q(n.x, n.y, n.z * 2.5f);
-    const float swirl = Fbm(q * 2.0f + Vector3(Fbm(n * 3.0f, 3, 111)), 5, 113);
-    return Mix(Rgb(196, 150, 84), Rgb(240, 214, 160), swirl + 0.55f);
+void Venus(const LookPoints& n, Color* out) {
+    LookPoints q;
+    for (int i = 0; i < n.count; ++i) q.Add(Vector3(n.x[i], n.y[i], n.z[i] * 2.5f));
+    float flow[kRun], swirl[kRun];
+    LookPoints::Fbm(n.Scaled(3.0f), 3, 111, flow);
+    LookPoints::Fbm(q.ScaledPlus(2.0f, flow), 5, 113, swirl);
+    for (int i = 0; i < n.count; ++i) out[i] = Mix(Rgb(196, 150, 84), Rgb(240, 214, 160), swirl[i] + 0.55f);
+}
+
+void SurfaceColors(PlanetType planet, const LookPoints& n, Color* out) {
+    switch (planet) {
+        case PlanetType::Earth: return Earth(n, out);
+        case PlanetType::Mercury: return Mercury(n, out);
+        case PlanetType::Mars: return Mars(n, out);
+        case PlanetType::Saturn: return Saturn(n, out);
+        case PlanetType::Uranus: return Uranus(n, out);
+        case PlanetType::Neptune: return Neptune(n, out);
+        case PlanetType::Pluto: return Pluto(n, out);
+        case PlanetType::Jupiter: return Jupiter(n, out);
+        case PlanetType::Venus: return Venus(n, out);
+    }
+    return Mercury(n, out);
 }
 
 uint8_t Byte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -191,25 +256,67 @@ void Put(uint8_t* p, const Color& c) {
 // Set on a thread that draws on itself alone (DrawSeriallyOnThisThread).
 thread_local std::function<bool()> serialStop;
 
+// A picture drawn a row at a time: `row(y, pixels)` fills row y's width x 4 bytes.
 template <class F>
-Image Generate(int width, int height, F&& texel) {
+Image GenerateRows(int width, int height, F&& row) {
     Image img;
     img.width = std::max(1, width);
     img.height = std::max(1, height);
     img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
     // Every texel is a function of its place alone, so rows drawn in any order or on any
     // thread give the same bytes.
-    const auto row = [&](int y) {
-        for (int x = 0; x < img.width; ++x) Put(img.At(x, y), texel(x, y));
-    };
+    const auto one = [&](int y) { row(y, img.At(0, y)); };
     if (serialStop) {
-        for (int y = 0; y < img.height && !serialStop(); ++y) row(y);
+        for (int y = 0; y < img.height && !serialStop(); ++y) one(y);
     } else {
-        tbb::parallel_for(0, img.height, row);
+        tbb::parallel_for(0, img.height, one);
     }
     return img;
 }
 
+// A picture drawn a texel at a time: `texel(x, y)` is its colour.
+template <class F>
+Image Generate(int width, int height, F&& texel) {
+    const int w = std::max(1, width);
+    return GenerateRows(width, height, [&](int y, uint8_t* row) {
+        for (int x = 0; x < w; ++x) Put(row + static_cast<size_t>(x) * 4, texel(x, y));
+    });
+}
+
+// The runs of a row `width` texels wide: `run(x0, count)` for each.
+template <class F>
+void ForRuns(int width, F&& run) {
+    for (int x0 = 0; x0 < width; x0 += kRun) run(x0, std::min(kRun, width - x0));
+}
+
+float Longitude(int x, int width) { return 2 * kPi * (x + 0.5f) / width; }
+float Colatitude(int y, int height) { return kPi * (1.0f - (y + 0.5f) / height); }
+
+// A map's texel directions, row by row: the longitudes' sines and cosines are the same in
+// every row, so they are worked out once.
+class TexelDirections {
+public:
+    TexelDirections(int width, int height) : height_(height) {
+        const int w = std::max(1, width);
+        cosPhi_.resize(w), sinPhi_.resize(w);
+        for (int x = 0; x < w; ++x) {
+            const float phi = Longitude(x, width);
+            cosPhi_[x] = std::cos(phi), sinPhi_[x] = std::sin(phi);
+        }
+    }
+    // Directions of texels x0 .. x0 + count - 1 of row y, as TexelDirection gives them.
+    LookPoints Run(int x0, int count, int y) const {
+        const float theta = Colatitude(y, height_);
+        const float st = std::sin(theta), ct = std::cos(theta);
+        LookPoints n;
+        for (int x = x0; x < x0 + count; ++x) n.Add(Vector3(st * cosPhi_[x], st * sinPhi_[x], ct));
+        return n;
+    }
+
+private:
+    int height_;
+    std::vector<float> cosPhi_, sinPhi_;
+};
 // Rounded-square distance for icon tiles and glyph parts.
 float Box(float x, float y, float hx, float hy, float r) {
     const float qx = std::abs(x) - hx + r, qy = std::abs(y) - hy + r;
@@ -267,41 +374,50 @@ float Glyph(int kind, float x, float y) {
 }  // namespace
 
 engine::Vector3 TexelDirection(int x, int y, int width, int height) {
-    const float phi = 2 * kPi * (x + 0.5f) / width;
-    const float theta = kPi * (1.0f - (y + 0.5f) / height);
+    const float phi = Longitude(x, width);
+    const float theta = Colatitude(y, height);
     return {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)};
 }
 
 engine::Color SurfaceColor(PlanetType planet, const engine::Vector3& n) {
-    switch (planet) {
-        case PlanetType::Earth: return Earth(n);
-        case PlanetType::Mercury: return Mercury(n);
-        case PlanetType::Mars: return Mars(n);
-        case PlanetType::Saturn: return Saturn(n);
-        case PlanetType::Uranus: return Uranus(n);
-        case PlanetType::Neptune: return Neptune(n);
-        case PlanetType::Pluto: return Pluto(n);
-        case PlanetType::Jupiter: return Jupiter(n);
-        case PlanetType::Venus: return Venus(n);
-    }
-    return Mercury(n);
+    LookPoints one;
+    one.Add(n);
+    Color c;
+    SurfaceColors(planet, one, &c);
+    return c;
 }
 
 Image Surface(PlanetType planet, int width, int height) {
-    return Generate(width, height, [&](int x, int y) {
-        Color c = SurfaceColor(planet, TexelDirection(x, y, width, height));
-        c.a = 1;
-        return c;
+    const TexelDirections directions(width, height);
+    return GenerateRows(width, height, [&](int y, uint8_t* row) {
+        ForRuns(std::max(1, width), [&](int x0, int count) {
+            Color c[kRun];
+            SurfaceColors(planet, directions.Run(x0, count, y), c);
+            for (int i = 0; i < count; ++i) {
+                c[i].a = 1;
+                Put(row + static_cast<size_t>(x0 + i) * 4, c[i]);
+            }
+        });
     });
 }
 
 Image Clouds(int width, int height, int seed) {
-    return Generate(width, height, [&](int x, int y) {
-        const Vector3 n = TexelDirection(x, y, width, height);
-        const Vector3 q(n.x * 2.2f, n.y * 2.2f, n.z * 4.0f);
-        const float c = Fbm(q + Vector3(Fbm(n * 2.0f, 3, seed + 5.0f)) * 1.5f, 6, static_cast<float>(seed));
-        const float a = Smooth(0.02f, 0.32f, c) * 0.85f;
-        return Color(1, 1, 1, a);
+    const TexelDirections directions(width, height);
+    return GenerateRows(width, height, [&](int y, uint8_t* row) {
+        ForRuns(std::max(1, width), [&](int x0, int count) {
+            const LookPoints n = directions.Run(x0, count, y);
+            LookPoints q;
+            for (int i = 0; i < count; ++i) q.Add(Vector3(n.x[i] * 2.2f, n.y[i] * 2.2f, n.z[i] * 4.0f));
+            float flow[kRun], cover[kRun];
+            LookPoints::Fbm(n.Scaled(2.0f), 3, seed + 5.0f, flow);
+            for (int i = 0; i < count; ++i) flow[i] *= 1.5f;
+            // q times one is q itself: the flow is simply added.
+            LookPoints::Fbm(q.ScaledPlus(1.0f, flow), 6, static_cast<float>(seed), cover);
+            for (int i = 0; i < count; ++i) {
+                const float a = Smooth(0.02f, 0.32f, cover[i]) * 0.85f;
+                Put(row + static_cast<size_t>(x0 + i) * 4, Color(1, 1, 1, a));
+            }
+        });
     });
 }
 
@@ -317,53 +433,72 @@ Image Ring(int width, int height) {
     });
 }
 
+
 Image PlanetPicture(PlanetType planet, int size) {
     const bool ringed = planet == PlanetType::Saturn;
     const float discScale = ringed ? 0.5f : 0.92f;  // leave room for the ring
     const Vector3 light = glm::normalize(Vector3(-0.55f, 0.45f, 0.7f));
     // The picture shows the planet tipped 20 degrees towards the viewer.
     const float tilt = 20.0f * kPi / 180.0f, ct = std::cos(tilt), st = std::sin(tilt);
-    return Generate(size, size, [&](int px, int py) {
-        const float x = ((px + 0.5f) / size * 2 - 1) / discScale;
+    auto ringAt = [&](float x, float y, bool front) -> Color {
+        if (!ringed) return Color(0, 0, 0, 0);
+        // Ring plane: view ray (x, y, z) meets the tipped equator plane.
+        const float ry = y / st;  // distance along the ring's depth axis
+        const float rr = std::hypot(x, ry);
+        if ((ry < 0) != front || rr < 1.25f || rr > 2.1f) return Color(0, 0, 0, 0);
+        const float u = (rr - 1.25f) / 0.85f;
+        float a = (0.35f + 0.5f * (0.5f + 0.5f * std::sin(u * 140.0f) * std::sin(u * 37.0f)));
+        if (u > 0.56f && u < 0.62f) a *= 0.12f;
+        return Color(0.82f, 0.74f, 0.58f, a * 0.9f);
+    };
+    return GenerateRows(size, size, [&](int py, uint8_t* row) {
         const float y = ((py + 0.5f) / size * 2 - 1) / discScale;
-        const float r2 = x * x + y * y;
-        Color out(0, 0, 0, 0);
-        auto ringAt = [&](bool front) -> Color {
-            if (!ringed) return Color(0, 0, 0, 0);
-            // Ring plane: view ray (x, y, z) meets the tipped equator plane.
-            const float ry = y / st;  // distance along the ring's depth axis
-            const float rr = std::hypot(x, ry);
-            if ((ry < 0) != front || rr < 1.25f || rr > 2.1f) return Color(0, 0, 0, 0);
-            const float u = (rr - 1.25f) / 0.85f;
-            float a = (0.35f + 0.5f * (0.5f + 0.5f * std::sin(u * 140.0f) * std::sin(u * 37.0f)));
-            if (u > 0.56f && u < 0.62f) a *= 0.12f;
-            return Color(0.82f, 0.74f, 0.58f, a * 0.9f);
-        };
-        out = ringAt(false);
-        if (r2 < 1.0f) {
-            const Vector3 v(x, y, std::sqrt(1 - r2));  // view space, +z towards the viewer
-            const Vector3 n(v.x, v.y * ct - v.z * st, v.y * st + v.z * ct);
-            // Planet space: pole on +z, so the view's up is the planet's z.
-            Color c = SurfaceColor(planet, Vector3(n.x, n.z, n.y));
-            if (planet == PlanetType::Earth) {
-                const Vector3 q(n.x * 2.2f, n.z * 2.2f, n.y * 4.0f);
-                const float cl = Smooth(0.02f, 0.32f, Fbm(q, 6, 3)) * 0.8f;
-                c = Mix(c, Color(1, 1, 1), cl);
+        ForRuns(std::max(1, size), [&](int x0, int count) {
+            // First the surface under every texel of the run that shows the disc, all at once.
+            LookPoints surface, cloud;
+            for (int px = x0; px < x0 + count; ++px) {
+                const float x = ((px + 0.5f) / size * 2 - 1) / discScale;
+                const float r2 = x * x + y * y;
+                if (r2 >= 1.0f) continue;
+                const Vector3 v(x, y, std::sqrt(1 - r2));  // view space, +z towards the viewer
+                const Vector3 n(v.x, v.y * ct - v.z * st, v.y * st + v.z * ct);
+                // Planet space: pole on +z, so the view's up is the planet's z.
+                surface.Add(Vector3(n.x, n.z, n.y));
+                cloud.Add(Vector3(n.x * 2.2f, n.z * 2.2f, n.y * 4.0f));
             }
-            const float diffuse = std::clamp(glm::dot(v, light) * 0.85f + 0.25f, 0.08f, 1.0f);
-            const float rim = std::pow(1.0f - v.z, 3.0f) * 0.35f;
-            c = Color(c.r * diffuse + rim * 0.5f, c.g * diffuse + rim * 0.65f, c.b * diffuse + rim, 1);
-            c.a = std::clamp((1.0f - std::sqrt(r2)) * size * discScale * 0.5f, 0.0f, 1.0f);
-            out = Mix(out, Color(c.r, c.g, c.b, 1), c.a);
-            out.a = std::max(out.a, c.a);
-        }
-        const Color front = ringAt(true);
-        if (front.a > 0) {
-            const float a = front.a;
-            out = Color(out.r * (1 - a) + front.r * a, out.g * (1 - a) + front.g * a, out.b * (1 - a) + front.b * a,
-                        std::max(out.a, a));
-        }
-        return out;
+            Color colors[kRun];
+            float clouds[kRun];
+            SurfaceColors(planet, surface, colors);
+            if (planet == PlanetType::Earth) LookPoints::Fbm(cloud, 6, 3, clouds);
+            int disc = 0;
+            for (int px = x0; px < x0 + count; ++px) {
+                const float x = ((px + 0.5f) / size * 2 - 1) / discScale;
+                const float r2 = x * x + y * y;
+                Color out = ringAt(x, y, false);
+                if (r2 < 1.0f) {
+                    const Vector3 v(x, y, std::sqrt(1 - r2));
+                    Color c = colors[disc];
+                    if (planet == PlanetType::Earth) {
+                        const float cl = Smooth(0.02f, 0.32f, clouds[disc]) * 0.8f;
+                        c = Mix(c, Color(1, 1, 1), cl);
+                    }
+                    ++disc;
+                    const float diffuse = std::clamp(glm::dot(v, light) * 0.85f + 0.25f, 0.08f, 1.0f);
+                    const float rim = std::pow(1.0f - v.z, 3.0f) * 0.35f;
+                    c = Color(c.r * diffuse + rim * 0.5f, c.g * diffuse + rim * 0.65f, c.b * diffuse + rim, 1);
+                    c.a = std::clamp((1.0f - std::sqrt(r2)) * size * discScale * 0.5f, 0.0f, 1.0f);
+                    out = Mix(out, Color(c.r, c.g, c.b, 1), c.a);
+                    out.a = std::max(out.a, c.a);
+                }
+                const Color front = ringAt(x, y, true);
+                if (front.a > 0) {
+                    const float a = front.a;
+                    out = Color(out.r * (1 - a) + front.r * a, out.g * (1 - a) + front.g * a, out.b * (1 - a) + front.b * a,
+                                std::max(out.a, a));
+                }
+                Put(row + static_cast<size_t>(px) * 4, out);
+            }
+        });
     });
 }
 
@@ -374,16 +509,26 @@ Image NebulaPicture(int index, int width, int height) {
     };
     const int k = ((index % 6) + 6) % 6;
     const float seed = 3.0f + index * 1.7f;
-    return Generate(width, height, [&](int x, int y) {
-        const Vector3 p((x + 0.5f) / height * 2.2f, (y + 0.5f) / height * 2.2f, seed);
-        const float n = Fbm(p, 5, seed) + 0.5f, m = Fbm(p * 1.7f + Vector3(4), 4, seed + 2) + 0.5f;
-        const float cloud = Smooth(0.35f, 0.85f, n);
-        Color c = Mix(palette[k][0], palette[k][1], m * 1.4f - 0.2f);
-        c = Scale(c, cloud * cloud * 0.9f);
-        c = Color(c.r + 0.01f, c.g + 0.012f, c.b + 0.03f, 1);
-        const float h = static_cast<float>(HashCell(x, y, index) >> 8) * (1.0f / 16777216.0f);
-        if (h > 0.994f) c = Mix(c, Color(1, 1, 1), (h - 0.994f) / 0.006f);
-        return c;
+    return GenerateRows(width, height, [&](int y, uint8_t* row) {
+        ForRuns(std::max(1, width), [&](int x0, int count) {
+            LookPoints p;
+            for (int x = x0; x < x0 + count; ++x) p.Add(Vector3((x + 0.5f) / height * 2.2f, (y + 0.5f) / height * 2.2f, seed));
+            float glow[kRun], tint[kRun], four[kRun];
+            std::fill(four, four + count, 4.0f);
+            LookPoints::Fbm(p, 5, seed, glow);
+            LookPoints::Fbm(p.ScaledPlus(1.7f, four), 4, seed + 2, tint);
+            for (int i = 0; i < count; ++i) {
+                const int x = x0 + i;
+                const float n = glow[i] + 0.5f, m = tint[i] + 0.5f;
+                const float cloud = Smooth(0.35f, 0.85f, n);
+                Color c = Mix(palette[k][0], palette[k][1], m * 1.4f - 0.2f);
+                c = Scale(c, cloud * cloud * 0.9f);
+                c = Color(c.r + 0.01f, c.g + 0.012f, c.b + 0.03f, 1);
+                const float h = static_cast<float>(HashCell(x, y, index) >> 8) * (1.0f / 16777216.0f);
+                if (h > 0.994f) c = Mix(c, Color(1, 1, 1), (h - 0.994f) / 0.006f);
+                Put(row + static_cast<size_t>(x) * 4, c);
+            }
+        });
     });
 }
 

@@ -23,20 +23,12 @@
 #include "game/shell/LayermaskMgr.h"
 #include "game/shell/SceneMgr.h"
 #include "game/shell/SimplePool.h"
+#include "support/ByteHash.h"
 #include "support/PlanetRoot.h"
 
 namespace {
 
 constexpr float kDt = 1.0f / 60.0f;
-
-// FNV-1a over whatever bytes are fed in.
-struct Hash {
-    uint64_t value = 1469598103934665603ull;
-    void Add(const void* data, size_t n) {
-        const auto* p = static_cast<const uint8_t*>(data);
-        for (size_t i = 0; i < n; ++i) value = (value ^ p[i]) * 1099511628211ull;
-    }
-};
 
 struct Outcome {
     uint64_t voxels = 0;
@@ -90,7 +82,7 @@ std::optional<Outcome> PlaySalvo(uint64_t seed, std::string& error) {
     for (int f = 0; f < 60; ++f) world.Step(kDt);
 
     const engine::VoxelVolume& body = *mgr->targetVoxelGenerator;
-    Hash voxels;
+    ByteHash voxels;
     const int n = body.samplesPerAxis();
     for (int z = 0; z < n; ++z)
         for (int y = 0; y < n; ++y)
@@ -100,7 +92,7 @@ std::optional<Outcome> PlaySalvo(uint64_t seed, std::string& error) {
             }
     out.voxels = voxels.value;
     out.solid = body.solidVoxelCount();
-    Hash pixels;
+    ByteHash pixels;
     auto* shell = mgr->Shell(static_cast<int>(mgr->currentPlanet))->GetComponent<engine::PaintableTexture>();
     if (!shell) {
         error = "the current planet has no paintable shell";
