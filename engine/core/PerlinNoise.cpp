@@ -2,10 +2,12 @@
 
 #include <immintrin.h>
 
-#include <array>
 #include <cstdint>
 
 #include "engine/core/CpuFeatures.h"
+
+#define STB_PERLIN_IMPLEMENTATION
+#include <stb/stb_perlin.h>
 
 // Every float operation here must stay as written and in this order, and none may be fused
 // into a multiply-add: the results are compared bit for bit with the maps drawn before.
@@ -15,59 +17,21 @@
 namespace engine {
 namespace {
 
-// The lattice's permutation (the first half of stb_perlin's table; its second half repeats
-// it so that a sum of two entries indexes without a mask).
-constexpr uint8_t kPermutation[256] = {
-    23, 125, 161, 52, 103, 117, 70, 37, 247, 101, 203, 169, 124, 126, 44, 123,
-    152, 238, 145, 45, 171, 114, 253, 10, 192, 136, 4, 157, 249, 30, 35, 72,
-    175, 63, 77, 90, 181, 16, 96, 111, 133, 104, 75, 162, 93, 56, 66, 240,
-    8, 50, 84, 229, 49, 210, 173, 239, 141, 1, 87, 18, 2, 198, 143, 57,
-    225, 160, 58, 217, 168, 206, 245, 204, 199, 6, 73, 60, 20, 230, 211, 233,
-    94, 200, 88, 9, 74, 155, 33, 15, 219, 130, 226, 202, 83, 236, 42, 172,
-    165, 218, 55, 222, 46, 107, 98, 154, 109, 67, 196, 178, 127, 158, 13, 243,
-    65, 79, 166, 248, 25, 224, 115, 80, 68, 51, 184, 128, 232, 208, 151, 122,
-    26, 212, 105, 43, 179, 213, 235, 148, 146, 89, 14, 195, 28, 78, 112, 76,
-    250, 47, 24, 251, 140, 108, 186, 190, 228, 170, 183, 139, 39, 188, 244, 246,
-    132, 48, 119, 144, 180, 138, 134, 193, 82, 182, 120, 121, 86, 220, 209, 3,
-    91, 241, 149, 85, 205, 150, 113, 216, 31, 100, 41, 164, 177, 214, 153, 231,
-    38, 71, 185, 174, 97, 201, 29, 95, 7, 92, 54, 254, 191, 118, 34, 221,
-    131, 11, 163, 99, 234, 81, 227, 147, 156, 176, 17, 142, 69, 12, 110, 62,
-    27, 255, 0, 194, 59, 116, 242, 252, 19, 21, 187, 53, 207, 129, 64, 135,
-    61, 40, 167, 237, 102, 223, 106, 159, 197, 189, 215, 137, 36, 32, 22, 5,
+// The lattice is stb_perlin's own (its permutation and each corner's gradient index, both
+// 512 long: the second half repeats the first, so a sum of two entries needs no mask). This
+// file is where the engine compiles that library, so there is one copy of its tables.
+const unsigned char* const kPerm8 = stb__perlin_randtab;
+const unsigned char* const kGrad8 = stb__perlin_randtab_grad_idx;
+
+// The same as 32-bit entries, for the AVX2 gathers.
+struct WideTables {
+    alignas(64) int32_t perm[512];
+    alignas(64) int32_t grad[512];
+    WideTables() {
+        for (int i = 0; i < 512; ++i) perm[i] = kPerm8[i], grad[i] = kGrad8[i];
+    }
 };
-
-// Which of the twelve gradients a cell corner takes, by the same double-length index.
-constexpr uint8_t kGradientIndex[256] = {
-    7, 9, 5, 0, 11, 1, 6, 9, 3, 9, 11, 1, 8, 10, 4, 7,
-    8, 6, 1, 5, 3, 10, 9, 10, 0, 8, 4, 1, 5, 2, 7, 8,
-    7, 11, 9, 10, 1, 0, 4, 7, 5, 0, 11, 6, 1, 4, 2, 8,
-    8, 10, 4, 9, 9, 2, 5, 7, 9, 1, 7, 2, 2, 6, 11, 5,
-    5, 4, 6, 9, 0, 1, 1, 0, 7, 6, 9, 8, 4, 10, 3, 1,
-    2, 8, 8, 9, 10, 11, 5, 11, 11, 2, 6, 10, 3, 4, 2, 4,
-    9, 10, 3, 2, 6, 3, 6, 10, 5, 3, 4, 10, 11, 2, 9, 11,
-    1, 11, 10, 4, 9, 4, 11, 0, 4, 11, 4, 0, 0, 0, 7, 6,
-    10, 4, 1, 3, 11, 5, 3, 4, 2, 9, 1, 3, 0, 1, 8, 0,
-    6, 7, 8, 7, 0, 4, 6, 10, 8, 2, 3, 11, 11, 8, 0, 2,
-    4, 8, 3, 0, 0, 10, 6, 1, 2, 2, 4, 5, 6, 0, 1, 3,
-    11, 9, 5, 5, 9, 6, 9, 8, 3, 8, 1, 8, 9, 6, 9, 11,
-    10, 7, 5, 6, 5, 9, 1, 3, 7, 0, 2, 10, 11, 2, 6, 1,
-    3, 11, 7, 7, 2, 1, 7, 3, 0, 8, 1, 1, 5, 0, 6, 10,
-    11, 11, 0, 2, 7, 0, 10, 8, 3, 5, 7, 1, 11, 1, 0, 7,
-    9, 0, 11, 5, 10, 3, 2, 3, 5, 9, 7, 9, 8, 4, 6, 5,
-};
-
-template <class T>
-constexpr std::array<T, 512> Doubled(const uint8_t (&half)[256]) {
-    std::array<T, 512> table{};
-    for (int i = 0; i < 512; ++i) table[i] = static_cast<T>(half[i & 255]);
-    return table;
-}
-
-// Bytes for the plain kernel, 32-bit entries for the AVX2 gathers.
-constexpr std::array<uint8_t, 512> kPerm8 = Doubled<uint8_t>(kPermutation);
-constexpr std::array<uint8_t, 512> kGrad8 = Doubled<uint8_t>(kGradientIndex);
-alignas(64) constexpr std::array<int32_t, 512> kPerm32 = Doubled<int32_t>(kPermutation);
-alignas(64) constexpr std::array<int32_t, 512> kGrad32 = Doubled<int32_t>(kGradientIndex);
+const WideTables kWide;
 
 // The twelve gradients, by component.
 alignas(32) constexpr float kGradX[16] = {1, -1, 1, -1, 1, -1, 1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -144,7 +108,7 @@ inline float Blend(const Cell& c, float x, float y, float z) {
 }
 
 [[gnu::target("avx2")]] inline __m256 GradAvx2(__m256i corner, __m256 x, __m256 y, __m256 z) {
-    const __m256i index = _mm256_i32gather_epi32(kGrad32.data(), corner, 4);
+    const __m256i index = _mm256_i32gather_epi32(kWide.grad, corner, 4);
     const __m256 high = _mm256_castsi256_ps(_mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
     const __m256 gx = PickAvx2(kGradX, index, high), gy = PickAvx2(kGradY, index, high), gz = PickAvx2(kGradZ, index, high);
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(gx, x), _mm256_mul_ps(gy, y)), _mm256_mul_ps(gz, z));
@@ -195,7 +159,7 @@ inline float Blend(const Cell& c, float x, float y, float z) {
         n110 = GradOneAvx2(kGrad8[r11 + cz0], xm, ym, z);
         n111 = GradOneAvx2(kGrad8[r11 + cz1], xm, ym, zm);
     } else {
-        const int* perm = kPerm32.data();
+        const int* perm = kWide.perm;
         const __m256i r0 = _mm256_i32gather_epi32(perm, x0, 4), r1 = _mm256_i32gather_epi32(perm, x1, 4);
         const __m256i r00 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y0), 4);
         const __m256i r01 = _mm256_i32gather_epi32(perm, _mm256_add_epi32(r0, y1), 4);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 
-#define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
 
 namespace engine {

@@ -2,7 +2,6 @@
 // row at a time on either kernel: on the lattice and just off it, negative, far from the
 // origin (past the lattice's period), at the scales and offsets the planet maps use, and
 // with the wraps the textures pass.
-#define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
 
 #include <gtest/gtest.h>
