@@ -6,6 +6,10 @@
 // filled) when first needed, so a grid replaced again before anything touches it (a chunk
 // next to a carve that nothing stands on) never pays for them, and a carve's cost follows
 // the chunks something asks about. The grid a query sees is the same either way.
+// The grid keeps the vertices as given and scales each as it reads it (a product of two
+// floats, the same value a scaled copy would hold). Built over shared arrays (a
+// MeshCollider's own, which never change once shared) it copies nothing, unless it has
+// degenerate triangles to drop: a mesh is then copied once on its way into the collider.
 // Queries are not thread-safe (one thread at a time).
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
@@ -13,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,22 +34,28 @@ public:
     // vertex); the grid is then empty. A grid built again reuses its memory.
     bool Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
                std::string& error);
+    // The same grid over arrays the caller shares and no one changes while the grid holds
+    // them, read in place instead of copied.
+    bool Build(std::shared_ptr<const std::vector<Vector3>> vertices, const Vector3& scale,
+               std::shared_ptr<const std::vector<uint32_t>> indices, std::string& error);
+    // Lets go of shared arrays (the grid is then empty), so their owner may reuse them.
+    void Release();
 
     // Without degenerate triangles (sorts them out first if need be).
     bool empty() const { return triangleCount() == 0; }
     size_t triangleCount() const {
         if (!sorted_) SortTriangles();
-        return triangles_.size() / 3;
+        return triangleIndices_ / 3;
     }
     // False only when the mesh had no triangles at all; asks for no sorting.
-    bool mayHaveTriangles() const { return !triangles_.empty(); }
+    bool mayHaveTriangles() const { return triangleIndices_ != 0; }
     // The box of every vertex, known from Build on.
     const Vector3& boundsMin() const { return min_; }
     const Vector3& boundsMax() const { return max_; }
     void Triangle(uint32_t t, Vector3& a, Vector3& b, Vector3& c) const {
-        a = vertices_[triangles_[3 * t]];
-        b = vertices_[triangles_[3 * t + 1]];
-        c = vertices_[triangles_[3 * t + 2]];
+        a = Vertex(triangles_[3 * t]);
+        b = Vertex(triangles_[3 * t + 1]);
+        c = Vertex(triangles_[3 * t + 2]);
     }
     // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi]. Inline,
     // so Bullet's per-triangle narrowphase and the sphere queries call their visitor directly.
@@ -77,6 +88,7 @@ public:
     Vector3 ClosestPoint(const Vector3& p) const;
 
 private:
+    Vector3 Vertex(uint32_t i) const { return vertices_[i] * scale_; }
     void SortTriangles() const;
     void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
@@ -95,9 +107,23 @@ private:
         }
     }
 
-    std::vector<Vector3> vertices_;
-    // 3 per triangle as given; degenerate ones removed once sorted_.
-    mutable std::vector<uint32_t> triangles_;
+    // Checks the indices against the vertex count and finds the bounds of the vertices
+    // times `scale`; on success the grid reads these arrays.
+    bool Adopt(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+               std::string& error);
+    void Clear();
+
+    // The vertices as given (times scale_ in the collider's space) and 3 indices per
+    // triangle: either the grid's own copies or the shared arrays themselves. Degenerate
+    // triangles are left out once sorted_ (in a copy when the indices are shared).
+    const Vector3* vertices_ = nullptr;
+    Vector3 scale_{1};
+    mutable const uint32_t* triangles_ = nullptr;
+    mutable size_t triangleIndices_ = 0;
+    std::vector<Vector3> ownVertices_;
+    mutable std::vector<uint32_t> ownTriangles_;
+    std::shared_ptr<const std::vector<Vector3>> sharedVertices_;
+    std::shared_ptr<const std::vector<uint32_t>> sharedIndices_;
     mutable bool sorted_ = true;
     // Filled by the first query after a build.
     mutable std::vector<uint32_t> cellStart_;   // per cell, into cellItems_ (size cells + 1)
