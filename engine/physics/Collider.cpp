@@ -262,7 +262,7 @@ const std::vector<uint32_t>& MeshCollider::indices() const {
 
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
     if (!PrepareShared(std::make_shared<Vertices>(std::move(vertices)), std::make_shared<Indices>(std::move(indices)),
-                       false) ||
+                       GridWork::OnFirstQuery) ||
         !ApplyPreparedMesh())
         return false;
     // Told at once, unlike a prepared mesh whose triangles are only sorted out when asked.
@@ -271,7 +271,7 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
 }
 
 bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
-                               bool sortNow) {
+                               GridWork work) {
     prepared_.ready = false;
     // The grid before last lets go of the arrays before last (if the physics shape no longer
     // holds it); whichever of them nothing else holds now takes the new mesh, so a collider
@@ -287,10 +287,10 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
     std::shared_ptr<Indices> i = reuse(spareIndices_);
     v->assign(vertices.begin(), vertices.end());
     i->assign(indices.begin(), indices.end());
-    return PrepareShared(std::move(v), std::move(i), sortNow);
+    return PrepareShared(std::move(v), std::move(i), work);
 }
 
-bool MeshCollider::PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, bool sortNow) {
+bool MeshCollider::PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, GridWork work) {
     prepared_.ready = false;
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     // The physics shape may still hold the current grid; the one before it is free again.
@@ -305,7 +305,8 @@ bool MeshCollider::PrepareShared(std::shared_ptr<Vertices> vertices, std::shared
         spareIndices_ = std::move(indices);
         return false;
     }
-    if (sortNow) grid->triangleCount();  // sorts the triangles out
+    if (work == GridWork::SortNow) grid->triangleCount();  // sorts the triangles out
+    if (work == GridWork::InBackground) detail::TriangleGrid::BuildInBackground(grid);
     if (!grid->mayHaveTriangles()) WarnNoTriangles(*this);
     prepared_.vertices = std::move(vertices);
     prepared_.indices = std::move(indices);

@@ -33,10 +33,15 @@ public:
     // costs no more than the copy) and touches nothing shared, so different colliders may
     // prepare on worker threads while the main thread waits; ApplyPreparedMesh installs the
     // result on the main thread. False when refused. Only SetMesh reports a mesh whose
-    // triangles are all degenerate (a prepared one just takes part in nothing). A caller
-    // preparing many in parallel asks for `sortNow`: the triangles are then sorted out
-    // there, beside the other colliders, instead of one after another on first queries.
-    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices, bool sortNow = false);
+    // triangles are all degenerate (a prepared one just takes part in nothing). `work` says
+    // when the grid's triangles are sorted out and its cells laid out: on the first query
+    // (a chunk nothing asks about never pays), at once for the triangles (a caller preparing
+    // many in parallel, so they are sorted beside one another instead of one after another
+    // on first queries), or on a pool thread, for a caller on the main thread that will
+    // query the collider soon (the laser's next ray meets the chunk it just carved).
+    enum class GridWork { OnFirstQuery, SortNow, InBackground };
+    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
+                     GridWork work = GridWork::OnFirstQuery);
     bool ApplyPreparedMesh();
     // The mesh as last given, before scaling (empty until one is).
     const std::vector<Vector3>& vertices() const;
@@ -52,7 +57,7 @@ private:
     using Indices = std::vector<uint32_t>;
     const detail::TriangleGrid* Grid() const;
     // Checks the arrays, which nothing changes from here on, and builds a grid over them.
-    bool PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, bool sortNow);
+    bool PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, GridWork work);
 
     // Shared with this collider's grids and with copies of it; a new mesh gets new arrays
     // (or the ones before last, once nothing else holds them).

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <tbb/task_arena.h>
 
 namespace engine::detail {
 
@@ -49,10 +52,13 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 }  // namespace
 
 void TriangleGrid::Clear() {
+    // A background build not begun yet is dropped; one under way is waited for.
+    int queued = kQueued;
+    if (!background_.compare_exchange_strong(queued, kNoBuild, std::memory_order_acq_rel)) Settle();
     vertices_ = nullptr;
     scale_ = Vector3(1);
     triangles_ = nullptr;
-    triangleIndices_ = 0;
+    triangleIndices_ = givenIndices_ = 0;
     ownVertices_.clear();
     ownTriangles_.clear();
     sharedVertices_.reset();
@@ -66,6 +72,32 @@ void TriangleGrid::Clear() {
 }
 
 void TriangleGrid::Release() { Clear(); }
+
+void TriangleGrid::Complete() const {
+    if (!sorted_) SortTriangles();
+    if (!cellsBuilt_) BuildCells();
+}
+
+void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
+    if (!grid || (grid->sorted_ && grid->cellsBuilt_)) return;
+    grid->background_.store(kQueued, std::memory_order_release);
+    tbb::this_task_arena::enqueue([grid = std::move(grid)] {
+        int queued = kQueued;
+        if (!grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
+        grid->Complete();
+        grid->background_.store(kNoBuild, std::memory_order_release);
+    });
+}
+
+void TriangleGrid::Join() const {
+    int queued = kQueued;
+    if (background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) {
+        Complete();  // no pool thread has begun: cheaper than waiting for one
+        background_.store(kNoBuild, std::memory_order_release);
+        return;
+    }
+    while (background_.load(std::memory_order_acquire) != kNoBuild) std::this_thread::yield();
+}
 
 bool TriangleGrid::Adopt(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
                          std::string& error) {
@@ -101,7 +133,7 @@ bool TriangleGrid::Adopt(const std::vector<Vector3>& vertices, const Vector3& sc
     vertices_ = vertices.data();
     scale_ = scale;
     triangles_ = indices.data();
-    triangleIndices_ = indices.size();
+    triangleIndices_ = givenIndices_ = indices.size();
     if (!indices.empty()) {
         min_ = lo;
         max_ = hi;
@@ -187,7 +219,8 @@ void TriangleGrid::SortTriangles() const {
 
 void TriangleGrid::BuildCells() const {
     cellsBuilt_ = true;
-    const size_t n = triangleCount();  // sorts the triangles out first
+    if (!sorted_) SortTriangles();  // not through triangleCount: a background build runs this
+    const size_t n = triangleIndices_ / 3;
     if (n == 0) return;
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
@@ -271,6 +304,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     // Clip the ray to the grid's box.
     float t0 = 0, t1 = maxT;
     if (!ClipRayToBox(o, d, min_, max_, t0, t1)) return false;
+    Settle();
     if (!cellsBuilt_) BuildCells();
     if (empty()) return false;
     if (++query_ == 0) {

@@ -182,7 +182,8 @@ void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel
         chunk.meshChanged = true;
     }
     if (chunk.collider && (trianglesChanged || chunk.colliderBehind))
-        chunk.colliderBehind = !chunk.collider->PrepareMesh(m.positions, m.indices, inParallel);
+        chunk.colliderBehind = !chunk.collider->PrepareMesh(
+            m.positions, m.indices, inParallel ? MeshCollider::GridWork::SortNow : MeshCollider::GridWork::InBackground);
     chunk.built = true;
 }
 

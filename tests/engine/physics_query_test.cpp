@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/internal/TriangleGrid.h"
 
 using namespace engine;
 
@@ -288,6 +289,39 @@ TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
         EXPECT_NEAR(hit->point.y, height, 1e-4f);
         EXPECT_TRUE(physics->OverlapSphere({0, height + 0.5f, 0}, 0.6f, core).size() == 1u) << height;
         EXPECT_TRUE(physics->OverlapSphere({0, 2.5f, 0}, 0.4f, core).empty()) << height;
+    }
+}
+
+// A collider reuses the arrays of the mesh before last for its next one, but only those no
+// one else holds: a copy of it (shared arrays) and a grid the physics shape still holds keep
+// their triangles however often the collider changes.
+TEST_F(PhysicsQuery, MeshesAColliderMovesOnFromStayWithWhoeverHoldsThem) {
+    GameObject* chunk = world.CreateGameObject("chunk");
+    chunk->layer = Layers::NameToLayer("core planet");
+    auto* mesh = chunk->AddComponent<MeshCollider>();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    Plane(8, 4, 1, v, idx);
+    ASSERT_TRUE(mesh->SetMesh(v, idx));
+    const std::vector<Vector3> first = v;
+    const MeshCollider copy(*mesh);
+    Plane(8, 4, 2, v, idx);
+    ASSERT_TRUE(mesh->PrepareMesh(v, idx) && mesh->ApplyPreparedMesh());
+    const std::shared_ptr<const detail::TriangleGrid> held = mesh->SharedGrid();
+    for (float h : {3.0f, 4.0f, 5.0f, 6.0f}) {
+        Plane(8, 4, h, v, idx);
+        ASSERT_TRUE(mesh->PrepareMesh(v, idx, MeshCollider::GridWork::InBackground) && mesh->ApplyPreparedMesh());
+        EXPECT_EQ(mesh->vertices(), v);
+        EXPECT_EQ(copy.vertices(), first) << h;
+        ASSERT_EQ(held->triangleCount(), 128u);
+        for (uint32_t t = 0; t < held->triangleCount(); ++t) {
+            Vector3 a, b, c;
+            held->Triangle(t, a, b, c);
+            ASSERT_TRUE(a.y == 2 && b.y == 2 && c.y == 2) << h << " triangle " << t;
+        }
+        auto hit = physics->Raycast({0.3f, 10, -0.2f}, {0, -1, 0}, 100, Layers::GetMask({"core planet"}));
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->point.y, h, 1e-5f);
     }
 }
 

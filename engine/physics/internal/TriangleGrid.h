@@ -10,11 +10,14 @@
 // floats, the same value a scaled copy would hold). Built over shared arrays (a
 // MeshCollider's own, which never change once shared) it copies nothing, unless it has
 // degenerate triangles to drop: a mesh is then copied once on its way into the collider.
-// Queries are not thread-safe (one thread at a time).
+// A caller that will query soon can hand the sorting and the cells to a pool thread
+// (BuildInBackground); the first query then waits for them, or does them itself if no pool
+// thread has begun. Queries are not thread-safe (one thread at a time).
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -40,18 +43,23 @@ public:
                std::shared_ptr<const std::vector<uint32_t>> indices, std::string& error);
     // Lets go of shared arrays (the grid is then empty), so their owner may reuse them.
     void Release();
+    // Sorts the triangles out and lays out the cells on a pool thread, so the thread that
+    // queries next finds them ready. Call before the grid is handed to any query.
+    static void BuildInBackground(std::shared_ptr<const TriangleGrid> grid);
 
     // Without degenerate triangles (sorts them out first if need be).
     bool empty() const { return triangleCount() == 0; }
     size_t triangleCount() const {
+        Settle();
         if (!sorted_) SortTriangles();
         return triangleIndices_ / 3;
     }
     // False only when the mesh had no triangles at all; asks for no sorting.
-    bool mayHaveTriangles() const { return triangleIndices_ != 0; }
+    bool mayHaveTriangles() const { return givenIndices_ != 0; }
     // The box of every vertex, known from Build on.
     const Vector3& boundsMin() const { return min_; }
     const Vector3& boundsMax() const { return max_; }
+    // Triangle t, t below triangleCount() (asked first: it waits for a background build).
     void Triangle(uint32_t t, Vector3& a, Vector3& b, Vector3& c) const {
         a = Vertex(triangles_[3 * t]);
         b = Vertex(triangles_[3 * t + 1]);
@@ -63,6 +71,7 @@ public:
     void ForEachInBox(const Vector3& lo, const Vector3& hi, Visit&& visit) const {
         if (!mayHaveTriangles()) return;
         if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
+        Settle();
         if (!cellsBuilt_) BuildCells();
         if (empty()) return;
         if (++query_ == 0) {
@@ -89,6 +98,13 @@ public:
 
 private:
     Vector3 Vertex(uint32_t i) const { return vertices_[i] * scale_; }
+    // Waits for a background build, or does it here if it has not begun.
+    void Settle() const {
+        if (background_.load(std::memory_order_acquire) != kNoBuild) Join();
+    }
+    void Join() const;
+    // Sorts the triangles out and lays out the cells, if not done yet.
+    void Complete() const;
     void SortTriangles() const;
     void BuildCells() const;
     void CellRange(const Vector3& lo, const Vector3& hi, int r0[3], int r1[3]) const;
@@ -136,6 +152,10 @@ private:
     mutable int dims_[3] = {1, 1, 1};
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
+    size_t givenIndices_ = 0;  // as built, degenerate triangles included
+    // A build handed to a pool thread: queued until a thread claims it, running until done.
+    static constexpr int kNoBuild = 0, kQueued = 1, kRunning = 2;
+    mutable std::atomic<int> background_{kNoBuild};
 };
 
 // Clips the ray o + t d, t in [t0, t1], to the box lo..hi; false when it misses the box.
