@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/core/AssignWithRoom.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -272,7 +273,6 @@ bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> 
 
 bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
                                GridWork work) {
-    prepared_.ready = false;
     // The grid before last lets go of the arrays before last (if the physics shape no longer
     // holds it); whichever of them nothing else holds now takes the new mesh, so a collider
     // changed on every carve stops allocating.
@@ -285,8 +285,8 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
     };
     std::shared_ptr<Vertices> v = reuse(spareVertices_);
     std::shared_ptr<Indices> i = reuse(spareIndices_);
-    v->assign(vertices.begin(), vertices.end());
-    i->assign(indices.begin(), indices.end());
+    AssignWithRoom(*v, vertices.begin(), vertices.end());
+    AssignWithRoom(*i, indices.begin(), indices.end());
     return PrepareShared(std::move(v), std::move(i), work);
 }
 

@@ -28,12 +28,12 @@ public:
     bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
     // SetMesh in two halves, for a caller that changes many colliders at once (the voxel
     // body after a carve): PrepareMesh checks and copies the mesh once, for the collider and
-    // its query grid alike (whose
-    // triangles and cells are sorted out on the first query, so a chunk nothing asks about
-    // costs no more than the copy) and touches nothing shared, so different colliders may
-    // prepare on worker threads while the main thread waits; ApplyPreparedMesh installs the
-    // result on the main thread. False when refused. Only SetMesh reports a mesh whose
-    // triangles are all degenerate (a prepared one just takes part in nothing). `work` says
+    // its query grid alike (whose triangles and cells are sorted out on the first query, so
+    // a chunk nothing asks about costs no more than the copy) and touches nothing shared, so
+    // different colliders may prepare on worker threads while the main thread waits;
+    // ApplyPreparedMesh installs the result on the main thread. False when refused. Only
+    // SetMesh reports a mesh whose triangles are all degenerate (a prepared one just takes
+    // part in nothing). `work` says
     // when the grid's triangles are sorted out and its cells laid out: on the first query
     // (a chunk nothing asks about never pays), at once for the triangles (a caller preparing
     // many in parallel, so they are sorted beside one another instead of one after another

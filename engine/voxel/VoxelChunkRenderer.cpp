@@ -4,6 +4,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "engine/core/AssignWithRoom.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
@@ -176,9 +177,9 @@ void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel
     // is (an unprepared collider ignores ApplyPreparedMesh).
     const bool trianglesChanged = mesh.indices != m.indices || mesh.positions != m.positions;
     if (trianglesChanged || mesh.normals != m.normals) {
-        mesh.positions.assign(m.positions.begin(), m.positions.end());
-        mesh.normals.assign(m.normals.begin(), m.normals.end());
-        mesh.indices.assign(m.indices.begin(), m.indices.end());
+        AssignWithRoom(mesh.positions, m.positions.begin(), m.positions.end());
+        AssignWithRoom(mesh.normals, m.normals.begin(), m.normals.end());
+        AssignWithRoom(mesh.indices, m.indices.begin(), m.indices.end());
         chunk.meshChanged = true;
     }
     if (chunk.collider && (trianglesChanged || chunk.colliderBehind))

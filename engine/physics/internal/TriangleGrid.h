@@ -1,7 +1,7 @@
 // A flat triangle list with a uniform grid over it, built in linear time. Mesh colliders
 // that change on every carve use it instead of a BVH: building one for ~10,000 triangles
 // costs a fraction of a millisecond. Queries visit only the cells a box or ray touches.
-// Build only checks the mesh, copies it and finds its bounds (all straight passes over the
+// Build only checks the mesh, takes it and finds its bounds (straight passes over the
 // arrays); the triangles are sorted out (degenerate ones dropped, the cells laid out and
 // filled) when first needed, so a grid replaced again before anything touches it (a chunk
 // next to a carve that nothing stands on) never pays for them, and a carve's cost follows
