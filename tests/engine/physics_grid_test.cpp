@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/physics/internal/TriangleGrid.h"
+#include "support/SameTriangleGrid.h"
 
 using namespace engine;
 using detail::TriangleGrid;
@@ -37,39 +38,6 @@ Sheet BumpySheet(int n, float phase, bool degenerate) {
     return s;
 }
 
-// The same answers to the same rays, boxes and points, triangle for triangle.
-void ExpectSameAnswers(const TriangleGrid& g, const TriangleGrid& expected) {
-    ASSERT_EQ(g.triangleCount(), expected.triangleCount());
-    ASSERT_EQ(g.boundsMin(), expected.boundsMin());
-    ASSERT_EQ(g.boundsMax(), expected.boundsMax());
-    for (uint32_t t = 0; t < g.triangleCount(); ++t) {
-        Vector3 a1, b1, c1, a2, b2, c2;
-        g.Triangle(t, a1, b1, c1);
-        expected.Triangle(t, a2, b2, c2);
-        ASSERT_TRUE(a1 == a2 && b1 == b2 && c1 == c2) << "triangle " << t;
-    }
-    const Vector3 lo = expected.boundsMin(), hi = expected.boundsMax(), size = hi - lo;
-    for (int i = 0; i < 16; ++i) {
-        const Vector3 at = lo + size * Vector3((i % 4 + 0.3f) / 4, 2.0f, (i / 4 + 0.6f) / 4);
-        const Vector3 dir(0.05f * (i % 3 - 1), -1, 0.04f * (i % 5 - 2));
-        float t1 = 0, t2 = 0;
-        Vector3 n1(0), n2(0);
-        uint32_t tri1 = 0, tri2 = 0;
-        const bool hit = g.Raycast(at, dir, 100, t1, n1, tri1);
-        ASSERT_EQ(hit, expected.Raycast(at, dir, 100, t2, n2, tri2)) << i;
-        EXPECT_TRUE(hit) << i;
-        EXPECT_EQ(t1, t2);
-        EXPECT_EQ(n1, n2);
-        EXPECT_EQ(tri1, tri2);
-        const Vector3 from = lo + size * Vector3((i % 4) / 4.0f, 0, (i / 4) / 4.0f), to = from + size * 0.3f;
-        std::vector<uint32_t> seen1, seen2;
-        g.ForEachInBox(from, to, [&](uint32_t t) { seen1.push_back(t); });
-        expected.ForEachInBox(from, to, [&](uint32_t t) { seen2.push_back(t); });
-        EXPECT_EQ(seen1, seen2);
-        EXPECT_EQ(g.ClosestPoint(at), expected.ClosestPoint(at));
-    }
-}
-
 struct SharedCase {
     const char* name;
     Vector3 scale;
@@ -88,7 +56,7 @@ TEST_P(TriangleGridShared, AnswersAsACopyingGridAndNeverWritesTheArrays) {
     ASSERT_TRUE(copied.Build(vertices, c.scale, indices, error)) << error;
     ASSERT_TRUE(shared.Build(sheet.vertices, c.scale, sheet.indices, error)) << error;
     EXPECT_EQ(shared.triangleCount(), 24u * 24u * 2u);
-    ExpectSameAnswers(shared, copied);
+    ExpectSameGrid(shared, copied);
     // Dropping degenerate triangles and laying out cells happened beside the arrays.
     EXPECT_EQ(*sheet.vertices, vertices);
     EXPECT_EQ(*sheet.indices, indices);
@@ -141,18 +109,18 @@ TEST(TriangleGridBackground, AnswersAsAGridBuiltOnItsFirstQuery) {
     };
     for (int i = 0; i < kGrids; i += 3) {
         SCOPED_TRACE(i);
-        ExpectSameAnswers(*grids[i], *lazy(i));
+        ExpectSameGrid(*grids[i], *lazy(i));
     }
     // Rebuilt from another sheet while its background build may still be queued or running.
     for (int i = 1; i < kGrids; i += 3) {
         ASSERT_TRUE(grids[i]->Build(sheets[i - 1].vertices, Vector3(1.5f), sheets[i - 1].indices, error));
         SCOPED_TRACE(i);
-        ExpectSameAnswers(*grids[i], *lazy(i - 1));
+        ExpectSameGrid(*grids[i], *lazy(i - 1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     for (int i = 2; i < kGrids; i += 3) {
         SCOPED_TRACE(i);
-        ExpectSameAnswers(*grids[i], *lazy(i));
+        ExpectSameGrid(*grids[i], *lazy(i));
     }
 }
 

@@ -63,6 +63,12 @@ protected:
         body->AddComponent<Rigidbody>()->SetKinematic(true);
         return body;
     }
+    // A mesh collider on the planet's chunk layer, as a voxel body's chunks have.
+    MeshCollider* CoreChunk() {
+        GameObject* chunk = world.CreateGameObject("chunk");
+        chunk->layer = Layers::NameToLayer("core planet");
+        return chunk->AddComponent<MeshCollider>();
+    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
     }
@@ -273,9 +279,7 @@ TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
 // times with nothing asking in between answers from its last mesh, and a recycled grid
 // never answers from the mesh it held before.
 TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
-    GameObject* chunk = world.CreateGameObject("chunk");
-    chunk->layer = Layers::NameToLayer("core planet");
-    auto* mesh = chunk->AddComponent<MeshCollider>();
+    auto* mesh = CoreChunk();
     const LayerMask core = Layers::GetMask({"core planet"});
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
@@ -296,9 +300,7 @@ TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
 // one else holds: a copy of it (shared arrays) and a grid the physics shape still holds keep
 // their triangles however often the collider changes.
 TEST_F(PhysicsQuery, MeshesAColliderMovesOnFromStayWithWhoeverHoldsThem) {
-    GameObject* chunk = world.CreateGameObject("chunk");
-    chunk->layer = Layers::NameToLayer("core planet");
-    auto* mesh = chunk->AddComponent<MeshCollider>();
+    auto* mesh = CoreChunk();
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
     Plane(8, 4, 1, v, idx);
@@ -326,9 +328,7 @@ TEST_F(PhysicsQuery, MeshesAColliderMovesOnFromStayWithWhoeverHoldsThem) {
 }
 
 TEST_F(PhysicsQuery, RebuiltMeshColliderIsHitByTheVeryNextRay) {
-    GameObject* chunk = world.CreateGameObject("chunk");
-    chunk->layer = Layers::NameToLayer("core planet");
-    auto* mesh = chunk->AddComponent<MeshCollider>();
+    auto* mesh = CoreChunk();
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
     Plane(70, 20, 0, v, idx);  // 9,800 triangles
