@@ -81,9 +81,12 @@ void TriangleGrid::Complete() const {
 void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
     if (!grid || (grid->sorted_ && grid->cellsBuilt_)) return;
     grid->background_.store(kQueued, std::memory_order_release);
-    tbb::this_task_arena::enqueue([grid = std::move(grid)] {
+    // The task does not keep the grid: one its owner has done with (or has built itself on a
+    // query and recycled since) is not held up waiting for a pool thread to pass by.
+    tbb::this_task_arena::enqueue([weak = std::weak_ptr<const TriangleGrid>(grid)] {
+        const std::shared_ptr<const TriangleGrid> grid = weak.lock();
         int queued = kQueued;
-        if (!grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
+        if (!grid || !grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
         grid->Complete();
         grid->background_.store(kNoBuild, std::memory_order_release);
     });
