@@ -122,6 +122,19 @@ TEST(TriangleGridBackground, AnswersAsAGridBuiltOnItsFirstQuery) {
         SCOPED_TRACE(i);
         ExpectSameGrid(*grids[i], *lazy(i));
     }
+    // Dropped before a pool thread gets to it: the queued build does not keep the grid, nor
+    // the arrays under it, from their owner.
+    const Sheet sheet = BumpySheet(30, 2, false);
+    for (int i = 0; i < 8; ++i) {
+        auto grid = std::make_shared<TriangleGrid>();
+        ASSERT_TRUE(grid->Build(sheet.vertices, Vector3(2), sheet.indices, error));
+        TriangleGrid::BuildInBackground(grid);
+        const std::weak_ptr<TriangleGrid> left = grid;
+        grid.reset();
+        EXPECT_TRUE(left.expired());
+        EXPECT_EQ(sheet.vertices.use_count(), 1);
+        EXPECT_EQ(sheet.indices.use_count(), 1);
+    }
 }
 
 }  // namespace
