@@ -56,6 +56,7 @@ void TriangleGrid::Clear() {
     int queued = kQueued;
     if (!background_.compare_exchange_strong(queued, kNoBuild, std::memory_order_acq_rel)) Settle();
     vertices_ = nullptr;
+    vertexCount_ = 0;
     scale_ = Vector3(1);
     triangles_ = nullptr;
     triangleIndices_ = givenIndices_ = 0;
@@ -134,6 +135,7 @@ bool TriangleGrid::Adopt(const std::vector<Vector3>& vertices, const Vector3& sc
                 return false;
             }
     vertices_ = vertices.data();
+    vertexCount_ = vertices.size();
     scale_ = scale;
     triangles_ = indices.data();
     triangleIndices_ = givenIndices_ = indices.size();
@@ -169,6 +171,14 @@ bool TriangleGrid::Build(std::shared_ptr<const std::vector<Vector3>> vertices, c
 
 void TriangleGrid::SortTriangles() const {
     sorted_ = true;
+    if (scale_ != Vector3(1)) {
+        // Queries read scaled vertices from here on, made once instead of on every read (the
+        // grid's own copy, if it has one, is scaled in place).
+        ownVertices_.resize(vertexCount_);
+        for (size_t i = 0; i < vertexCount_; ++i) ownVertices_[i] = vertices_[i] * scale_;
+        vertices_ = ownVertices_.data();
+        scale_ = Vector3(1);
+    }
     const uint32_t* const from = triangles_;
     const size_t given = triangleIndices_;
     // Kept triangles are moved down only once one has been dropped: in place over the
@@ -178,8 +188,8 @@ void TriangleGrid::SortTriangles() const {
     double area = 0;
     for (size_t i = 0; i < given; i += 3) {
         const uint32_t ia = from[i], ib = from[i + 1], ic = from[i + 2];
-        const Vector3 a = Vertex(ia);
-        const Vector3 n = glm::cross(Vertex(ib) - a, Vertex(ic) - a);
+        const Vector3& a = vertices_[ia];
+        const Vector3 n = glm::cross(vertices_[ib] - a, vertices_[ic] - a);
         const float twice2 = glm::dot(n, n);
         if (!(twice2 > 1e-20f)) {
             if (!out) {

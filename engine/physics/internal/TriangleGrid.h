@@ -6,10 +6,11 @@
 // filled) when first needed, so a grid replaced again before anything touches it (a chunk
 // next to a carve that nothing stands on) never pays for them, and a carve's cost follows
 // the chunks something asks about. The grid a query sees is the same either way.
-// The grid keeps the vertices as given and scales each as it reads it (a product of two
-// floats, the same value a scaled copy would hold). Built over shared arrays (a
-// MeshCollider's own, which never change once shared) it copies nothing, unless it has
-// degenerate triangles to drop: a mesh is then copied once on its way into the collider.
+// Built over shared arrays (a MeshCollider's own, which never change once shared) the grid
+// copies nothing up front: it checks and bounds the vertices times the scale as it reads
+// them, and makes its scaled copy (unless the scale is one) and its copy of the indices
+// (only if it has degenerate triangles to drop) when it sorts the triangles out. A mesh
+// nothing asks about is then copied once on its way into the collider.
 // A caller that will query soon can hand the sorting and the cells to a pool thread
 // (BuildInBackground); the first query then waits for them, or does them itself if no pool
 // thread has begun. Queries are not thread-safe (one thread at a time).
@@ -61,9 +62,9 @@ public:
     const Vector3& boundsMax() const { return max_; }
     // Triangle t, t below triangleCount() (asked first: it waits for a background build).
     void Triangle(uint32_t t, Vector3& a, Vector3& b, Vector3& c) const {
-        a = Vertex(triangles_[3 * t]);
-        b = Vertex(triangles_[3 * t + 1]);
-        c = Vertex(triangles_[3 * t + 2]);
+        a = vertices_[triangles_[3 * t]];
+        b = vertices_[triangles_[3 * t + 1]];
+        c = vertices_[triangles_[3 * t + 2]];
     }
     // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi]. Inline,
     // so Bullet's per-triangle narrowphase and the sphere queries call their visitor directly.
@@ -97,7 +98,6 @@ public:
     Vector3 ClosestPoint(const Vector3& p) const;
 
 private:
-    Vector3 Vertex(uint32_t i) const { return vertices_[i] * scale_; }
     // Waits for a background build, or does it here if it has not begun.
     void Settle() const {
         if (background_.load(std::memory_order_acquire) != kNoBuild) Join();
@@ -129,14 +129,15 @@ private:
                std::string& error);
     void Clear();
 
-    // The vertices as given (times scale_ in the collider's space) and 3 indices per
+    // The vertices (as given times scale_, which is one once sorted_) and 3 indices per
     // triangle: either the grid's own copies or the shared arrays themselves. Degenerate
     // triangles are left out once sorted_ (in a copy when the indices are shared).
-    const Vector3* vertices_ = nullptr;
-    Vector3 scale_{1};
+    mutable const Vector3* vertices_ = nullptr;
+    mutable Vector3 scale_{1};
+    size_t vertexCount_ = 0;
     mutable const uint32_t* triangles_ = nullptr;
     mutable size_t triangleIndices_ = 0;
-    std::vector<Vector3> ownVertices_;
+    mutable std::vector<Vector3> ownVertices_;
     mutable std::vector<uint32_t> ownTriangles_;
     std::shared_ptr<const std::vector<Vector3>> sharedVertices_;
     std::shared_ptr<const std::vector<uint32_t>> sharedIndices_;
