@@ -72,9 +72,9 @@ void CarveAtFreshSpots(benchmark::State& state, float radius, int spots, double 
 }
 
 // The same carves on a body in play: chunk objects, their render meshes and their
-// colliders all brought up to date before the edit returns, and then the ray the laser
-// casts on its next frame into the new hole (a collider sorts its grid cells on the
-// first query, so that part of the hit chunk's cost is counted here).
+// colliders all brought up to date before the edit returns, and then, after the rest of
+// the frame, the ray the laser casts on its next frame into the new hole (whatever of the
+// hit chunk's grid is still to be laid out on that first query is counted here).
 void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, double budgetUs) {
     RegisterPhysicsComponents();
     World world;
@@ -100,15 +100,17 @@ void CarveBodyAtFreshSpots(benchmark::State& state, float radius, int spots, dou
         const auto t0 = std::chrono::steady_clock::now();
         const VoxelEditResult r = volume->EditSphere(at, math::identity, radius, 6, 15, VoxelEditMode::Set, 0);
         const auto t1 = std::chrono::steady_clock::now();
-        hits += physics.Raycast(at * 1.5f, -at, 20.0f).has_value();
-        const auto t2 = std::chrono::steady_clock::now();
-        us.push_back(std::chrono::duration<double, std::micro>(t2 - t0).count());
-        rayUs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
         benchmark::DoNotOptimize(r);
-        // As in play: a frame (physics step included) passes between two carves.
+        // As in play: the rest of the frame (physics step included) passes before the ray.
         state.PauseTiming();
         world.Step(1 / 60.0f);
         state.ResumeTiming();
+        const auto t2 = std::chrono::steady_clock::now();
+        hits += physics.Raycast(at * 1.5f, -at, 20.0f).has_value();
+        const auto t3 = std::chrono::steady_clock::now();
+        const double rayTime = std::chrono::duration<double, std::micro>(t3 - t2).count();
+        us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() + rayTime);
+        rayUs.push_back(rayTime);
     }
     ReportTimes(state, us, budgetUs);
     state.counters["ray_hits"] = double(hits) / us.size();

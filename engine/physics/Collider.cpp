@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
+#include "engine/core/AssignWithRoom.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -248,15 +251,46 @@ MeshCollider::MeshCollider() = default;
 MeshCollider::MeshCollider(const MeshCollider& o) : Collider(o), vertices_(o.vertices_), indices_(o.indices_) {}
 MeshCollider::~MeshCollider() = default;
 
+const std::vector<Vector3>& MeshCollider::vertices() const {
+    static const Vertices kNone;
+    return vertices_ ? *vertices_ : kNone;
+}
+
+const std::vector<uint32_t>& MeshCollider::indices() const {
+    static const Indices kNone;
+    return indices_ ? *indices_ : kNone;
+}
+
 bool MeshCollider::SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices) {
-    if (!PrepareMesh(vertices, indices) || !ApplyPreparedMesh()) return false;
+    if (!PrepareShared(std::make_shared<Vertices>(std::move(vertices)), std::make_shared<Indices>(std::move(indices)),
+                       GridWork::OnFirstQuery) ||
+        !ApplyPreparedMesh())
+        return false;
     // Told at once, unlike a prepared mesh whose triangles are only sorted out when asked.
     if (grid_->mayHaveTriangles() && grid_->empty()) WarnNoTriangles(*this);
     return true;
 }
 
 bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
-                               bool sortNow) {
+                               GridWork work) {
+    // The grid before last lets go of the arrays before last (if the physics shape no longer
+    // holds it); whichever of them nothing else holds now takes the new mesh, so a collider
+    // changed on every carve stops allocating.
+    if (spare_ && spare_.use_count() == 1) spare_->Release();
+    auto reuse = [](auto& spare) {
+        using Array = typename std::decay_t<decltype(spare)>::element_type;
+        auto array = spare && spare.use_count() == 1 ? std::move(spare) : std::make_shared<Array>();
+        spare.reset();
+        return array;
+    };
+    std::shared_ptr<Vertices> v = reuse(spareVertices_);
+    std::shared_ptr<Indices> i = reuse(spareIndices_);
+    AssignWithRoom(*v, vertices.begin(), vertices.end());
+    AssignWithRoom(*i, indices.begin(), indices.end());
+    return PrepareShared(std::move(v), std::move(i), work);
+}
+
+bool MeshCollider::PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, GridWork work) {
     prepared_.ready = false;
     const Vector3 scale = transform() ? transform()->lossyScale() : Vector3(1);
     // The physics shape may still hold the current grid; the one before it is free again.
@@ -267,14 +301,15 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
     if (!grid->Build(vertices, scale, indices, error)) {
         Log::Warn("physics: mesh for MeshCollider on '{}' refused: {}; the previous mesh stays", NameOf(*this), error);
         spare_ = std::move(grid);
+        spareVertices_ = std::move(vertices);
+        spareIndices_ = std::move(indices);
         return false;
     }
-    if (sortNow) grid->triangleCount();  // sorts the triangles out
+    if (work == GridWork::SortNow) grid->triangleCount();  // sorts the triangles out
+    if (work == GridWork::InBackground) detail::TriangleGrid::BuildInBackground(grid);
     if (!grid->mayHaveTriangles()) WarnNoTriangles(*this);
-    // Copied into the buffers the mesh before last used, so a collider changed on every
-    // carve stops allocating.
-    prepared_.vertices.assign(vertices.begin(), vertices.end());
-    prepared_.indices.assign(indices.begin(), indices.end());
+    prepared_.vertices = std::move(vertices);
+    prepared_.indices = std::move(indices);
     prepared_.grid = std::move(grid);
     prepared_.scale = scale;
     prepared_.ready = true;
@@ -284,8 +319,8 @@ bool MeshCollider::PrepareMesh(const std::vector<Vector3>& vertices, const std::
 bool MeshCollider::ApplyPreparedMesh() {
     if (!prepared_.ready) return false;
     prepared_.ready = false;
-    vertices_.swap(prepared_.vertices);
-    indices_.swap(prepared_.indices);
+    spareVertices_ = std::exchange(vertices_, std::move(prepared_.vertices));
+    spareIndices_ = std::exchange(indices_, std::move(prepared_.indices));
     spare_ = std::move(grid_);
     grid_ = std::move(prepared_.grid);
     gridScale_ = prepared_.scale;

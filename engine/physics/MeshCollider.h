@@ -27,18 +27,25 @@ public:
     // False when refused.
     bool SetMesh(std::vector<Vector3> vertices, std::vector<uint32_t> indices);
     // SetMesh in two halves, for a caller that changes many colliders at once (the voxel
-    // body after a carve): PrepareMesh checks and copies the mesh for its query grid (whose
-    // triangles and cells are sorted out on the first query, so a chunk nothing asks about
-    // costs no more than the copy) and touches nothing shared, so different colliders may
-    // prepare on worker threads while the main thread waits; ApplyPreparedMesh installs the
-    // result on the main thread. False when refused. Only SetMesh reports a mesh whose
-    // triangles are all degenerate (a prepared one just takes part in nothing). A caller
-    // preparing many in parallel asks for `sortNow`: the triangles are then sorted out
-    // there, beside the other colliders, instead of one after another on first queries.
-    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices, bool sortNow = false);
+    // body after a carve): PrepareMesh checks and copies the mesh once, for the collider and
+    // its query grid alike (whose triangles and cells are sorted out on the first query, so
+    // a chunk nothing asks about costs no more than the copy) and touches nothing shared, so
+    // different colliders may prepare on worker threads while the main thread waits;
+    // ApplyPreparedMesh installs the result on the main thread. False when refused. Only
+    // SetMesh reports a mesh whose triangles are all degenerate (a prepared one just takes
+    // part in nothing). `work` says
+    // when the grid's triangles are sorted out and its cells laid out: on the first query
+    // (a chunk nothing asks about never pays), at once for the triangles (a caller preparing
+    // many in parallel, so they are sorted beside one another instead of one after another
+    // on first queries), or on a pool thread, for a caller on the main thread that will
+    // query the collider soon (the laser's next ray meets the chunk it just carved).
+    enum class GridWork { OnFirstQuery, SortNow, InBackground };
+    bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
+                     GridWork work = GridWork::OnFirstQuery);
     bool ApplyPreparedMesh();
-    const std::vector<Vector3>& vertices() const { return vertices_; }
-    const std::vector<uint32_t>& indices() const { return indices_; }
+    // The mesh as last given, before scaling (empty until one is).
+    const std::vector<Vector3>& vertices() const;
+    const std::vector<uint32_t>& indices() const;
     size_t triangleCount() const;
     // The built grid the physics backend shares (internal).
     std::shared_ptr<const detail::TriangleGrid> SharedGrid() const;
@@ -46,15 +53,23 @@ public:
     ColliderShape Shape() const override;
 
 private:
+    using Vertices = std::vector<Vector3>;
+    using Indices = std::vector<uint32_t>;
     const detail::TriangleGrid* Grid() const;
+    // Checks the arrays, which nothing changes from here on, and builds a grid over them.
+    bool PrepareShared(std::shared_ptr<Vertices> vertices, std::shared_ptr<Indices> indices, GridWork work);
 
-    std::vector<Vector3> vertices_;
-    std::vector<uint32_t> indices_;
+    // Shared with this collider's grids and with copies of it; a new mesh gets new arrays
+    // (or the ones before last, once nothing else holds them).
+    std::shared_ptr<Vertices> vertices_;
+    std::shared_ptr<Indices> indices_;
     mutable std::shared_ptr<detail::TriangleGrid> grid_;
     std::shared_ptr<detail::TriangleGrid> spare_;  // the grid before last, rebuilt in place
+    std::shared_ptr<Vertices> spareVertices_;      // the arrays before last, refilled in place
+    std::shared_ptr<Indices> spareIndices_;
     struct Prepared {
-        std::vector<Vector3> vertices;
-        std::vector<uint32_t> indices;
+        std::shared_ptr<Vertices> vertices;
+        std::shared_ptr<Indices> indices;
         std::shared_ptr<detail::TriangleGrid> grid;
         Vector3 scale{1};
         bool ready = false;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <tbb/task_arena.h>
 
 namespace engine::detail {
 
@@ -48,78 +51,166 @@ bool RayTriangle(const Vector3& o, const Vector3& d, const Vector3& a, const Vec
 
 }  // namespace
 
-bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
-                         std::string& error) {
-    triangles_.clear();
+void TriangleGrid::Clear() {
+    // A background build not begun yet is dropped; one under way is waited for.
+    int queued = kQueued;
+    if (!background_.compare_exchange_strong(queued, kNoBuild, std::memory_order_acq_rel)) Settle();
+    vertices_ = nullptr;
+    vertexCount_ = 0;
+    scale_ = Vector3(1);
+    triangles_ = nullptr;
+    triangleIndices_ = givenIndices_ = 0;
+    ownVertices_.clear();
+    ownTriangles_.clear();
+    sharedVertices_.reset();
+    sharedIndices_.reset();
     sorted_ = true;
     cellStart_.assign(2, 0);
     cellItems_.clear();
     cellsBuilt_ = true;
     dims_[0] = dims_[1] = dims_[2] = 1;
     min_ = max_ = Vector3(0);
+}
+
+void TriangleGrid::Release() { Clear(); }
+
+void TriangleGrid::Complete() const {
+    if (!sorted_) SortTriangles();
+    if (!cellsBuilt_) BuildCells();
+}
+
+void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
+    if (!grid || (grid->sorted_ && grid->cellsBuilt_)) return;
+    grid->background_.store(kQueued, std::memory_order_release);
+    // The task does not keep the grid: one its owner has done with (or has built itself on a
+    // query and recycled since) is not held up waiting for a pool thread to pass by.
+    tbb::this_task_arena::enqueue([weak = std::weak_ptr<const TriangleGrid>(grid)] {
+        const std::shared_ptr<const TriangleGrid> grid = weak.lock();
+        int queued = kQueued;
+        if (!grid || !grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
+        grid->Complete();
+        grid->background_.store(kNoBuild, std::memory_order_release);
+    });
+}
+
+void TriangleGrid::Join() const {
+    int queued = kQueued;
+    if (background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) {
+        Complete();  // no pool thread has begun: cheaper than waiting for one
+        background_.store(kNoBuild, std::memory_order_release);
+        return;
+    }
+    while (background_.load(std::memory_order_acquire) != kNoBuild) std::this_thread::yield();
+}
+
+bool TriangleGrid::Adopt(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+                         std::string& error) {
     if (indices.size() % 3 != 0) {
         error = "index count " + std::to_string(indices.size()) + " is not a multiple of 3";
         return false;
     }
     // Straight passes whose tests are folded into one value each, so they vectorise.
     constexpr float kBig = std::numeric_limits<float>::max();
-    vertices_.resize(vertices.size());
     Vector3 lo(kBig), hi(-kBig);
     bool finite = true;
-    for (size_t i = 0; i < vertices.size(); ++i) {
-        const Vector3 v = vertices[i] * scale;
+    for (const Vector3& given : vertices) {
+        const Vector3 v = given * scale;
         finite &= std::abs(v.x) <= kBig && std::abs(v.y) <= kBig && std::abs(v.z) <= kBig;
         lo = glm::min(lo, v);
         hi = glm::max(hi, v);
-        vertices_[i] = v;
     }
     if (!finite) {
-        vertices_.clear();
         error = "a vertex is not a finite number";
         return false;
     }
-    // Copied and range-checked in one pass. With fewer than 2^31 vertices an index is out
-    // of range exactly when it or its distance below the last vertex has the sign bit set.
-    const size_t count = indices.size();
-    triangles_.resize(count);
+    // With fewer than 2^31 vertices an index is out of range exactly when it or its distance
+    // below the last vertex has the sign bit set.
     const uint32_t last = static_cast<uint32_t>(vertices.size()) - 1;  // wraps when there are none
     uint32_t outside = 0;
-    for (size_t k = 0; k < count; ++k) {
-        const uint32_t i = indices[k];
-        outside |= i | (last - i);
-        triangles_[k] = i;
-    }
+    for (const uint32_t i : indices) outside |= i | (last - i);
     if ((outside >> 31) != 0 || vertices.size() >= (size_t{1} << 31))
         for (uint32_t i : indices)
             if (i >= vertices.size()) {
-                triangles_.clear();
                 error = "index " + std::to_string(i) + " is out of range of " + std::to_string(vertices.size()) + " vertices";
                 return false;
             }
-    if (count == 0) return true;
-    min_ = lo;
-    max_ = hi;
-    sorted_ = cellsBuilt_ = false;
+    vertices_ = vertices.data();
+    vertexCount_ = vertices.size();
+    scale_ = scale;
+    triangles_ = indices.data();
+    triangleIndices_ = givenIndices_ = indices.size();
+    if (!indices.empty()) {
+        min_ = lo;
+        max_ = hi;
+        sorted_ = cellsBuilt_ = false;
+    }
+    return true;
+}
+
+bool TriangleGrid::Build(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
+                         std::string& error) {
+    Clear();
+    if (!Adopt(vertices, scale, indices, error)) return Clear(), false;
+    ownVertices_.assign(vertices.begin(), vertices.end());
+    ownTriangles_.assign(indices.begin(), indices.end());
+    vertices_ = ownVertices_.data();
+    triangles_ = ownTriangles_.data();
+    return true;
+}
+
+bool TriangleGrid::Build(std::shared_ptr<const std::vector<Vector3>> vertices, const Vector3& scale,
+                         std::shared_ptr<const std::vector<uint32_t>> indices, std::string& error) {
+    Clear();
+    static const std::vector<Vector3> kNoVertices;
+    static const std::vector<uint32_t> kNoIndices;
+    if (!Adopt(vertices ? *vertices : kNoVertices, scale, indices ? *indices : kNoIndices, error)) return Clear(), false;
+    sharedVertices_ = std::move(vertices);
+    sharedIndices_ = std::move(indices);
     return true;
 }
 
 void TriangleGrid::SortTriangles() const {
     sorted_ = true;
-    const size_t given = triangles_.size();
+    if (scale_ != Vector3(1)) {
+        // Queries read scaled vertices from here on, made once instead of on every read (the
+        // grid's own copy, if it has one, is scaled in place).
+        ownVertices_.resize(vertexCount_);
+        for (size_t i = 0; i < vertexCount_; ++i) ownVertices_[i] = vertices_[i] * scale_;
+        vertices_ = ownVertices_.data();
+        scale_ = Vector3(1);
+    }
+    const uint32_t* const from = triangles_;
+    const size_t given = triangleIndices_;
+    // Kept triangles are moved down only once one has been dropped: in place over the
+    // grid's own copy, or over a copy then made of the shared indices.
+    uint32_t* out = nullptr;
     size_t kept = 0;
     double area = 0;
     for (size_t i = 0; i < given; i += 3) {
-        const uint32_t ia = triangles_[i], ib = triangles_[i + 1], ic = triangles_[i + 2];
+        const uint32_t ia = from[i], ib = from[i + 1], ic = from[i + 2];
         const Vector3& a = vertices_[ia];
         const Vector3 n = glm::cross(vertices_[ib] - a, vertices_[ic] - a);
         const float twice2 = glm::dot(n, n);
-        if (!(twice2 > 1e-20f)) continue;
+        if (!(twice2 > 1e-20f)) {
+            if (!out) {
+                if (from != ownTriangles_.data()) ownTriangles_.assign(from, from + given);
+                out = ownTriangles_.data();
+            }
+            continue;
+        }
         area += 0.5 * std::sqrt(twice2);
-        triangles_[kept++] = ia;
-        triangles_[kept++] = ib;
-        triangles_[kept++] = ic;
+        if (out) {
+            out[kept] = ia;
+            out[kept + 1] = ib;
+            out[kept + 2] = ic;
+        }
+        kept += 3;
     }
-    triangles_.resize(kept);
+    if (out) {
+        ownTriangles_.resize(kept);
+        triangles_ = ownTriangles_.data();
+    }
+    triangleIndices_ = kept;
     const size_t n = kept / 3;
     if (n == 0) return;
 
@@ -141,7 +232,8 @@ void TriangleGrid::SortTriangles() const {
 
 void TriangleGrid::BuildCells() const {
     cellsBuilt_ = true;
-    const size_t n = triangleCount();  // sorts the triangles out first
+    if (!sorted_) SortTriangles();  // not through triangleCount: a background build runs this
+    const size_t n = triangleIndices_ / 3;
     if (n == 0) return;
     const int nx = dims_[0], ny = dims_[1], nz = dims_[2];
     const size_t cells = static_cast<size_t>(nx) * ny * nz;
@@ -171,9 +263,8 @@ void TriangleGrid::BuildCells() const {
         {0, 4, 0, 0, 0, 0, 0, 0}, {0, 1, 4, 5, 0, 0, 0, 0}, {0, 2, 4, 6, 0, 0, 0, 0}, {0, 1, 2, 3, 4, 5, 6, 7}};
     size_t count = 0;
     for (size_t t = 0; t < n; ++t) {
-        const Vector3& a = vertices_[triangles_[3 * t]];
-        const Vector3& b = vertices_[triangles_[3 * t + 1]];
-        const Vector3& c = vertices_[triangles_[3 * t + 2]];
+        Vector3 a, b, c;
+        Triangle(static_cast<uint32_t>(t), a, b, c);
         const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
         const int x0 = toCell(tlo.x, o.x, nx), x1 = toCell(thi.x, o.x, nx);
         const int y0 = toCell(tlo.y, o.y, ny), y1 = toCell(thi.y, o.y, ny);
@@ -226,6 +317,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     // Clip the ray to the grid's box.
     float t0 = 0, t1 = maxT;
     if (!ClipRayToBox(o, d, min_, max_, t0, t1)) return false;
+    Settle();
     if (!cellsBuilt_) BuildCells();
     if (empty()) return false;
     if (++query_ == 0) {

@@ -4,6 +4,7 @@
 
 #include <tbb/parallel_for.h>
 
+#include "engine/core/AssignWithRoom.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Transform.h"
@@ -169,18 +170,21 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
 
 void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel) {
     Mesh& mesh = *chunk.mesh;
-    // A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
-    // undamaged part of a regenerated body) nothing is copied or uploaded again.
-    if (mesh.indices != m.indices || mesh.positions != m.positions || mesh.normals != m.normals) {
-        mesh.positions.assign(m.positions.begin(), m.positions.end());
-        mesh.normals.assign(m.normals.begin(), m.normals.end());
-        mesh.indices.assign(m.indices.begin(), m.indices.end());
+    // The collider always took the triangles the render mesh took, so one comparison tells
+    // both. A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
+    // undamaged part of a regenerated body) nothing is copied or uploaded again. Neighbours
+    // re-meshed only for their normals keep their triangles: their collider grid stays as it
+    // is (an unprepared collider ignores ApplyPreparedMesh).
+    const bool trianglesChanged = mesh.indices != m.indices || mesh.positions != m.positions;
+    if (trianglesChanged || mesh.normals != m.normals) {
+        AssignWithRoom(mesh.positions, m.positions.begin(), m.positions.end());
+        AssignWithRoom(mesh.normals, m.normals.begin(), m.normals.end());
+        AssignWithRoom(mesh.indices, m.indices.begin(), m.indices.end());
         chunk.meshChanged = true;
     }
-    // Neighbours re-meshed only for their normals keep their triangles: their collider
-    // grid stays as it is (an unprepared collider ignores ApplyPreparedMesh).
-    if (chunk.collider && (chunk.collider->vertices() != m.positions || chunk.collider->indices() != m.indices))
-        chunk.collider->PrepareMesh(m.positions, m.indices, inParallel);
+    if (chunk.collider && (trianglesChanged || chunk.colliderBehind))
+        chunk.colliderBehind = !chunk.collider->PrepareMesh(
+            m.positions, m.indices, inParallel ? MeshCollider::GridWork::SortNow : MeshCollider::GridWork::InBackground);
     chunk.built = true;
 }
 

@@ -82,6 +82,7 @@ private:
         bool shown = false;
         bool built = false;        // render mesh and collider grid brought up to date, not yet applied
         bool meshChanged = false;  // the render mesh took new data
+        bool colliderBehind = false;  // the collider refused the render mesh's triangles
     };
     void Attach(VoxelVolume* v);
     void Detach();

@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/physics/internal/TriangleGrid.h"
 
 using namespace engine;
 
@@ -61,6 +62,12 @@ protected:
         part->AddComponent<SphereCollider>()->SetRadius(0.3f);
         body->AddComponent<Rigidbody>()->SetKinematic(true);
         return body;
+    }
+    // A mesh collider on the planet's chunk layer, as a voxel body's chunks have.
+    MeshCollider* CoreChunk() {
+        GameObject* chunk = world.CreateGameObject("chunk");
+        chunk->layer = Layers::NameToLayer("core planet");
+        return chunk->AddComponent<MeshCollider>();
     }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) world.Step(kDt);
@@ -272,9 +279,7 @@ TEST_F(PhysicsQuery, SphereQueriesFindWhatComesWithinTheRadius) {
 // times with nothing asking in between answers from its last mesh, and a recycled grid
 // never answers from the mesh it held before.
 TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
-    GameObject* chunk = world.CreateGameObject("chunk");
-    chunk->layer = Layers::NameToLayer("core planet");
-    auto* mesh = chunk->AddComponent<MeshCollider>();
+    auto* mesh = CoreChunk();
     const LayerMask core = Layers::GetMask({"core planet"});
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
@@ -291,10 +296,39 @@ TEST_F(PhysicsQuery, MeshColliderReplacedUnqueriedAnswersFromItsLastMesh) {
     }
 }
 
+// A collider reuses the arrays of the mesh before last for its next one, but only those no
+// one else holds: a copy of it (shared arrays) and a grid the physics shape still holds keep
+// their triangles however often the collider changes.
+TEST_F(PhysicsQuery, MeshesAColliderMovesOnFromStayWithWhoeverHoldsThem) {
+    auto* mesh = CoreChunk();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    Plane(8, 4, 1, v, idx);
+    ASSERT_TRUE(mesh->SetMesh(v, idx));
+    const std::vector<Vector3> first = v;
+    const MeshCollider copy(*mesh);
+    Plane(8, 4, 2, v, idx);
+    ASSERT_TRUE(mesh->PrepareMesh(v, idx) && mesh->ApplyPreparedMesh());
+    const std::shared_ptr<const detail::TriangleGrid> held = mesh->SharedGrid();
+    for (float h : {3.0f, 4.0f, 5.0f, 6.0f}) {
+        Plane(8, 4, h, v, idx);
+        ASSERT_TRUE(mesh->PrepareMesh(v, idx, MeshCollider::GridWork::InBackground) && mesh->ApplyPreparedMesh());
+        EXPECT_EQ(mesh->vertices(), v);
+        EXPECT_EQ(copy.vertices(), first) << h;
+        ASSERT_EQ(held->triangleCount(), 128u);
+        for (uint32_t t = 0; t < held->triangleCount(); ++t) {
+            Vector3 a, b, c;
+            held->Triangle(t, a, b, c);
+            ASSERT_TRUE(a.y == 2 && b.y == 2 && c.y == 2) << h << " triangle " << t;
+        }
+        auto hit = physics->Raycast({0.3f, 10, -0.2f}, {0, -1, 0}, 100, Layers::GetMask({"core planet"}));
+        ASSERT_TRUE(hit);
+        EXPECT_NEAR(hit->point.y, h, 1e-5f);
+    }
+}
+
 TEST_F(PhysicsQuery, RebuiltMeshColliderIsHitByTheVeryNextRay) {
-    GameObject* chunk = world.CreateGameObject("chunk");
-    chunk->layer = Layers::NameToLayer("core planet");
-    auto* mesh = chunk->AddComponent<MeshCollider>();
+    auto* mesh = CoreChunk();
     std::vector<Vector3> v;
     std::vector<uint32_t> idx;
     Plane(70, 20, 0, v, idx);  // 9,800 triangles
