@@ -3,12 +3,15 @@
 // on its first query, whichever thread gets there first.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <tbb/task_arena.h>
 
 #include "engine/physics/internal/TriangleGrid.h"
 #include "support/SameTriangleGrid.h"
@@ -122,19 +125,34 @@ TEST(TriangleGridBackground, AnswersAsAGridBuiltOnItsFirstQuery) {
         SCOPED_TRACE(i);
         ExpectSameGrid(*grids[i], *lazy(i));
     }
-    // Dropped before a pool thread gets to it: the queued build does not keep the grid, nor
-    // the arrays under it, from their owner.
+}
+
+// Dropped while its build is still queued: the queue does not keep the grid, nor the arrays
+// under it, from their owner. The builds are handed to an arena whose one pool thread is held
+// busy, so none of them can begin while the owner lets go.
+TEST(TriangleGridBackground, AQueuedBuildKeepsNoDroppedGrid) {
+    auto gate = std::make_shared<std::atomic<int>>(0);  // 1: the pool thread is held; 2: let go
+    tbb::task_arena arena(2);                             // the calling thread and one pool thread
+    arena.enqueue([gate] {
+        gate->store(1);
+        while (gate->load() != 2) std::this_thread::yield();
+    });
+    while (gate->load() != 1) std::this_thread::yield();
     const Sheet sheet = BumpySheet(30, 2, false);
-    for (int i = 0; i < 8; ++i) {
-        auto grid = std::make_shared<TriangleGrid>();
-        ASSERT_TRUE(grid->Build(sheet.vertices, Vector3(2), sheet.indices, error));
-        TriangleGrid::BuildInBackground(grid);
-        const std::weak_ptr<TriangleGrid> left = grid;
-        grid.reset();
-        EXPECT_TRUE(left.expired());
-        EXPECT_EQ(sheet.vertices.use_count(), 1);
-        EXPECT_EQ(sheet.indices.use_count(), 1);
-    }
+    std::string error;
+    arena.execute([&] {
+        for (int i = 0; i < 8; ++i) {
+            auto grid = std::make_shared<TriangleGrid>();
+            ASSERT_TRUE(grid->Build(sheet.vertices, Vector3(2), sheet.indices, error)) << error;
+            TriangleGrid::BuildInBackground(grid);
+            const std::weak_ptr<TriangleGrid> left = grid;
+            grid.reset();
+            EXPECT_TRUE(left.expired());
+            EXPECT_EQ(sheet.vertices.use_count(), 1);
+            EXPECT_EQ(sheet.indices.use_count(), 1);
+        }
+    });
+    gate->store(2);
 }
 
 }  // namespace
