@@ -90,9 +90,7 @@ TriangleGridShape::TriangleGridShape(std::shared_ptr<const TriangleGrid> grid) :
 void TriangleGridShape::processAllTriangles(btTriangleCallback* callback, const btVector3& aabbMin,
                                             const btVector3& aabbMax) const {
     const TriangleGrid& g = *grid_;
-    g.ForEachInBox(FromBt(aabbMin), FromBt(aabbMax), [&](uint32_t t) {
-        Vector3 a, b, c;
-        g.Triangle(t, a, b, c);
+    g.ForEachInBox(FromBt(aabbMin), FromBt(aabbMax), [&](uint32_t t, const Vector3& a, const Vector3& b, const Vector3& c) {
         btVector3 tri[3] = {ToBt(a), ToBt(b), ToBt(c)};
         callback->processTriangle(tri, 0, static_cast<int>(t));
     });
@@ -1157,23 +1155,17 @@ namespace {
 bool Reaches(const Collider& collider, const Vector3& center, float radius, float r2) {
     const ColliderShape s = collider.Shape();
     if (s.kind == ColliderShape::Kind::Mesh && s.mesh && !s.mesh->empty()) {
-        // What the visitor finds, gathered in one place.
-        struct Probe {
-            const detail::TriangleGrid& mesh;
-            Vector3 local;
-            float r2;
-            bool any = false, corner = false;
-        } probe{*s.mesh, glm::inverse(s.rotation) * (center - s.position), r2};
-        s.mesh->ForEachInBox(probe.local - Vector3(radius), probe.local + Vector3(radius), [&probe](uint32_t t) {
-            probe.any = true;
-            if (probe.corner) return;
-            Vector3 a, b, c;
-            probe.mesh.Triangle(t, a, b, c);
-            for (const Vector3& v : {a, b, c})
-                if (glm::dot(v - probe.local, v - probe.local) <= probe.r2) probe.corner = true;
-        });
-        if (!probe.any) return false;
-        if (probe.corner) return true;
+        const Vector3 local = glm::inverse(s.rotation) * (center - s.position);
+        bool any = false, corner = false;
+        s.mesh->ForEachInBox(local - Vector3(radius), local + Vector3(radius),
+                             [&](uint32_t, const Vector3& a, const Vector3& b, const Vector3& c) {
+                                 any = true;
+                                 if (corner) return;
+                                 for (const Vector3& v : {a, b, c})
+                                     if (glm::dot(v - local, v - local) <= r2) corner = true;
+                             });
+        if (!any) return false;
+        if (corner) return true;
     }
     const Vector3 q = collider.ClosestPoint(center);
     return glm::dot(q - center, q - center) <= r2;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <thread>
 
 #include <tbb/task_arena.h>
 
@@ -75,12 +74,11 @@ void TriangleGrid::Clear() {
 void TriangleGrid::Release() { Clear(); }
 
 void TriangleGrid::Complete() const {
-    if (!sorted_) SortTriangles();
-    if (!cellsBuilt_) BuildCells();
+    if (!cellsBuilt_) BuildCells();  // sorts the triangles out first
 }
 
 void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
-    if (!grid || (grid->sorted_ && grid->cellsBuilt_)) return;
+    if (!grid || grid->cellsBuilt_) return;
     grid->background_.store(kQueued, std::memory_order_release);
     // The task does not keep the grid: one its owner has done with (or has built itself on a
     // query and recycled since) is not held up waiting for a pool thread to pass by.
@@ -90,6 +88,7 @@ void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
         if (!grid || !grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
         grid->Complete();
         grid->background_.store(kNoBuild, std::memory_order_release);
+        grid->background_.notify_all();
     });
 }
 
@@ -100,7 +99,10 @@ void TriangleGrid::Join() const {
         background_.store(kNoBuild, std::memory_order_release);
         return;
     }
-    while (background_.load(std::memory_order_acquire) != kNoBuild) std::this_thread::yield();
+    // A pool thread is building it: sleep until it says it is done.
+    for (int state = background_.load(std::memory_order_acquire); state != kNoBuild;
+         state = background_.load(std::memory_order_acquire))
+        background_.wait(state, std::memory_order_acquire);
 }
 
 bool TriangleGrid::Adopt(const std::vector<Vector3>& vertices, const Vector3& scale, const std::vector<uint32_t>& indices,
@@ -377,9 +379,7 @@ Vector3 TriangleGrid::ClosestPoint(const Vector3& p) const {
     Vector3 best = p;
     float bestD2 = std::numeric_limits<float>::max();
     for (;;) {
-        ForEachInBox(p - Vector3(half), p + Vector3(half), [&](uint32_t t) {
-            Vector3 a, b, c;
-            Triangle(t, a, b, c);
+        ForEachInBox(p - Vector3(half), p + Vector3(half), [&](uint32_t, const Vector3& a, const Vector3& b, const Vector3& c) {
             const Vector3 q = ClosestOnTriangle(p, a, b, c);
             const float d2 = glm::dot(q - p, q - p);
             if (d2 < bestD2) {

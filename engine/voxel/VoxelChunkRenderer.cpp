@@ -55,7 +55,7 @@ void VoxelChunkRenderer::Attach(VoxelVolume* v) {
         if (m.empty() || chunks_.empty() || c.x >= chunksPerAxis_ || c.y >= chunksPerAxis_ || c.z >= chunksPerAxis_) return;
         Chunk& chunk = ChunkFor(c);
         if (!chunk.mesh || !chunk.object.Get()) return;
-        Build(chunk, m, true);
+        Build(chunk, m, MeshCollider::GridWork::SortNow);
     });
     v->SetMaterialListener([this](const std::string& path) { SetVoxelMaterial(Material::Load(path)); });
     if (!v->material().empty() && !material_) material_ = Material::Load(v->material());
@@ -151,12 +151,14 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
         if (!chunk.built) toBuild_.push_back({&chunk, u.mesh});
     }
 
-    // A few chunks (a laser's carve) are built here: waking the workers would cost more.
+    // A few chunks (a laser's carve) are built here, waking the workers would cost more, and
+    // their grids are laid out on a pool thread before the laser's next ray meets them; many
+    // are built in parallel, each sorting its triangles beside the others.
     if (toBuild_.size() > kParallelChunks)
         tbb::parallel_for(size_t{0}, toBuild_.size(),
-                          [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second, true); });
+                          [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second, MeshCollider::GridWork::SortNow); });
     else
-        for (auto& [chunk, mesh] : toBuild_) Build(*chunk, *mesh, false);
+        for (auto& [chunk, mesh] : toBuild_) Build(*chunk, *mesh, MeshCollider::GridWork::InBackground);
     toBuild_.clear();
 
     for (Chunk* chunk : work_) {
@@ -168,7 +170,7 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
     }
 }
 
-void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel) {
+void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, MeshCollider::GridWork grid) {
     Mesh& mesh = *chunk.mesh;
     // The collider always took the triangles the render mesh took, so one comparison tells
     // both. A chunk hidden by a reset keeps its mesh: when the same surface comes back (the
@@ -183,8 +185,7 @@ void VoxelChunkRenderer::Build(Chunk& chunk, const ChunkMesh& m, bool inParallel
         chunk.meshChanged = true;
     }
     if (chunk.collider && (trianglesChanged || chunk.colliderBehind))
-        chunk.colliderBehind = !chunk.collider->PrepareMesh(
-            m.positions, m.indices, inParallel ? MeshCollider::GridWork::SortNow : MeshCollider::GridWork::InBackground);
+        chunk.colliderBehind = !chunk.collider->PrepareMesh(m.positions, m.indices, grid);
     chunk.built = true;
 }
 

@@ -32,6 +32,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/render/Material.h"
 #include "engine/voxel/ChunkMesh.h"
 #include "engine/voxel/VoxelVolume.h"
@@ -88,9 +89,9 @@ private:
     void Detach();
     void OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& updates);
     // The costly half of a chunk's update: copies into the render mesh, the collider grid.
-    // Touches only this chunk, so it may run on the thread that meshed it; `inParallel`
-    // when it runs beside other chunks' builds.
-    static void Build(Chunk& chunk, const ChunkMesh& m, bool inParallel);
+    // Touches only this chunk, so it may run on the thread that meshed it; `grid` says when
+    // the collider's grid is sorted out (MeshCollider::PrepareMesh).
+    static void Build(Chunk& chunk, const ChunkMesh& m, MeshCollider::GridWork grid);
     Chunk& ChunkFor(ChunkCoord c);
     void FollowVolume();
     int ChunkLayer() const;

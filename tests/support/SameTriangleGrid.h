@@ -45,8 +45,8 @@ inline void ExpectSameGrid(const detail::TriangleGrid& g, const detail::Triangle
         const Vector3 cell(i % 3, i / 3 % 3, i / 9);
         const Vector3 from = lo + size * cell / 3.0f, to = from + size * 0.45f;
         std::vector<uint32_t> seen1, seen2, overlapping;
-        g.ForEachInBox(from, to, [&](uint32_t t) { seen1.push_back(t); });
-        fresh.ForEachInBox(from, to, [&](uint32_t t) { seen2.push_back(t); });
+        g.ForEachInBox(from, to, [&](uint32_t t, const Vector3&, const Vector3&, const Vector3&) { seen1.push_back(t); });
+        fresh.ForEachInBox(from, to, [&](uint32_t t, const Vector3&, const Vector3&, const Vector3&) { seen2.push_back(t); });
         EXPECT_EQ(seen1, seen2);
         // And that is every triangle whose box meets the query's, each once.
         for (uint32_t t = 0; t < fresh.triangleCount(); ++t) {

@@ -66,7 +66,8 @@ public:
         b = vertices_[triangles_[3 * t + 1]];
         c = vertices_[triangles_[3 * t + 2]];
     }
-    // Calls `visit(triangleIndex)` once for each triangle whose box overlaps [lo, hi]. Inline,
+    // Calls `visit(triangleIndex, a, b, c)` (its corners) once for each triangle whose box
+    // overlaps [lo, hi]. Inline,
     // so Bullet's per-triangle narrowphase and the sphere queries call their visitor directly.
     template <class Visit>
     void ForEachInBox(const Vector3& lo, const Vector3& hi, Visit&& visit) const {
@@ -88,7 +89,7 @@ public:
                         const Vector3 tlo = glm::min(a, glm::min(b, c)), thi = glm::max(a, glm::max(b, c));
                         if (tlo.x > hi.x || tlo.y > hi.y || tlo.z > hi.z || thi.x < lo.x || thi.y < lo.y || thi.z < lo.z)
                             return;
-                        visit(t);
+                        visit(t, a, b, c);
                     });
                 }
     }
