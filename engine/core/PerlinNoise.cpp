@@ -145,19 +145,17 @@ inline float Blend(const Cell& c, float x, float y, float z) {
     const __m256i sameY = _mm256_cmpeq_epi32(py, _mm256_permutevar8x32_epi32(py, _mm256_setzero_si256()));
     const __m256i sameZ = _mm256_cmpeq_epi32(pz, _mm256_permutevar8x32_epi32(pz, _mm256_setzero_si256()));
     if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_and_si256(sameX, sameY), sameZ)) == -1) {
-        const int cx0 = _mm256_cvtsi256_si32(x0), cx1 = _mm256_cvtsi256_si32(x1);
-        const int cy0 = _mm256_cvtsi256_si32(y0), cy1 = _mm256_cvtsi256_si32(y1);
-        const int cz0 = _mm256_cvtsi256_si32(z0), cz1 = _mm256_cvtsi256_si32(z1);
-        const int r0 = kPerm8[cx0], r1 = kPerm8[cx1];
-        const int r00 = kPerm8[r0 + cy0], r01 = kPerm8[r0 + cy1], r10 = kPerm8[r1 + cy0], r11 = kPerm8[r1 + cy1];
-        n000 = GradOneAvx2(kGrad8[r00 + cz0], x, y, z);
-        n001 = GradOneAvx2(kGrad8[r00 + cz1], x, y, zm);
-        n010 = GradOneAvx2(kGrad8[r01 + cz0], x, ym, z);
-        n011 = GradOneAvx2(kGrad8[r01 + cz1], x, ym, zm);
-        n100 = GradOneAvx2(kGrad8[r10 + cz0], xm, y, z);
-        n101 = GradOneAvx2(kGrad8[r10 + cz1], xm, y, zm);
-        n110 = GradOneAvx2(kGrad8[r11 + cz0], xm, ym, z);
-        n111 = GradOneAvx2(kGrad8[r11 + cz1], xm, ym, zm);
+        Cell c{_mm256_cvtsi256_si32(px), _mm256_cvtsi256_si32(py), _mm256_cvtsi256_si32(pz), {}};
+        LookUp(c, static_cast<unsigned>(_mm256_cvtsi256_si32(xMask)), static_cast<unsigned>(_mm256_cvtsi256_si32(yMask)),
+               static_cast<unsigned>(_mm256_cvtsi256_si32(zMask)));
+        n000 = GradOneAvx2(c.corner[0], x, y, z);
+        n001 = GradOneAvx2(c.corner[1], x, y, zm);
+        n010 = GradOneAvx2(c.corner[2], x, ym, z);
+        n011 = GradOneAvx2(c.corner[3], x, ym, zm);
+        n100 = GradOneAvx2(c.corner[4], xm, y, z);
+        n101 = GradOneAvx2(c.corner[5], xm, y, zm);
+        n110 = GradOneAvx2(c.corner[6], xm, ym, z);
+        n111 = GradOneAvx2(c.corner[7], xm, ym, zm);
     } else {
         const int* perm = kWide.perm;
         const __m256i r0 = _mm256_i32gather_epi32(perm, x0, 4), r1 = _mm256_i32gather_epi32(perm, x1, 4);

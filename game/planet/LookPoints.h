@@ -18,7 +18,6 @@ struct LookPoints {
 
     void Add(const engine::Vector3& p) { x[count] = p.x, y[count] = p.y, z[count] = p.z, ++count; }
     engine::Vector3 operator[](int i) const { return {x[i], y[i], z[i]}; }
-    bool full() const { return count == kMax; }
 
     // Every point times `k`, as a vector times a scalar.
     LookPoints Scaled(float k) const;

@@ -46,9 +46,9 @@ uint32_t HashCell(int x, int y, int z) {
 float Signed10(uint32_t h, int shift) { return static_cast<float>((h >> shift) & 1023u) * (2.0f / 1023.0f) - 1.0f; }
 
 // How close to a face of its cell a point must be for a crater of the neighbour across it
-// to reach it. A crater's centre lies within 0.3 of its cell's middle and its rim ends
-// 1.3 radii (at most 1.3 x 0.315) from the centre, so nothing reaches further than 0.41
-// past a face; the rest is room for rounding.
+// to reach it. A crater's centre lies within 0.3 of its cell's middle, so at least 0.2
+// inside every face, and its rim ends 1.3 radii (at most 1.3 x 0.315 = 0.41) from the
+// centre: nothing reaches further than 0.21 past a face; the rest is room for rounding.
 constexpr float kCraterReach = 0.25f;
 
 // Pock marks: a few sizes of cell craters with a dark floor and a bright rim.

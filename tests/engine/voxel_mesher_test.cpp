@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/voxel/VoxelVolume.h"
+#include "support/ByteHash.h"
 
 using namespace engine;
 
@@ -26,16 +27,12 @@ namespace {
 
 // FNV-1a over the bytes of every chunk's arrays, in chunk order, with each array's length.
 struct MeshHash {
-    uint64_t h = 1469598103934665603ull;
-    void Bytes(const void* data, size_t n) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    }
+    ByteHash hash;
     template <typename T>
     void Array(const std::vector<T>& v) {
         const uint64_t n = v.size();
-        Bytes(&n, sizeof n);
-        Bytes(v.data(), v.size() * sizeof(T));
+        hash.Add(&n, sizeof n);
+        hash.Add(v.data(), v.size() * sizeof(T));
     }
     void Volume(const VoxelVolume& v) {
         for (int z = 0; z < v.chunksPerAxis(); ++z)
@@ -118,10 +115,10 @@ TEST_P(VoxelMesherOutput, IsTheRecordedMeshBitForBit) {
         edited.Volume(v);
     }
     char got[64];
-    std::snprintf(got, sizeof got, "0x%016llxull, 0x%016llxull", static_cast<unsigned long long>(fresh.h),
-                  static_cast<unsigned long long>(edited.h));
-    EXPECT_EQ(fresh.h, c.fresh) << "got " << got;
-    EXPECT_EQ(edited.h, c.afterEdits) << "got " << got;
+    std::snprintf(got, sizeof got, "0x%016llxull, 0x%016llxull", static_cast<unsigned long long>(fresh.hash.value),
+                  static_cast<unsigned long long>(edited.hash.value));
+    EXPECT_EQ(fresh.hash.value, c.fresh) << "got " << got;
+    EXPECT_EQ(edited.hash.value, c.afterEdits) << "got " << got;
     EXPECT_GT(v.triangleCount(), 1000u);
 }
 
