@@ -202,10 +202,8 @@ void UISystem::Layout() {
         root.scale = {1, 1};
         root.parentRect = {{0, 0}, Canvas::ReferenceSize()};
         root.clip = screen;
-        root.alpha = 1;
-        root.raycast = root.interactable = true;
         root.layer = r.sortingOrder;
-        index = LayoutNode(index, root, ppu, relayAll);
+        index = LayoutNode(index, root, Groups{}, ppu, relayAll);
     }
     laidOutVersion_ = world().hierarchyVersion();
     laidOutScreen_ = screen.max;
@@ -213,7 +211,7 @@ void UISystem::Layout() {
     laidOutFrame_ = -1;  // set by the Animation phase, whose layout the next frame may reuse
 }
 
-uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid) {
+uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, const Groups& parentGroups, float ppu, bool parentRelaid) {
     Node& n = nodes_[index];
     GameObject& obj = *n.obj;
     if (!obj.activeSelf()) {
@@ -245,11 +243,6 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
         in.sizeDelta = rt->sizeDelta;
         in.scale = {obj.transform().localScale().x, obj.transform().localScale().y};
         if (button && button->pressed_ && button->interactable) in.scale *= button->pressedScale;
-    }
-    if (const CanvasGroup* group = n.group; group && group->enabled()) {
-        in.alpha = group->alpha;
-        in.interactable = group->interactable;
-        in.blocksRaycasts = group->blocksRaycasts;
     }
     in.masks = n.mask && n.mask->enabled();
 
@@ -289,9 +282,6 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
             rt->anchoredAtLayout_ = in.anchoredPosition;
             rt->layoutStamp_ = stamp_;
         }
-        f.alpha *= in.alpha;
-        f.interactable = f.interactable && in.interactable;
-        f.raycast = f.raycast && in.blocksRaycasts;
         const UIRect clip = pixels.Intersect(parent.clip);
         for (uint32_t i = n.firstDrawn; i < n.ownDrawnEnd; ++i) {
             Drawn& d = drawList_[i];
@@ -306,21 +296,27 @@ uint32_t UISystem::LayoutNode(uint32_t index, const Frame& parent, float ppu, bo
         n.frame = f;
         n.laid = true;
     }
-    // Tints and pointer flags follow a button's state and the graphics' own switches, which
-    // change without moving anything: they are set every layout.
+    // Tints and pointer flags follow the groups, a button's state and the graphics' own
+    // switches, which change without moving anything: they are set every layout.
+    Groups g = parentGroups;
+    if (const CanvasGroup* group = n.group; group && group->enabled()) {
+        g.alpha *= group->alpha;
+        g.interactable = g.interactable && group->interactable;
+        g.raycast = g.raycast && group->blocksRaycasts;
+    }
     const Frame& f = n.frame;
     Color buttonTint(1, 1, 1, 1);
-    if (button) buttonTint = f.interactable ? button->CurrentTint() : button->disabledColor;
+    if (button) buttonTint = g.interactable ? button->CurrentTint() : button->disabledColor;
     for (uint32_t i = n.firstDrawn; i < n.ownDrawnEnd; ++i) {
         Drawn& d = drawList_[i];
         if (!d.graphic->enabled()) continue;
         shown_.push_back(i);
-        d.tint = button ? Mul(Color(1, 1, 1, f.alpha), buttonTint) : Color(1, 1, 1, f.alpha);
-        d.raycast = f.raycast && d.graphic->raycastTarget;
-        d.interactable = f.interactable;
+        d.tint = button ? Mul(Color(1, 1, 1, g.alpha), buttonTint) : Color(1, 1, 1, g.alpha);
+        d.raycast = g.raycast && d.graphic->raycastTarget;
+        d.interactable = g.interactable;
     }
     if (grid) grid->Arrange(f.parentRect.size());
-    for (uint32_t c = index + 1; c < n.end;) c = LayoutNode(c, f, ppu, relay);
+    for (uint32_t c = index + 1; c < n.end;) c = LayoutNode(c, f, g, ppu, relay);
     return n.end;
 }
 

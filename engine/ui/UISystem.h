@@ -90,17 +90,19 @@ private:
         Vector2 origin, scale;  // parent's canvas mapping
         UIRect parentRect;      // parent layout space
         UIRect clip;            // pixels
-        float alpha;
-        bool raycast, interactable;
         int layer;
+    };
+    // What the enclosing CanvasGroups allow, worked out on every layout: a fade or a switch
+    // changes no rect, so it re-lays nothing.
+    struct Groups {
+        float alpha = 1;
+        bool raycast = true, interactable = true;
     };
     // What an element's rects and its children's frame are computed from, besides its
     // parent's frame. Equal inputs under an unchanged parent give the same result.
     struct Inputs {
         Vector2 anchorMin{0, 0}, anchorMax{0, 0}, pivot{0, 0}, anchoredPosition{0, 0}, sizeDelta{0, 0};
         Vector2 scale{1, 1};       // the Transform's, times a held button's pressedScale
-        float alpha = 1;           // an enabled CanvasGroup's
-        bool interactable = true, blocksRaycasts = true;
         bool masks = false;        // an enabled RectMask2D
         bool operator==(const Inputs&) const = default;
     };
@@ -133,7 +135,7 @@ private:
     bool RefreshTree();
     bool TreeMatches(uint32_t index, const GameObject* obj) const;
     void BuildNode(GameObject& obj, bool canvasRoot);
-    uint32_t LayoutNode(uint32_t index, const Frame& parent, float ppu, bool parentRelaid);
+    uint32_t LayoutNode(uint32_t index, const Frame& parent, const Groups& groups, float ppu, bool parentRelaid);
     void HandlePointer();
     Button* ButtonOf(const Graphic* g) const;
     ScrollRect* ScrollOf(const Graphic* g) const;

@@ -220,6 +220,10 @@ TEST(UIRelayout, AFrameWithoutChangesRecomputesNothingAndAMoveOnlyItsSubtree) {
     s.items[1]->gameObject()->transform().SetLocalScale({0.9f, 0.9f, 1});
     s.Frame();
     EXPECT_EQ(ui.relaidNodeCount(), 3u);
+    // A fading group (a hint's endless pulse) moves nothing: nothing is recomputed.
+    s.group->alpha = 0.4f;
+    s.Frame();
+    EXPECT_EQ(ui.relaidNodeCount(), 0u);
     Screen::SetSize(1280, 720);
 }
 
