@@ -12,20 +12,14 @@
 #include "engine/core/CpuFeatures.h"
 #include "engine/core/PerlinNoise.h"
 #include "game/planet/PlanetLooks.h"
+#include "support/EveryPlanetLook.h"
 
 namespace {
 
 using PlanetLooks::Look;
 
-// The maps of the "Astrivex" scene: nine surfaces and Earth's clouds at 1024x512, Saturn's
-// ring at 128x1024.
-std::vector<Look> SceneLooks() {
-    std::vector<Look> looks;
-    for (int planet = 0; planet < 9; ++planet) looks.push_back({planet, 1024, 512});
-    looks.push_back({Look::kClouds, 1024, 512});
-    looks.push_back({Look::kRing, 128, 1024});
-    return looks;
-}
+// The maps of the "Astrivex" scene.
+std::vector<Look> SceneLooks() { return EveryPlanetLook(1024, 512); }
 
 // Drawn on this thread alone, the way the background thread draws them.
 void DrawAlone(const Look& look) {

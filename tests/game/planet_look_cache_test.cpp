@@ -16,6 +16,7 @@
 #include "game/planet/PlanetLookFile.h"
 #include "game/planet/PlanetLooks.h"
 #include "support/ByteFile.h"
+#include "support/EveryPlanetLook.h"
 #include "support/ScratchFolder.h"
 
 namespace fs = std::filesystem;
@@ -23,14 +24,6 @@ using PlanetLooks::Look;
 
 namespace {
 
-// Every look a shell can wear, small: the drawing does not depend on the size.
-std::vector<Look> EveryLook(int width, int height) {
-    std::vector<Look> looks;
-    for (int planet = 0; planet < 9; ++planet) looks.push_back({planet, width, height});
-    looks.push_back({Look::kClouds, width, height});
-    looks.push_back({Look::kRing, height / 4, height * 2});
-    return looks;
-}
 
 std::string Named(const Look& look) { return PlanetLookFile::Name(look); }
 
@@ -58,7 +51,7 @@ protected:
 }  // namespace
 
 TEST(PlanetLooksDrawing, OnOneThreadAloneGivesTheSameBytesAsOnAllCores) {
-    for (const Look& look : EveryLook(96, 48)) {
+    for (const Look& look : EveryPlanetLook(96, 48)) {
         SCOPED_TRACE(Named(look));
         const PlanetLooks::Image all = PlanetLooks::Draw(look);
         PlanetLooks::Image alone;
@@ -73,7 +66,7 @@ TEST(PlanetLooksDrawing, OnOneThreadAloneGivesTheSameBytesAsOnAllCores) {
 }
 
 TEST_F(PlanetLookCacheTest, MapsMadeAheadAreSavedAndReadBackAsDrawn) {
-    const std::vector<Look> looks = EveryLook(64, 32);
+    const std::vector<Look> looks = EveryPlanetLook(64, 32);
     MakeAheadAndForget(looks);
     for (const Look& look : looks) {
         SCOPED_TRACE(Named(look));
