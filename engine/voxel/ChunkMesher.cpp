@@ -285,31 +285,31 @@ void MeshChunk(const DensityGrid& grid, ChunkCoord c, const ChunkMesh* old, RowB
     uint32_t* const slotBase = &sc.vertexOfEdge[0][0][0][0];
     auto slotsOf = [&](int x, int y) { return slotBase + (y * kS + x) * 3; };
     // The vertices of the cell at (x, y, z) into `at`: every edge's slot is read (branch-free),
-    // then the edges the cell is first to hold get new vertices, in edge order, over their slots.
-    auto cellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at) {
+    // then the edges the cell is first to hold get vertices from `make`, in edge order, over
+    // their slots.
+    auto cellVerticesBy = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at, auto&& make) {
         uint32_t* const slots = slotsOf(x, y);
         const uint16_t* const offset = cell.slotOffset[z & 1];
         ReadSlots(cell, slots, offset, at);
         for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
             const int i = std::countr_zero(m);
             const CellCases::Edge& e = cell.edges[i];
-            at[i] = makeVertex(e, x + e.dx, y + e.dy, z + e.dz, slots[offset[i]]);
+            at[i] = make(e, x + e.dx, y + e.dy, z + e.dz, slots[offset[i]]);
         }
+    };
+    auto cellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at) {
+        cellVerticesBy(cell, x, y, z, at, makeVertex);
     };
     // The same for a cell the change did not reach: a vertex it makes is the old mesh's
     // vertex at `from`, the next one in the order the old row made them.
     auto keptCellVertices = [&](const CellCases::Case& cell, int x, int y, int z, uint32_t* at, uint32_t& from) {
-        uint32_t* const slots = slotsOf(x, y);
-        const uint16_t* const offset = cell.slotOffset[z & 1];
-        ReadSlots(cell, slots, offset, at);
-        for (unsigned m = MadeEdges(cell, x, y, z); m; m &= m - 1) {
-            const int i = std::countr_zero(m);
-            slots[offset[i]] = at[i] = vertexCount;
+        cellVerticesBy(cell, x, y, z, at, [&](const CellCases::Edge&, int, int, int, uint32_t& slot) {
             positions[vertexCount] = old->positions[from];
             normals[vertexCount] = old->normals[from];
             ++from;
-            ++vertexCount;
-        }
+            slot = vertexCount;
+            return vertexCount++;
+        });
     };
     // The cell's triangles, from its vertices.
     auto cellTriangles = [&](const CellCases::Case& cell, const uint32_t* at) {
