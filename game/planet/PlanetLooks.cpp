@@ -256,7 +256,8 @@ void Put(uint8_t* p, const Color& c) {
 // Set on a thread that draws on itself alone (DrawSeriallyOnThisThread).
 thread_local std::function<bool()> serialStop;
 
-// A picture drawn a row at a time: `row(y, pixels)` fills row y's width x 4 bytes.
+// A picture drawn a row at a time: `row(y, w, pixels)` fills row y's w x 4 bytes, w being the
+// picture's width (at least one texel).
 template <class F>
 Image GenerateRows(int width, int height, F&& row) {
     Image img;
@@ -265,7 +266,7 @@ Image GenerateRows(int width, int height, F&& row) {
     img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
     // Every texel is a function of its place alone, so rows drawn in any order or on any
     // thread give the same bytes.
-    const auto one = [&](int y) { row(y, img.At(0, y)); };
+    const auto one = [&](int y) { row(y, img.width, img.At(0, y)); };
     if (serialStop) {
         for (int y = 0; y < img.height && !serialStop(); ++y) one(y);
     } else {
@@ -277,8 +278,7 @@ Image GenerateRows(int width, int height, F&& row) {
 // A picture drawn a texel at a time: `texel(x, y)` is its colour.
 template <class F>
 Image Generate(int width, int height, F&& texel) {
-    const int w = std::max(1, width);
-    return GenerateRows(width, height, [&](int y, uint8_t* row) {
+    return GenerateRows(width, height, [&](int y, int w, uint8_t* row) {
         for (int x = 0; x < w; ++x) Put(row + static_cast<size_t>(x) * 4, texel(x, y));
     });
 }
@@ -389,8 +389,8 @@ engine::Color SurfaceColor(PlanetType planet, const engine::Vector3& n) {
 
 Image Surface(PlanetType planet, int width, int height) {
     const TexelDirections directions(width, height);
-    return GenerateRows(width, height, [&](int y, uint8_t* row) {
-        ForRuns(std::max(1, width), [&](int x0, int count) {
+    return GenerateRows(width, height, [&](int y, int w, uint8_t* row) {
+        ForRuns(w, [&](int x0, int count) {
             Color c[kRun];
             SurfaceColors(planet, directions.Run(x0, count, y), c);
             for (int i = 0; i < count; ++i) {
@@ -403,8 +403,8 @@ Image Surface(PlanetType planet, int width, int height) {
 
 Image Clouds(int width, int height, int seed) {
     const TexelDirections directions(width, height);
-    return GenerateRows(width, height, [&](int y, uint8_t* row) {
-        ForRuns(std::max(1, width), [&](int x0, int count) {
+    return GenerateRows(width, height, [&](int y, int w, uint8_t* row) {
+        ForRuns(w, [&](int x0, int count) {
             const LookPoints n = directions.Run(x0, count, y);
             LookPoints q;
             for (int i = 0; i < count; ++i) q.Add(Vector3(n.x[i] * 2.2f, n.y[i] * 2.2f, n.z[i] * 4.0f));
@@ -451,13 +451,15 @@ Image PlanetPicture(PlanetType planet, int size) {
         if (u > 0.56f && u < 0.62f) a *= 0.12f;
         return Color(0.82f, 0.74f, 0.58f, a * 0.9f);
     };
-    return GenerateRows(size, size, [&](int py, uint8_t* row) {
-        const float y = ((py + 0.5f) / size * 2 - 1) / discScale;
-        ForRuns(std::max(1, size), [&](int x0, int count) {
+    // A texel's place on the picture, in disc radii from its middle.
+    auto discAt = [&](int p) { return ((p + 0.5f) / size * 2 - 1) / discScale; };
+    return GenerateRows(size, size, [&](int py, int w, uint8_t* row) {
+        const float y = discAt(py);
+        ForRuns(w, [&](int x0, int count) {
             // First the surface under every texel of the run that shows the disc, all at once.
             LookPoints surface, cloud;
             for (int px = x0; px < x0 + count; ++px) {
-                const float x = ((px + 0.5f) / size * 2 - 1) / discScale;
+                const float x = discAt(px);
                 const float r2 = x * x + y * y;
                 if (r2 >= 1.0f) continue;
                 const Vector3 v(x, y, std::sqrt(1 - r2));  // view space, +z towards the viewer
@@ -472,7 +474,7 @@ Image PlanetPicture(PlanetType planet, int size) {
             if (planet == PlanetType::Earth) LookPoints::Fbm(cloud, 6, 3, clouds);
             int disc = 0;
             for (int px = x0; px < x0 + count; ++px) {
-                const float x = ((px + 0.5f) / size * 2 - 1) / discScale;
+                const float x = discAt(px);
                 const float r2 = x * x + y * y;
                 Color out = ringAt(x, y, false);
                 if (r2 < 1.0f) {
@@ -509,8 +511,8 @@ Image NebulaPicture(int index, int width, int height) {
     };
     const int k = ((index % 6) + 6) % 6;
     const float seed = 3.0f + index * 1.7f;
-    return GenerateRows(width, height, [&](int y, uint8_t* row) {
-        ForRuns(std::max(1, width), [&](int x0, int count) {
+    return GenerateRows(width, height, [&](int y, int w, uint8_t* row) {
+        ForRuns(w, [&](int x0, int count) {
             LookPoints p;
             for (int x = x0; x < x0 + count; ++x) p.Add(Vector3((x + 0.5f) / height * 2.2f, (y + 0.5f) / height * 2.2f, seed));
             float glow[kRun], tint[kRun], four[kRun];
