@@ -141,10 +141,12 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
       texture_(o.texture_ ? o.texture_->Clone() : nullptr),
       initial_(o.initial_),
       painted_(o.painted_),
+      initialRangeKnown_(o.initialRangeKnown_),
       map_(o.map_),
       paintedTexels_(o.paintedTexels_),
       touchedSinceClear_(o.touchedSinceClear_),
       detachedLocalToWorld_(o.detachedLocalToWorld_) {
+    std::memcpy(initialLow_, o.initialLow_, 4), std::memcpy(initialHigh_, o.initialHigh_, 4);
     if (texture_) texture_->MarkAllDirty();
     dirty_ = {0, 0, width_, height_};
 }
@@ -199,6 +201,7 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     width_ = width;
     height_ = height;
     initial_ = std::move(rgba);
+    initialRangeKnown_ = false;
     if (width_ > 0 && height_ > 0) {
         if (!texture_ || !sameSize) {
             // Made from a copy of the content: one pass over the pixels, not a fill and a copy.
@@ -232,6 +235,27 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     dirty_ = {0, 0, width_, height_};
     if (!sameSize) ClearMap();
     return true;
+}
+
+void PaintableTexture::FindInitialRange() {
+    __m128i lo = _mm_set1_epi8(-1), hi = _mm_setzero_si128();
+    const uint8_t* p = initial_.data();
+    const size_t bytes = initial_.size() / 16 * 16;
+    for (size_t i = 0; i < bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        lo = _mm_min_epu8(lo, v), hi = _mm_max_epu8(hi, v);
+    }
+    alignas(16) uint8_t l[16], h[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lo), _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+    for (int ch = 0; ch < 4; ++ch) {
+        initialLow_[ch] = std::min({l[ch], l[4 + ch], l[8 + ch], l[12 + ch]});
+        initialHigh_[ch] = std::max({h[ch], h[4 + ch], h[8 + ch], h[12 + ch]});
+    }
+    for (size_t i = bytes; i < initial_.size(); ++i) {
+        initialLow_[i % 4] = std::min(initialLow_[i % 4], p[i]);
+        initialHigh_[i % 4] = std::max(initialHigh_[i % 4], p[i]);
+    }
+    initialRangeKnown_ = true;
 }
 
 void PaintableTexture::Awake() {
@@ -384,6 +408,13 @@ inline void StoreTexels(uint8_t* p, __m128i v, uint32_t lanes) {
     if (lanes != 2) std::memcpy(p + (lanes == 3 ? 8 : 0), &last, 4);
 }
 
+// Lanes whose every channel lies within [low, high] channel by channel: only those can
+// equal a texel of content whose channels all lie there.
+inline int MayBeInitial(__m128i texels, __m128i low, __m128i high) {
+    const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(texels, low), high), texels);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(inside, _mm_set1_epi32(-1))));
+}
+
 // Set bits of a four-bit lane mask (the target has no population count instruction).
 constexpr int kLaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
@@ -476,6 +507,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     uint8_t* const pixels = texture_->pixels().data();
     const uint8_t* const init = initial_.data();
     uint8_t* const painted = painted_.data();
+    uint32_t low, high;
+    std::memcpy(&low, initialLow_, 4), std::memcpy(&high, initialHigh_, 4);
+    const __m128i initialLow = _mm_set1_epi32(static_cast<int>(low)), initialHigh = _mm_set1_epi32(static_cast<int>(high));
     // Brush space from a texel's three bytes: q = S u + o, S the brush matrix scaled to
     // byte steps, o the cell's corner in brush space.
     const float s0 = dab.s[0], s1 = dab.s[1], s2 = dab.s[2], s3 = dab.s[3], s4 = dab.s[4], s5 = dab.s[5];
@@ -559,9 +593,10 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
                 if (moved == 0) continue;
                 const int was = LoadLaneBits(painted + ti, lanes);
                 // An unpainted texel holds its initial value, so changing it paints it; only
-                // painted ones need the initial content to tell whether they went back.
+                // painted ones need the initial content to tell whether they went back, and
+                // only those whose new value lies within the initial content's range.
                 int back = 0;
-                if (moved & was)
+                if (const int repainted = moved & was; repainted && (repainted & MayBeInitial(after, initialLow, initialHigh)))
                     back = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, LoadTexels(init + ti * 4, lanes))));
                 const int is = (was & ~moved) | (moved & ~(was & back));
                 StoreLaneBits(painted + ti, is & 0xF, lanes);
@@ -647,6 +682,7 @@ int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld)
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
     // A mask without values samples 0 everywhere: the decal paints nothing.
     if (mask && !mask->usable()) return 0;
+    if (!initialRangeKnown_) FindInitialRange();
     Dab dab;
     dab.centre = centre;
     for (int r = 0; r < 3; ++r)
