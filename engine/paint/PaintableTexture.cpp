@@ -54,8 +54,9 @@ constexpr size_t kParallelTexels = 12 * 1024;
 // Cells a thread takes at least (measured: smaller shares spread a dab over more cores,
 // larger ones gain nothing on two).
 constexpr size_t kParallelCells = 8;
-// How many cells ahead the texel loop asks for the memory it will touch (and twice as far
-// ahead for the cell tables): a cell's work now takes about as long as memory does.
+// How many runs of texels ahead the texel loop asks for the memory it will touch (a cell
+// holds about sixteen), and how many cells ahead for the cell tables the cursor reads.
+constexpr size_t kPrefetchRuns = 48;
 constexpr size_t kPrefetchCells = 8;
 
 std::vector<PaintableTexture*>& LiveList() {
@@ -522,33 +523,64 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     // Counted in locals (registers), not through the reference, and added once at the end.
     Tally local;
     int64_t changed = 0, paintedDelta = 0;
-    // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
-    // later, finds them in cache instead of waiting on memory for every row.
-    auto prefetchCell = [&](uint32_t ahead) {
-        for (uint32_t r = map_->runStart[ahead]; r < map_->runStart[ahead + 1]; ++r) {
-            const size_t t = static_cast<size_t>(map_->runs[r].y) * width_ + map_->runs[r].x;
-            __builtin_prefetch(pixels + t * 4, 1);
-            __builtin_prefetch(pixels + (t + map_->runs[r].length - 1) * 4, 1);
-            __builtin_prefetch(painted + t, 1);
-            __builtin_prefetch(init + t * 4);
-        }
-        for (uint32_t i = map_->cellStart[ahead], end = map_->cellStart[ahead + 1]; i < end; i += 64) {
-            __builtin_prefetch(&map_->qx[i]);
-            __builtin_prefetch(&map_->qy[i]);
-            __builtin_prefetch(&map_->qz[i]);
+    // Memory the texel loop will touch is asked for a fixed number of runs ahead of it: a
+    // cursor walks the runs of the cells to come, one run for each run painted, so requests
+    // stay spread out instead of arriving a cell at a time. Entering a cell it also asks for
+    // the cell's texel points. The initial content is asked for only where it can be read:
+    // an erased texel of fully opaque content never goes back to it.
+    const bool readsInitial = !(kMode == PaintBlendMode::EraseAlpha && initialLow_[3] == 255);
+    const PositionMap::Run* const runs = map_->runs.data();
+    const uint32_t* const runStart = map_->runStart.data();
+    size_t aheadCell = 0;
+    uint32_t aheadRun = 0, aheadEnd = 0;
+    const uint8_t* const qx = map_->qx.data();
+    const uint8_t* const qy = map_->qy.data();
+    const uint8_t* const qz = map_->qz.data();
+    auto prefetchPoints = [&](uint32_t cell) {
+        const uint32_t begin = map_->cellStart[cell], end = map_->cellStart[cell + 1];
+        for (uint32_t i = begin & ~63u; i < end; i += 64) {
+            __builtin_prefetch(qx + i);
+            __builtin_prefetch(qy + i);
+            __builtin_prefetch(qz + i);
         }
     };
-    for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
+    auto prefetchNextRun = [&] {
+        while (aheadRun == aheadEnd) {
+            if (++aheadCell >= count) return;
+            const uint32_t cell = cells[aheadCell];
+            aheadRun = runStart[cell], aheadEnd = runStart[cell + 1];
+            prefetchPoints(cell);
+        }
+        const PositionMap::Run run = runs[aheadRun++];
+        const size_t t = static_cast<size_t>(run.y) * w + run.x;
+        const uintptr_t first = reinterpret_cast<uintptr_t>(pixels + t * 4) & ~uintptr_t{63};
+        const uintptr_t last = reinterpret_cast<uintptr_t>(pixels + (t + run.length) * 4 - 1);
+        for (uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+        __builtin_prefetch(painted + t, 1);
+        __builtin_prefetch(painted + t + run.length - 1, 1);
+        if (readsInitial) {
+            __builtin_prefetch(init + t * 4);
+            __builtin_prefetch(init + (t + run.length) * 4 - 1);
+        }
+    };
+    for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) {
+        __builtin_prefetch(&runStart[cells[c]]);
+        __builtin_prefetch(&map_->cellStart[cells[c]]);
+    }
+    if (count > 0) {
+        aheadRun = runStart[cells[0]], aheadEnd = runStart[cells[0] + 1];
+        prefetchPoints(cells[0]);
+        for (size_t r = 0; r < kPrefetchRuns; ++r) prefetchNextRun();
+    }
     // The strength loop for this processor, picked once for the whole run of cells.
     const auto strengths = HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>;
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
-        if (c + 2 * kPrefetchCells < count) {
-            const uint32_t far = cells[c + 2 * kPrefetchCells];
-            __builtin_prefetch(&map_->runStart[far]);
+        if (c + kPrefetchCells < count) {
+            const uint32_t far = cells[c + kPrefetchCells];
+            __builtin_prefetch(&runStart[far]);
             __builtin_prefetch(&map_->cellStart[far]);
         }
-        if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
         const uint32_t begin = map_->cellStart[cell], n = map_->cellStart[cell + 1] - begin;
         const Vector3 corner = map_->gridMin + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % map_->gridDim.y),
                                                   static_cast<float>(cell / gxy)) * map_->cellSize - dab.centre;
@@ -562,9 +594,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         float* __restrict const k = scratch.data();
         float* __restrict const mu = k + stride;
         float* __restrict const mv = mu + stride;
-        const uint8_t* const ux = map_->qx.data() + begin;
-        const uint8_t* const uy = map_->qy.data() + begin;
-        const uint8_t* const uz = map_->qz.data() + begin;
+        const uint8_t* const ux = qx + begin;
+        const uint8_t* const uy = qy + begin;
+        const uint8_t* const uz = qz + begin;
         const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
         strengths(frame, ux, uy, uz, n, k, mu, mv);
         if constexpr (kMasked) {
@@ -574,8 +606,9 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         // Blend four neighbours of a run at a time; texels the dab leaves as they were are
         // neither written nor counted.
         uint32_t i = 0;
-        for (uint32_t r = map_->runStart[cell]; r < map_->runStart[cell + 1]; ++r) {
-            const PositionMap::Run run = map_->runs[r];
+        for (uint32_t r = runStart[cell]; r < runStart[cell + 1]; ++r) {
+            prefetchNextRun();
+            const PositionMap::Run run = runs[r];
             const size_t rowTexel = run.y * w + run.x;
             int rowLo = 0, rowHi = -1;
             for (uint32_t j = 0; j < run.length; j += 4) {
