@@ -801,11 +801,14 @@ int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld)
                     if (!cellMayReach(toBrush * (mid - centre))) continue;
                     const uint32_t cell = row + x;
                     cells.push_back(cell);
-                    texels += map_->cellStart[cell + 1] - map_->cellStart[cell];
+                    // Counted below, once the cell tables asked for here have had time to come.
+                    __builtin_prefetch(&map_->cellStart[cell + 1]);
+                    __builtin_prefetch(&map_->runStart[cell + 1]);
                 }
             }
         }
     if (cells.empty()) return 0;
+    for (const uint32_t cell : cells) texels += map_->cellStart[cell + 1] - map_->cellStart[cell];
 
     // Every texel sits in exactly one cell, so threads painting different cells never
     // write the same texel (nor the same painted-map byte).
