@@ -439,12 +439,12 @@ struct CellFrame {
     float scale;
 };
 
-// Strength of each of a cell's n texels, and for a masked decal the texel's place on the
-// mask (mu, mv); each of the three holds StrengthSpan(n) + 4. The distance loop is one the
-// compiler turns into vector code as wide as the calling function's target allows; the
-// arithmetic is the same at every width.
+// Squared brush-space distance of each of a cell's n texels, and for a masked decal the
+// texel's place on the mask (mu, mv); each of the three holds StrengthSpan(n) + 8. The loop
+// is one the compiler turns into vector code as wide as the calling function's target
+// allows; the arithmetic is the same at every width.
 template <PaintShape kShape, bool kMasked>
-[[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
+[[gnu::always_inline]] inline void CellDistances(const CellFrame& f, const uint8_t* __restrict ux,
                                                  const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
                                                  float* __restrict k, float* __restrict mu, float* __restrict mv) {
     const float s0 = f.s[0], s1 = f.s[1], s2 = f.s[2], s3 = f.s[3], s4 = f.s[4], s5 = f.s[5];
@@ -471,10 +471,14 @@ template <PaintShape kShape, bool kMasked>
             mv[i] = 0.5f * (qy + 1);
         }
     }
-    // Distance to strength, four at a time without a branch; the falloff's last entry is 0,
-    // which every texel at or beyond the edge takes. k has room for the last four, which
-    // are set outside so that they too index the table.
-    for (uint32_t i = n; i < n + 4; ++i) k[i] = 1.0f;
+    // Texels past the cell take the edge's strength (0), so a last step of strengths may
+    // read them.
+    for (uint32_t i = n; i < n + 8; ++i) k[i] = 1.0f;
+}
+
+// Squared distance to strength without a branch, four at a time; the falloff's last entry
+// is 0, which every texel at or beyond the edge takes.
+inline void StrengthsOfDistances4(const CellFrame& f, uint32_t n, float* k) {
     const float* const falloff = f.falloff;
     const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale = _mm_set1_ps(f.scale);
     for (uint32_t i = 0; i < n; i += 4) {
@@ -486,10 +490,20 @@ template <PaintShape kShape, bool kMasked>
     }
 }
 
+// The same eight at a time, the table read by one gather.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StrengthsOfDistances8(const CellFrame& f, uint32_t n, float* k) {
+    const __m256 one = _mm256_set1_ps(1.0f), size = _mm256_set1_ps(Falloff::kSize), scale = _mm256_set1_ps(f.scale);
+    for (uint32_t i = 0; i < n; i += 8) {
+        const __m256i at = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_min_ps(_mm256_loadu_ps(k + i), one), size));
+        _mm256_storeu_ps(k + i, _mm256_mul_ps(_mm256_i32gather_ps(f.falloff, at, 4), scale));
+    }
+}
+
 template <PaintShape kShape, bool kMasked>
 void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n,
                        float* k, float* mu, float* mv) {
-    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    CellDistances<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    StrengthsOfDistances4(f, n, k);
 }
 
 // Eight texels a step where the processor has it. Built without fused multiply-add, so
@@ -497,7 +511,8 @@ void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
 template <PaintShape kShape, bool kMasked>
 [[gnu::target("avx2")]] void CellStrengthsAvx2(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
                                                const uint8_t* uz, uint32_t n, float* k, float* mu, float* mv) {
-    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    CellDistances<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    StrengthsOfDistances8(f, n, k);
 }
 
 // Memory the texel loop will touch, asked for a fixed number of runs ahead of it: the
