@@ -588,8 +588,8 @@ struct BlendPass {
     }
 };
 
-// Blends the runs [r0, r1) of a cell with strengths k (padded: eight can be read past any
-// texel of the cell), four neighbours of a run at a time; texels the dab leaves as they
+// Blends the runs [r0, r1) of a cell with strengths k (padded: eight can be read from any
+// texel of the cell on), four neighbours of a run at a time; texels the dab leaves as they
 // were are neither written nor counted.
 template <PaintBlendMode kMode>
 void BlendRuns4(BlendPass& b, const PositionMap::Run* runs, uint32_t r0, uint32_t r1, const float* k) {
@@ -678,6 +678,7 @@ inline void StoreLaneBits8(uint8_t* p, int bits) {
     StoreLaneBits(p + 4, bits >> 4, 4);
 }
 
+// BlendRuns4 eight neighbours at a time, where the processor has AVX2.
 template <PaintBlendMode kMode>
 [[gnu::target("avx2,popcnt")]] void BlendRuns8(BlendPass& b, const PositionMap::Run* runs, uint32_t r0, uint32_t r1,
                                                const float* k) {
