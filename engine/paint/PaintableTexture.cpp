@@ -12,7 +12,6 @@
 
 #include "engine/core/CpuFeatures.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/HugePages.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
@@ -120,9 +119,7 @@ PaintMesh PaintMesh::UvSphere(int segments, int rings) {
 PaintableTexture::PaintableTexture(int width, int height, Color fill) : fill(fill) {
     width = std::max(width, 0);
     height = std::max(height, 0);
-    std::vector<uint8_t> rgba;
-    ReserveHugePages(rgba, static_cast<size_t>(width) * height * 4);
-    rgba.resize(static_cast<size_t>(width) * height * 4);
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
     const uint8_t px[4] = {ToByte(fill.r), ToByte(fill.g), ToByte(fill.b), ToByte(fill.a)};
     for (size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], px, 4);
     SetContent(width, height, std::move(rgba));
@@ -206,10 +203,7 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     if (width_ > 0 && height_ > 0) {
         if (!texture_ || !sameSize) {
             // Made from a copy of the content: one pass over the pixels, not a fill and a copy.
-            std::vector<uint8_t> copy;
-            ReserveHugePages(copy, initial_.size());
-            copy.assign(initial_.begin(), initial_.end());
-            auto t = std::make_shared<Texture>(width_, height_, std::move(copy));
+            auto t = std::make_shared<Texture>(width_, height_, initial_);
             if (texture_) {
                 t->srgb = texture_->srgb, t->filter = texture_->filter, t->wrap = texture_->wrap, t->name = texture_->name;
             } else {
@@ -224,11 +218,6 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     } else {
         HookTexture(false);
         texture_.reset();
-    }
-    if (painted_.capacity() < static_cast<size_t>(width_) * height_) {
-        painted_.clear();
-        painted_.shrink_to_fit();
-        ReserveHugePages(painted_, static_cast<size_t>(width_) * height_);
     }
     painted_.assign(static_cast<size_t>(width_) * height_, 0);
     paintedTexels_ = 0;

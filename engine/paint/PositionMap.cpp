@@ -1,7 +1,5 @@
 #include "engine/paint/PositionMap.h"
 
-#include "engine/core/HugePages.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -148,8 +146,6 @@ PositionMap PositionMap::Build(const PaintMesh& mesh, int width, int height) {
             const size_t i = static_cast<size_t>(y) * width + x;
             if (mapped[i]) texelOfSlot[next[cellOf(point[i])]++] = static_cast<uint32_t>(i);
         }
-    ReserveHugePages(m.qx, count + kPointPadding), ReserveHugePages(m.qy, count + kPointPadding);
-    ReserveHugePages(m.qz, count + kPointPadding);
     m.qx.resize(count + kPointPadding), m.qy.resize(count + kPointPadding), m.qz.resize(count + kPointPadding);
     m.runStart.assign(cells + 1, 0);
     m.runs.clear();
