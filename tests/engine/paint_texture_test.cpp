@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/CpuFeatures.h"
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
 #include "engine/paint/PaintFrameBatch.h"
@@ -417,6 +418,20 @@ TEST_P(PaintDabRun, LeavesTheSameTexelsWhenDeferred) {
     EXPECT_EQ(r.changed, 0);
     EXPECT_EQ(r.painted, c.painted);
     EXPECT_EQ(r.painted, r.differing);
+}
+
+// The plain loops (a processor without AVX2) leave the same bytes as the wide ones.
+TEST_P(PaintDabRun, LeavesTheSameTexelsWithThePlainLoops) {
+    const DabRunCase& c = GetParam();
+    struct PlainLoops {
+        PlainLoops() { AllowAvx2(false); }
+        ~PlainLoops() { AllowAvx2(true); }
+    } plain;
+    for (const bool deferred : {false, true}) {
+        const DabRunResult r = RunDabs(c, deferred);
+        EXPECT_EQ(r.hash, c.pixelHash) << (deferred ? "deferred" : "immediate");
+        EXPECT_EQ(r.painted, c.painted) << (deferred ? "deferred" : "immediate");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
