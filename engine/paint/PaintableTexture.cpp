@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <tbb/blocked_range.h>
 #include <tbb/combinable.h>
@@ -53,8 +53,9 @@ constexpr size_t kParallelTexels = 12 * 1024;
 // Cells a thread takes at least (measured: smaller shares spread a dab over more cores,
 // larger ones gain nothing on two).
 constexpr size_t kParallelCells = 8;
-// How many cells ahead the texel loop asks for the memory it will touch (and twice as far
-// ahead for the cell tables): a cell's work now takes about as long as memory does.
+// How many runs of texels ahead the texel loop asks for the memory it will touch (a cell
+// holds about sixteen), and how many cells ahead for the cell tables the cursor reads.
+constexpr size_t kPrefetchRuns = 48;
 constexpr size_t kPrefetchCells = 8;
 
 std::vector<PaintableTexture*>& LiveList() {
@@ -138,10 +139,12 @@ PaintableTexture::PaintableTexture(const PaintableTexture& o)
       texture_(o.texture_ ? o.texture_->Clone() : nullptr),
       initial_(o.initial_),
       painted_(o.painted_),
+      initialRangeKnown_(o.initialRangeKnown_),
       map_(o.map_),
       paintedTexels_(o.paintedTexels_),
       touchedSinceClear_(o.touchedSinceClear_),
       detachedLocalToWorld_(o.detachedLocalToWorld_) {
+    std::memcpy(initialLow_, o.initialLow_, 4), std::memcpy(initialHigh_, o.initialHigh_, 4);
     if (texture_) texture_->MarkAllDirty();
     dirty_ = {0, 0, width_, height_};
 }
@@ -196,6 +199,7 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     width_ = width;
     height_ = height;
     initial_ = std::move(rgba);
+    initialRangeKnown_ = false;
     if (width_ > 0 && height_ > 0) {
         if (!texture_ || !sameSize) {
             // Made from a copy of the content: one pass over the pixels, not a fill and a copy.
@@ -221,6 +225,27 @@ bool PaintableTexture::SetContent(int width, int height, std::vector<uint8_t> rg
     dirty_ = {0, 0, width_, height_};
     if (!sameSize) ClearMap();
     return true;
+}
+
+void PaintableTexture::FindInitialRange() {
+    __m128i lo = _mm_set1_epi8(-1), hi = _mm_setzero_si128();
+    const uint8_t* p = initial_.data();
+    const size_t bytes = initial_.size() / 16 * 16;
+    for (size_t i = 0; i < bytes; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        lo = _mm_min_epu8(lo, v), hi = _mm_max_epu8(hi, v);
+    }
+    alignas(16) uint8_t l[16], h[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(l), lo), _mm_store_si128(reinterpret_cast<__m128i*>(h), hi);
+    for (int ch = 0; ch < 4; ++ch) {
+        initialLow_[ch] = std::min({l[ch], l[4 + ch], l[8 + ch], l[12 + ch]});
+        initialHigh_[ch] = std::max({h[ch], h[4 + ch], h[8 + ch], h[12 + ch]});
+    }
+    for (size_t i = bytes; i < initial_.size(); ++i) {
+        initialLow_[i % 4] = std::min(initialLow_[i % 4], p[i]);
+        initialHigh_[i % 4] = std::max(initialHigh_[i % 4], p[i]);
+    }
+    initialRangeKnown_ = true;
 }
 
 void PaintableTexture::Awake() {
@@ -373,6 +398,13 @@ inline void StoreTexels(uint8_t* p, __m128i v, uint32_t lanes) {
     if (lanes != 2) std::memcpy(p + (lanes == 3 ? 8 : 0), &last, 4);
 }
 
+// Lanes whose every channel lies within [low, high] channel by channel: only those can
+// equal a texel of content whose channels all lie there.
+inline int MayBeInitial(__m128i texels, __m128i low, __m128i high) {
+    const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(_mm_max_epu8(texels, low), high), texels);
+    return _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(inside, _mm_set1_epi32(-1))));
+}
+
 // Set bits of a four-bit lane mask (the target has no population count instruction).
 constexpr int kLaneCount[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
 
@@ -396,12 +428,12 @@ struct CellFrame {
     float scale;
 };
 
-// Strength of each of a cell's n texels, and for a masked decal the texel's place on the
-// mask (mu, mv); each of the three holds StrengthSpan(n) + 4. The distance loop is one the
-// compiler turns into vector code as wide as the calling function's target allows; the
-// arithmetic is the same at every width.
+// Squared brush-space distance of each of a cell's n texels, and for a masked decal the
+// texel's place on the mask (mu, mv); each of the three holds StrengthSpan(n) + 8. The loop
+// is one the compiler turns into vector code as wide as the calling function's target
+// allows; the arithmetic is the same at every width.
 template <PaintShape kShape, bool kMasked>
-[[gnu::always_inline]] inline void CellStrengths(const CellFrame& f, const uint8_t* __restrict ux,
+[[gnu::always_inline]] inline void CellDistances(const CellFrame& f, const uint8_t* __restrict ux,
                                                  const uint8_t* __restrict uy, const uint8_t* __restrict uz, uint32_t n,
                                                  float* __restrict k, float* __restrict mu, float* __restrict mv) {
     const float s0 = f.s[0], s1 = f.s[1], s2 = f.s[2], s3 = f.s[3], s4 = f.s[4], s5 = f.s[5];
@@ -428,10 +460,14 @@ template <PaintShape kShape, bool kMasked>
             mv[i] = 0.5f * (qy + 1);
         }
     }
-    // Distance to strength, four at a time without a branch; the falloff's last entry is 0,
-    // which every texel at or beyond the edge takes. k has room for the last four, which
-    // are set outside so that they too index the table.
-    for (uint32_t i = n; i < n + 4; ++i) k[i] = 1.0f;
+    // Texels past the cell take the edge's strength (0), so a last step of strengths may
+    // read them.
+    for (uint32_t i = n; i < n + 8; ++i) k[i] = 1.0f;
+}
+
+// Squared distance to strength without a branch, four at a time; the falloff's last entry
+// is 0, which every texel at or beyond the edge takes.
+inline void StrengthsOfDistances4(const CellFrame& f, uint32_t n, float* k) {
     const float* const falloff = f.falloff;
     const __m128 one = _mm_set1_ps(1.0f), size = _mm_set1_ps(Falloff::kSize), scale = _mm_set1_ps(f.scale);
     for (uint32_t i = 0; i < n; i += 4) {
@@ -443,10 +479,20 @@ template <PaintShape kShape, bool kMasked>
     }
 }
 
+// The same eight at a time, the table read by one gather.
+[[gnu::target("avx2"), gnu::always_inline]] inline void StrengthsOfDistances8(const CellFrame& f, uint32_t n, float* k) {
+    const __m256 one = _mm256_set1_ps(1.0f), size = _mm256_set1_ps(Falloff::kSize), scale = _mm256_set1_ps(f.scale);
+    for (uint32_t i = 0; i < n; i += 8) {
+        const __m256i at = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_min_ps(_mm256_loadu_ps(k + i), one), size));
+        _mm256_storeu_ps(k + i, _mm256_mul_ps(_mm256_i32gather_ps(f.falloff, at, 4), scale));
+    }
+}
+
 template <PaintShape kShape, bool kMasked>
 void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy, const uint8_t* uz, uint32_t n,
                        float* k, float* mu, float* mv) {
-    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    CellDistances<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    StrengthsOfDistances4(f, n, k);
 }
 
 // Eight texels a step where the processor has it. Built without fused multiply-add, so
@@ -454,7 +500,234 @@ void CellStrengthsBase(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
 template <PaintShape kShape, bool kMasked>
 [[gnu::target("avx2")]] void CellStrengthsAvx2(const CellFrame& f, const uint8_t* ux, const uint8_t* uy,
                                                const uint8_t* uz, uint32_t n, float* k, float* mu, float* mv) {
-    CellStrengths<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    CellDistances<kShape, kMasked>(f, ux, uy, uz, n, k, mu, mv);
+    StrengthsOfDistances8(f, n, k);
+}
+
+// Memory the texel loop will touch, asked for a fixed number of runs ahead of it: the
+// cursor walks the runs of the cells to come, one run for each run painted, so requests
+// stay spread out instead of arriving a cell at a time. Entering a cell it also asks for
+// the cell's texel points. The initial content is asked for only where it can be read.
+struct RunCursor {
+    const PositionMap* map;
+    const uint32_t* cells;
+    size_t count;
+    const uint8_t* pixels;
+    const uint8_t* painted;
+    const uint8_t* init;  // null where the initial content is never read
+    size_t width;
+    size_t cell = 0;
+    uint32_t run = 0, end = 0;
+
+    void Points(uint32_t c) const {
+        const uint32_t begin = map->cellStart[c], last = map->cellStart[c + 1];
+        for (uint32_t i = begin & ~63u; i < last; i += 64) {
+            __builtin_prefetch(map->qx.data() + i);
+            __builtin_prefetch(map->qy.data() + i);
+            __builtin_prefetch(map->qz.data() + i);
+        }
+    }
+    void Start(size_t runsAhead) {
+        for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) {
+            __builtin_prefetch(&map->runStart[cells[c]]);
+            __builtin_prefetch(&map->cellStart[cells[c]]);
+        }
+        if (count == 0) return;
+        run = map->runStart[cells[0]], end = map->runStart[cells[0] + 1];
+        Points(cells[0]);
+        for (size_t r = 0; r < runsAhead; ++r) Next();
+    }
+    void Next() {
+        while (run == end) {
+            if (++cell >= count) return;
+            const uint32_t c = cells[cell];
+            run = map->runStart[c], end = map->runStart[c + 1];
+            Points(c);
+        }
+        const PositionMap::Run r = map->runs[run++];
+        const size_t t = static_cast<size_t>(r.y) * width + r.x;
+        const uintptr_t first = reinterpret_cast<uintptr_t>(pixels + t * 4) & ~uintptr_t{63};
+        const uintptr_t last = reinterpret_cast<uintptr_t>(pixels + (t + r.length) * 4 - 1);
+        for (uintptr_t line = first; line <= last; line += 64) __builtin_prefetch(reinterpret_cast<const void*>(line), 1);
+        __builtin_prefetch(painted + t, 1);
+        __builtin_prefetch(painted + t + r.length - 1, 1);
+        if (init) {
+            __builtin_prefetch(init + t * 4);
+            __builtin_prefetch(init + (t + r.length) * 4 - 1);
+        }
+    }
+};
+
+// What the blend of a cell's runs reads and changes, and what it counts.
+struct BlendPass {
+    uint8_t* pixels;
+    uint8_t* painted;
+    const uint8_t* init;
+    size_t width;
+    uint32_t low, high;  // the initial content's lowest and highest channels, as a texel
+    const float* colour;
+    const float* factor;
+    RunCursor* ahead;
+    int64_t changed = 0, paintedDelta = 0;
+    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
+
+    void AddRow(int lo, int hi, int y) {
+        x0 = std::min(x0, lo), x1 = std::max(x1, hi);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
+};
+
+// Blends the runs [r0, r1) of a cell with strengths k (padded: eight can be read from any
+// texel of the cell on), four neighbours of a run at a time; texels the dab leaves as they
+// were are neither written nor counted.
+template <PaintBlendMode kMode>
+void BlendRuns4(BlendPass& b, const PositionMap::Run* runs, uint32_t r0, uint32_t r1, const float* k) {
+    const __m128i initialLow = _mm_set1_epi32(static_cast<int>(b.low)), initialHigh = _mm_set1_epi32(static_cast<int>(b.high));
+    int64_t changed = 0, paintedDelta = 0;
+    uint32_t i = 0;
+    for (uint32_t r = r0; r < r1; ++r) {
+        b.ahead->Next();
+        const PositionMap::Run run = runs[r];
+        const size_t rowTexel = run.y * b.width + run.x;
+        int rowLo = 0, rowHi = -1;
+        for (uint32_t j = 0; j < run.length; j += 4) {
+            const uint32_t lanes = std::min<uint32_t>(4, run.length - j);
+            // Lanes past the run belong to the next run and are masked off.
+            __m128 k4 = _mm_loadu_ps(k + i + j);
+            if (lanes < 4) k4 = _mm_and_ps(k4, FirstLanes(lanes));
+            if (_mm_movemask_ps(_mm_cmpgt_ps(k4, _mm_setzero_ps())) == 0) continue;
+            const size_t ti = rowTexel + j;
+            uint8_t* const p = b.pixels + ti * 4;
+            const __m128i before = LoadTexels(p, lanes);
+            const __m128i after = Blend4<kMode>(before, k4, b.colour, b.factor);
+            const int moved = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, before))) & 0xF;
+            if (moved == 0) continue;
+            const int was = LoadLaneBits(b.painted + ti, lanes);
+            // An unpainted texel holds its initial value, so changing it paints it; only
+            // painted ones need the initial content to tell whether they went back, and
+            // only those whose new value lies within the initial content's range.
+            int back = 0;
+            if (const int repainted = moved & was; repainted && (repainted & MayBeInitial(after, initialLow, initialHigh)))
+                back = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, LoadTexels(b.init + ti * 4, lanes))));
+            const int is = (was & ~moved) | (moved & ~(was & back));
+            StoreLaneBits(b.painted + ti, is & 0xF, lanes);
+            StoreTexels(p, after, lanes);
+            paintedDelta += kLaneCount[is & 0xF] - kLaneCount[was];
+            changed += kLaneCount[moved];
+            if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
+            rowHi = run.x + j + 31 - __builtin_clz(moved);
+        }
+        if (rowHi >= 0) b.AddRow(rowLo, rowHi, run.y);
+        i += run.length;
+    }
+    b.changed += changed, b.paintedDelta += paintedDelta;
+}
+
+// The same eight texels a step, where the processor has it: the same formulas and order,
+// so the same bytes.
+template <PaintBlendMode kMode>
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i Blend8(__m256i texels, __m256 k, const float* colour,
+                                                                   const float* factor) {
+    const __m256 half = _mm256_set1_ps(0.5f), one = _mm256_set1_ps(1.0f);
+    const __m256i byte = _mm256_set1_epi32(0xFF);
+    constexpr bool kTowards = kMode == PaintBlendMode::AlphaBlend || kMode == PaintBlendMode::Replace;
+    constexpr int kFirst = kMode == PaintBlendMode::EraseAlpha ? 3 : 0;
+    constexpr int kLast = kMode == PaintBlendMode::Multiply ? 2 : 3;
+    __m256i out = kMode == PaintBlendMode::Multiply     ? _mm256_andnot_si256(_mm256_set1_epi32(0x00FFFFFF), texels)
+                  : kMode == PaintBlendMode::EraseAlpha ? _mm256_and_si256(_mm256_set1_epi32(0x00FFFFFF), texels)
+                                                        : _mm256_setzero_si256();
+    for (int ch = kFirst; ch <= kLast; ++ch) {
+        const __m256 p = _mm256_cvtepi32_ps(_mm256_and_si256(_mm256_srli_epi32(texels, 8 * ch), byte));
+        __m256 v;
+        if constexpr (kTowards) {
+            v = _mm256_add_ps(p, _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(colour[ch]), p), k));
+        } else {
+            v = _mm256_mul_ps(p, _mm256_sub_ps(one, _mm256_mul_ps(k, _mm256_set1_ps(factor[ch]))));
+        }
+        out = _mm256_or_si256(out, _mm256_slli_epi32(_mm256_cvttps_epi32(_mm256_add_ps(v, half)), 8 * ch));
+    }
+    return out;
+}
+
+// Lanes [0, n) of eight, as a mask for loads, stores and strengths.
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i FirstLanes8(uint32_t n) {
+    static constexpr int32_t kOn[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kOn + 8 - n));
+}
+
+// The painted-map bytes (0 or 1) of eight texels as bits, and back.
+inline int LoadLaneBits8(const uint8_t* p) {
+    uint64_t b;
+    std::memcpy(&b, p, 8);
+    // Byte l (0 or 1) lands on bit 56 + l; no other product reaches bits 56-63.
+    return static_cast<int>((b * 0x0102040810204080ull) >> 56);
+}
+inline void StoreLaneBits8(uint8_t* p, int bits) {
+    StoreLaneBits(p, bits & 0xF, 4);
+    StoreLaneBits(p + 4, bits >> 4, 4);
+}
+
+// BlendRuns4 eight neighbours at a time, where the processor has AVX2.
+template <PaintBlendMode kMode>
+[[gnu::target("avx2,popcnt")]] void BlendRuns8(BlendPass& b, const PositionMap::Run* runs, uint32_t r0, uint32_t r1,
+                                               const float* k) {
+    const __m256i initialLow = _mm256_set1_epi32(static_cast<int>(b.low));
+    const __m256i initialHigh = _mm256_set1_epi32(static_cast<int>(b.high));
+    int64_t changed = 0, paintedDelta = 0;
+    uint32_t i = 0;
+    for (uint32_t r = r0; r < r1; ++r) {
+        b.ahead->Next();
+        const PositionMap::Run run = runs[r];
+        const size_t rowTexel = run.y * b.width + run.x;
+        int rowLo = 0, rowHi = -1;
+        for (uint32_t j = 0; j < run.length; j += 8) {
+            const uint32_t lanes = std::min<uint32_t>(8, run.length - j);
+            const __m256i on = FirstLanes8(lanes);
+            const __m256 k8 = _mm256_and_ps(_mm256_loadu_ps(k + i + j), _mm256_castsi256_ps(on));
+            if (_mm256_movemask_ps(_mm256_cmp_ps(k8, _mm256_setzero_ps(), _CMP_GT_OQ)) == 0) continue;
+            const size_t ti = rowTexel + j;
+            uint8_t* const p = b.pixels + ti * 4;
+            // Masked loads and stores never touch a texel past the run (another thread's).
+            const __m256i before = lanes == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p))
+                                              : _mm256_maskload_epi32(reinterpret_cast<const int*>(p), on);
+            const __m256i after = Blend8<kMode>(before, k8, b.colour, b.factor);
+            const int moved = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(after, before))) & 0xFF;
+            if (moved == 0) continue;
+            int was;
+            if (lanes == 8) {
+                was = LoadLaneBits8(b.painted + ti);
+            } else {
+                was = LoadLaneBits(b.painted + ti, std::min<uint32_t>(lanes, 4));
+                if (lanes > 4) was |= LoadLaneBits(b.painted + ti + 4, lanes - 4) << 4;
+            }
+            int back = 0;
+            if (const int repainted = moved & was; repainted) {
+                const __m256i inside = _mm256_cmpeq_epi8(_mm256_min_epu8(_mm256_max_epu8(after, initialLow), initialHigh), after);
+                const int mayBe = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(inside, _mm256_set1_epi32(-1))));
+                if (repainted & mayBe) {
+                    const __m256i init = lanes == 8 ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b.init + ti * 4))
+                                                    : _mm256_maskload_epi32(reinterpret_cast<const int*>(b.init + ti * 4), on);
+                    back = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(after, init)));
+                }
+            }
+            const int is = ((was & ~moved) | (moved & ~(was & back))) & 0xFF;
+            if (lanes == 8) {
+                StoreLaneBits8(b.painted + ti, is);
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), after);
+            } else {
+                StoreLaneBits(b.painted + ti, is & 0xF, std::min<uint32_t>(lanes, 4));
+                if (lanes > 4) StoreLaneBits(b.painted + ti + 4, is >> 4, lanes - 4);
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(p), on, after);
+            }
+            paintedDelta += __builtin_popcount(is) - __builtin_popcount(was);
+            changed += __builtin_popcount(moved);
+            if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
+            rowHi = run.x + j + 31 - __builtin_clz(moved);
+        }
+        if (rowHi >= 0) b.AddRow(rowLo, rowHi, run.y);
+        i += run.length;
+    }
+    b.changed += changed, b.paintedDelta += paintedDelta;
 }
 
 }  // namespace
@@ -463,8 +736,6 @@ template <PaintShape kShape, bool kMasked, PaintBlendMode kMode>
 void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t count, Tally& tally) {
     thread_local std::vector<float> scratch;
     uint8_t* const pixels = texture_->pixels().data();
-    const uint8_t* const init = initial_.data();
-    uint8_t* const painted = painted_.data();
     // Brush space from a texel's three bytes: q = S u + o, S the brush matrix scaled to
     // byte steps, o the cell's corner in brush space.
     const float s0 = dab.s[0], s1 = dab.s[1], s2 = dab.s[2], s3 = dab.s[3], s4 = dab.s[4], s5 = dab.s[5];
@@ -472,105 +743,52 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     const float* const falloff = dab.falloff->table;
     const float scale = dab.scale;
     const PaintMask* const mask = dab.mask;
-    const size_t w = static_cast<size_t>(width_);
     const int gx = map_->gridDim.x, gxy = map_->gridDim.x * map_->gridDim.y;
-    // Counted in locals (registers), not through the reference, and added once at the end.
-    Tally local;
-    int64_t changed = 0, paintedDelta = 0;
-    // Asks for a cell's texture rows and texel points, so that its texel loop, a few cells
-    // later, finds them in cache instead of waiting on memory for every row.
-    auto prefetchCell = [&](uint32_t ahead) {
-        for (uint32_t r = map_->runStart[ahead]; r < map_->runStart[ahead + 1]; ++r) {
-            const size_t t = static_cast<size_t>(map_->runs[r].y) * width_ + map_->runs[r].x;
-            __builtin_prefetch(pixels + t * 4, 1);
-            __builtin_prefetch(pixels + (t + map_->runs[r].length - 1) * 4, 1);
-            __builtin_prefetch(painted + t, 1);
-            __builtin_prefetch(init + t * 4);
-        }
-        for (uint32_t i = map_->cellStart[ahead], end = map_->cellStart[ahead + 1]; i < end; i += 64) {
-            __builtin_prefetch(&map_->qx[i]);
-            __builtin_prefetch(&map_->qy[i]);
-            __builtin_prefetch(&map_->qz[i]);
-        }
-    };
-    for (size_t c = 0; c < std::min(count, kPrefetchCells); ++c) prefetchCell(cells[c]);
-    // The strength loop for this processor, picked once for the whole run of cells.
-    const auto strengths = HasAvx2() ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>;
+    // An erased texel of fully opaque content is never back at its initial value, so the
+    // initial content is not asked for ahead.
+    const bool readsInitial = !(kMode == PaintBlendMode::EraseAlpha && initialLow_[3] == 255);
+    RunCursor ahead{map_.get(), cells, count, pixels, painted_.data(), readsInitial ? initial_.data() : nullptr,
+                    static_cast<size_t>(width_)};
+    ahead.Start(kPrefetchRuns);
+    BlendPass pass{pixels, painted_.data(), initial_.data(), static_cast<size_t>(width_), 0, 0, dab.colour, dab.factor, &ahead};
+    std::memcpy(&pass.low, initialLow_, 4), std::memcpy(&pass.high, initialHigh_, 4);
+    // The strength and blend loops for this processor, picked once for the whole run of cells.
+    const bool avx2 = HasAvx2();
+    const auto strengths = avx2 ? CellStrengthsAvx2<kShape, kMasked> : CellStrengthsBase<kShape, kMasked>;
+    const auto blend = avx2 ? BlendRuns8<kMode> : BlendRuns4<kMode>;
+    const uint32_t* const runStart = map_->runStart.data();
     for (size_t c = 0; c < count; ++c) {
         const uint32_t cell = cells[c];
-        if (c + 2 * kPrefetchCells < count) {
-            const uint32_t far = cells[c + 2 * kPrefetchCells];
-            __builtin_prefetch(&map_->runStart[far]);
+        if (c + kPrefetchCells < count) {
+            const uint32_t far = cells[c + kPrefetchCells];
+            __builtin_prefetch(&runStart[far]);
             __builtin_prefetch(&map_->cellStart[far]);
         }
-        if (c + kPrefetchCells < count) prefetchCell(cells[c + kPrefetchCells]);
         const uint32_t begin = map_->cellStart[cell], n = map_->cellStart[cell + 1] - begin;
         const Vector3 corner = map_->gridMin + Vector3(static_cast<float>(cell % gx), static_cast<float>(cell / gx % map_->gridDim.y),
                                                   static_cast<float>(cell / gxy)) * map_->cellSize - dab.centre;
         const float ox = dab.m[0] * corner.x + dab.m[1] * corner.y + dab.m[2] * corner.z;
         const float oy = dab.m[3] * corner.x + dab.m[4] * corner.y + dab.m[5] * corner.z;
         const float oz = dab.m[6] * corner.x + dab.m[7] * corner.y + dab.m[8] * corner.z;
-        // Strength per texel (and four to spare), and for a masked decal its place on the mask,
-        // each with room for the strength loop's whole blocks.
-        const size_t stride = StrengthSpan(n) + 4;
+        // Strength per texel (and eight to spare), and for a masked decal its place on the
+        // mask, each with room for the strength loop's whole blocks.
+        const size_t stride = StrengthSpan(n) + 8;
         if (scratch.size() < 3 * stride) scratch.resize(3 * stride);
         float* __restrict const k = scratch.data();
         float* __restrict const mu = k + stride;
         float* __restrict const mv = mu + stride;
-        const uint8_t* const ux = map_->qx.data() + begin;
-        const uint8_t* const uy = map_->qy.data() + begin;
-        const uint8_t* const uz = map_->qz.data() + begin;
         const CellFrame frame{{s0, s1, s2, s3, s4, s5, s6, s7, s8}, ox, oy, oz, falloff, scale};
-        strengths(frame, ux, uy, uz, n, k, mu, mv);
+        strengths(frame, map_->qx.data() + begin, map_->qy.data() + begin, map_->qz.data() + begin, n, k, mu, mv);
         if constexpr (kMasked) {
             for (uint32_t i = 0; i < n; ++i)
                 if (k[i] > 0) k[i] *= mask->SampleUsable(mu[i], mv[i]);
         }
-        // Blend four neighbours of a run at a time; texels the dab leaves as they were are
-        // neither written nor counted.
-        uint32_t i = 0;
-        for (uint32_t r = map_->runStart[cell]; r < map_->runStart[cell + 1]; ++r) {
-            const PositionMap::Run run = map_->runs[r];
-            const size_t rowTexel = run.y * w + run.x;
-            int rowLo = 0, rowHi = -1;
-            for (uint32_t j = 0; j < run.length; j += 4) {
-                const uint32_t lanes = std::min<uint32_t>(4, run.length - j);
-                // k is padded, so four strengths can always be read; lanes past the run
-                // belong to the next run and are masked off.
-                __m128 k4 = _mm_loadu_ps(k + i + j);
-                if (lanes < 4) k4 = _mm_and_ps(k4, FirstLanes(lanes));
-                if (_mm_movemask_ps(_mm_cmpgt_ps(k4, _mm_setzero_ps())) == 0) continue;
-                const size_t ti = rowTexel + j;
-                uint8_t* const p = pixels + ti * 4;
-                const __m128i before = LoadTexels(p, lanes);
-                const __m128i after = Blend4<kMode>(before, k4, dab.colour, dab.factor);
-                const int moved = ~_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, before))) & 0xF;
-                if (moved == 0) continue;
-                const int was = LoadLaneBits(painted + ti, lanes);
-                // An unpainted texel holds its initial value, so changing it paints it; only
-                // painted ones need the initial content to tell whether they went back.
-                int back = 0;
-                if (moved & was)
-                    back = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(after, LoadTexels(init + ti * 4, lanes))));
-                const int is = (was & ~moved) | (moved & ~(was & back));
-                StoreLaneBits(painted + ti, is & 0xF, lanes);
-                StoreTexels(p, after, lanes);
-                paintedDelta += kLaneCount[is & 0xF] - kLaneCount[was];
-                changed += kLaneCount[moved];
-                if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
-                rowHi = run.x + j + 31 - __builtin_clz(moved);
-            }
-            if (rowHi >= 0) {
-                local.x0 = std::min(local.x0, rowLo);
-                local.x1 = std::max(local.x1, rowHi);
-                local.y0 = std::min<int>(local.y0, run.y);
-                local.y1 = std::max<int>(local.y1, run.y);
-            }
-            i += run.length;
-        }
+        blend(pass, map_->runs.data(), runStart[cell], runStart[cell + 1], k);
     }
-    local.changed = changed;
-    local.paintedDelta = paintedDelta;
+    Tally local;
+    local.changed = pass.changed;
+    local.paintedDelta = pass.paintedDelta;
+    local.x0 = pass.x0, local.y0 = pass.y0, local.x1 = pass.x1, local.y1 = pass.y1;
     tally.Add(local);
 }
 
@@ -636,6 +854,7 @@ int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld)
     const PaintMask* mask = decal && brush.mask && brush.mask->width > 0 ? brush.mask.get() : nullptr;
     // A mask without values samples 0 everywhere: the decal paints nothing.
     if (mask && !mask->usable()) return 0;
+    if (!initialRangeKnown_) FindInitialRange();
     Dab dab;
     dab.centre = centre;
     for (int r = 0; r < 3; ++r)
@@ -721,11 +940,14 @@ int64_t PaintableTexture::Apply(const PaintBrush& brush, const Matrix4& toWorld)
                     if (!cellMayReach(toBrush * (mid - centre))) continue;
                     const uint32_t cell = row + x;
                     cells.push_back(cell);
-                    texels += map_->cellStart[cell + 1] - map_->cellStart[cell];
+                    // Counted below, once the cell tables asked for here have had time to come.
+                    __builtin_prefetch(&map_->cellStart[cell + 1]);
+                    __builtin_prefetch(&map_->runStart[cell + 1]);
                 }
             }
         }
     if (cells.empty()) return 0;
+    for (const uint32_t cell : cells) texels += map_->cellStart[cell + 1] - map_->cellStart[cell];
 
     // Every texel sits in exactly one cell, so threads painting different cells never
     // write the same texel (nor the same painted-map byte).

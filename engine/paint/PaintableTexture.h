@@ -155,6 +155,8 @@ private:
     void Grow(PaintRect& r, int x0, int y0, int x1, int y1);
     void ClearMap();
     void MarkChanged(const PaintRect& r);
+    // Works out initialLow_/initialHigh_ once per content.
+    void FindInitialRange();
     std::vector<uint8_t>& px() { return texture_->pixels(); }
 
     int width_ = 0, height_ = 0;
@@ -163,6 +165,11 @@ private:
     // 1 where a texel differs from the initial content: a byte, not a bit, so threads
     // painting neighbouring cells never share a word.
     std::vector<uint8_t> painted_;
+    // The lowest and highest value of each channel over the initial content, once a dab has
+    // asked: a blended texel with a channel outside them cannot be back at its initial value,
+    // so its initial content need not be read (on an opaque shell, no erased texel is).
+    bool initialRangeKnown_ = false;
+    uint8_t initialLow_[4] = {}, initialHigh_[4] = {};
     // Where each texel lies on the mesh, by grid cell; shared by every texture that wears
     // the same mesh at the same size, never changed once built.
     std::shared_ptr<const PositionMap> map_ = std::make_shared<const PositionMap>();

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/CpuFeatures.h"
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
 #include "engine/paint/PaintFrameBatch.h"
@@ -162,6 +163,32 @@ TEST(PaintableTexture, PaintedTexelsFollowOverlappingPaintsAndErasures) {
     EXPECT_EQ(s.tex->paintedTexels(), s.CountChanged());
 }
 
+// Which texels can be back at their initial value is judged from the content's own
+// range: content that replaces other content is not judged by the range of the old.
+TEST(PaintableTexture, PaintedTexelsFollowNewContent) {
+    Shell s;
+    SpherePainter sphere;
+    sphere.targets.push_back(s.tex);
+    sphere.radius = 1.0f;
+    const Vector3 a = glm::normalize(Vector3(1, 0.2f, 0.1f)) * Shell::kScale;
+    sphere.blendMode = PaintBlendMode::EraseAlpha;
+    sphere.Paint(a, math::identity);  // on the opaque content
+    std::vector<uint8_t> clear(512 * 256 * 4);
+    for (size_t i = 0; i < clear.size(); i += 4) clear[i] = 204, clear[i + 1] = 153, clear[i + 2] = 102, clear[i + 3] = 0;
+    ASSERT_TRUE(s.tex->SetContent(512, 256, clear));
+    sphere.blendMode = PaintBlendMode::Replace;
+    sphere.color = Color(0.8f, 0.6f, 0.4f, 1.0f);
+    sphere.hardness = 50;
+    sphere.Paint(a, math::identity);
+    const int64_t shown = s.tex->paintedTexels();
+    ASSERT_GT(shown, 0);
+    // Erased again at full strength, the middle is back at the transparent content.
+    sphere.blendMode = PaintBlendMode::EraseAlpha;
+    sphere.Paint(a, math::identity);
+    EXPECT_LT(s.tex->paintedTexels(), shown / 2);
+    EXPECT_EQ(s.tex->paintedTexels(), s.CountChanged());
+}
+
 struct BlendCase {
     const char* name;
     PaintBlendMode mode;
@@ -314,6 +341,7 @@ struct DabRunCase {
     Color color;
     uint64_t pixelHash;
     int64_t changed, painted;
+    bool opaque = false;  // the pattern's alpha is 255 everywhere instead of varying
 };
 
 class PaintDabRun : public testing::TestWithParam<DabRunCase> {};
@@ -334,7 +362,7 @@ DabRunResult RunDabs(const DabRunCase& c, bool deferred) {
             uint8_t* p = &pattern[(y * kW + x) * 4];
             p[0] = static_cast<uint8_t>(x * 7 + y), p[1] = static_cast<uint8_t>(y * 3);
             p[2] = static_cast<uint8_t>(x ^ y);
-            p[3] = static_cast<uint8_t>(255 - (x + y) % 64);
+            p[3] = c.opaque ? 255 : static_cast<uint8_t>(255 - (x + y) % 64);
         }
     EXPECT_TRUE(tex.SetContent(kW, kH, pattern));
     tex.SetLocalToWorld(glm::scale(Matrix4(1.0f), Vector3(Shell::kScale)));
@@ -392,6 +420,20 @@ TEST_P(PaintDabRun, LeavesTheSameTexelsWhenDeferred) {
     EXPECT_EQ(r.painted, r.differing);
 }
 
+// The plain loops (a processor without AVX2) leave the same bytes as the wide ones.
+TEST_P(PaintDabRun, LeavesTheSameTexelsWithThePlainLoops) {
+    const DabRunCase& c = GetParam();
+    struct PlainLoops {
+        PlainLoops() { AllowAvx2(false); }
+        ~PlainLoops() { AllowAvx2(true); }
+    } plain;
+    for (const bool deferred : {false, true}) {
+        const DabRunResult r = RunDabs(c, deferred);
+        EXPECT_EQ(r.hash, c.pixelHash) << (deferred ? "deferred" : "immediate");
+        EXPECT_EQ(r.painted, c.painted) << (deferred ? "deferred" : "immediate");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, PaintDabRun,
     testing::Values(
@@ -412,7 +454,15 @@ INSTANTIATE_TEST_SUITE_P(
         DabRunCase{"RoundDecalAlphaBlend", PaintShape::Decal, false, PaintBlendMode::AlphaBlend, 1.0f, 6, 1,
                    Color(1, 0.2f, 0, 0.5f), 17010004776769374277ull, 12128, 10145},
         DabRunCase{"BigDecalReplace", PaintShape::Decal, true, PaintBlendMode::Replace, 3.5f, 1.5f, 0.9f,
-                   Color(0.05f, 0.05f, 0.1f, 0.8f), 14569681409382566461ull, 74208, 52387}),
+                   Color(0.05f, 0.05f, 0.1f, 0.8f), 14569681409382566461ull, 74208, 52387},
+        // On opaque content an erased texel can never be back at its initial value, and the
+        // loop leaves the initial content unread.
+        DabRunCase{"SphereEraseOpaque", PaintShape::Sphere, false, PaintBlendMode::EraseAlpha, 1.1f, 4, 1,
+                   Color(0, 0, 0, 1), 10152488861648523408ull, 13282, 11407, true},
+        DabRunCase{"CraterDecalEraseOpaque", PaintShape::Decal, true, PaintBlendMode::EraseAlpha, 1.2f, 1, 1,
+                   Color(0, 0, 0, 1), 15890822032427933954ull, 13153, 10940, true},
+        DabRunCase{"RoundDecalEraseOpaque", PaintShape::Decal, false, PaintBlendMode::EraseAlpha, 1.2f, 1, 1,
+                   Color(0, 0, 0, 1), 6256262989083243647ull, 15674, 12804, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Shells that wear the same mesh at the same size share one position map; one whose mesh or
