@@ -58,9 +58,9 @@ public:
     void Clear();  // remove live particles
     void Emit(int count);
     bool isPlaying() const { return playing_; }
-    bool isAlive() const { return emitting_ || !particles_.empty(); }
+    bool isAlive() const { return emitting_ || particles_.count > 0; }
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    int particleCount() const { return static_cast<int>(particles_.count); }
     float time() const { return time_; }  // seconds into the current cycle
 
     // Advances by dt seconds (Update calls this with the frame's scaled delta time).
@@ -76,12 +76,25 @@ public:
         float age, lifetime, size;
         Color color;
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The live particles, copied out one by one (for inspection; the system keeps them
+    // field by field so its per-frame loops run over plain float arrays).
+    std::vector<Particle> particles() const;
 
 private:
-    void Spawn(int count);
+    // The live particles as one array per field, so aging and moving vectorise.
+    struct Store {
+        std::vector<float> px, py, pz, vx, vy, vz, age, lifetime, size;
+        std::vector<Color> color;
+        size_t count = 0;
+        void Resize(size_t n);
+        void Move(size_t from, size_t to);
+    };
 
-    std::vector<Particle> particles_;
+    void Spawn(int count);
+    template <ParticleShape S>
+    void SpawnShaped(size_t first, size_t count);
+
+    Store particles_;
     std::shared_ptr<Mesh> mesh_;
     FxRandom random_;
     float time_ = 0;
