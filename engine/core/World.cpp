@@ -343,23 +343,36 @@ void World::RunUpdates(bool late) {
             pendingStart_.swap(starting);  // keep the capacity
         }
     }
+    if (late)
+        RunHooks<true>();
+    else
+        RunHooks<false>();
+}
+
+template <bool Late>
+void World::RunHooks() {
     // Most components (renderers, colliders, UI parts) have no per-frame hook: each leaves the
     // list the first time its class's base hook runs, so the pass walks only the ones that do.
-    std::vector<Component*>& list = late ? lateBehaviours_ : behaviours_;
-    bool Component::*noHook = late ? &Component::noLateUpdate_ : &Component::noUpdate_;
-    int Component::*index = late ? &Component::lateIndex_ : &Component::updateIndex_;
-    const size_t n = list.size();
+    // One loop per pass, so the list and the flags it reads are fixed when it is compiled.
+    std::vector<Component*>& list = Late ? lateBehaviours_ : behaviours_;
+    const size_t n = list.size();  // components added by a hook wait for the next frame
     for (size_t i = 0; i < n; ++i) {
-        Component* c = list[i];
+        Component* c = list[i];  // read through the vector: a hook may grow it
         if (!c || !c->started_ || !c->enableCalled_) continue;
-        if (late)
+        if constexpr (Late) {
             c->LateUpdate();
-        else
+            if (c->noLateUpdate_ && c->lateIndex_ >= 0) {
+                list[static_cast<size_t>(c->lateIndex_)] = nullptr;
+                c->lateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
+        } else {
             c->Update();
-        if (c->*noHook && c->*index >= 0) {
-            list[static_cast<size_t>(c->*index)] = nullptr;
-            c->*index = -1;
-            behavioursHoles_ = true;
+            if (c->noUpdate_ && c->updateIndex_ >= 0) {
+                list[static_cast<size_t>(c->updateIndex_)] = nullptr;
+                c->updateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
         }
     }
 }

@@ -133,6 +133,8 @@ private:
     void Retire(Component* c);
     void RunPhase(Phase phase);
     void RunUpdates(bool late);
+    template <bool Late>
+    void RunHooks();
     void ReleaseDestroyed();
     // Drops the null slots of an update list, keeping its order and each component's index.
     static void Compact(std::vector<Component*>& list, int Component::*index);
