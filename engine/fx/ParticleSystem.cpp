@@ -63,7 +63,7 @@ void ParticleSystem::Emit(int count) {
 void ParticleSystem::Update() {
     // Most pooled effects sit finished between uses; an idle system has nothing to step.
     if (!playing_ && !emitting_ && particles_.count == 0) return;
-    if (World* w = world()) Simulate(w->time.deltaTime);
+    if (World* w = gameObject()->world()) Simulate(w->time.deltaTime);
 }
 
 void ParticleSystem::Store::Resize(size_t n) {
