@@ -66,11 +66,40 @@ void ParticleSystem::Update() {
     if (World* w = gameObject()->world()) Simulate(w->time.deltaTime);
 }
 
+namespace {
+
+// The per-field loops, as functions of their own so the arrays are known not to overlap
+// and the loops vectorise. Age returns how many reached their lifetime.
+size_t Age(float* __restrict age, const float* __restrict lifetime, size_t n, float dt) {
+    size_t dying = 0;
+    for (size_t i = 0; i < n; ++i) {
+        age[i] += dt;
+        dying += age[i] >= lifetime[i] ? 1 : 0;
+    }
+    return dying;
+}
+
+// One axis: the velocity takes the step's gravity, then the position the velocity.
+void Move(float* __restrict position, float* __restrict velocity, size_t n, float gravity, float dt) {
+    for (size_t i = 0; i < n; ++i) {
+        velocity[i] += gravity;
+        position[i] += velocity[i] * dt;
+    }
+}
+
+}  // namespace
+
 void ParticleSystem::Store::Resize(size_t n) {
-    if (n > px.size()) {
-        // Grown in steps so a steady emitter settles on its arrays and stops allocating.
-        const size_t room = std::max(n, px.size() * 2);
-        for (std::vector<float>* f : {&px, &py, &pz, &vx, &vy, &vz, &age, &lifetime, &size}) f->resize(room);
+    if (n > capacity) {
+        // Grown in steps so a steady emitter settles on its buffer and stops allocating.
+        const size_t room = std::max({n, capacity * 2, size_t(8)});
+        std::vector<float> grown(room * kFields);
+        for (size_t f = 0; f < kFields; ++f)
+            std::copy_n(buffer.data() + f * capacity, count, grown.data() + f * room);
+        buffer.swap(grown);
+        capacity = room;
+        float** fields[kFields] = {&px, &py, &pz, &vx, &vy, &vz, &age, &lifetime, &size};
+        for (size_t f = 0; f < kFields; ++f) *fields[f] = buffer.data() + f * capacity;
         color.resize(room);
     }
     count = n;
@@ -150,37 +179,24 @@ void ParticleSystem::Simulate(float dt) {
     if (dt <= 0) return;
     Vector3 gravity(0.0f);
     if (gravityModifier != 0) {
-        Vector3 g = world() ? world()->sceneSettings.gravity : Vector3(0, -9.81f, 0);
-        if (simulationSpace == SimulationSpace::Local && transform()) g = transform()->InverseTransformDirection(g);
+        GameObject* go = gameObject();
+        World* w = go ? go->world() : nullptr;
+        Vector3 g = w ? w->sceneSettings.gravity : Vector3(0, -9.81f, 0);
+        if (simulationSpace == SimulationSpace::Local && go) g = go->transform().InverseTransformDirection(g);
         gravity = g * gravityModifier * dt;
     }
     // Age and move every particle, the dying ones too (their values are dropped), in
     // branch-free loops over the field arrays.
     Store& s = particles_;
     size_t n = s.count;
-    float* __restrict px = s.px.data();
-    float* __restrict py = s.py.data();
-    float* __restrict pz = s.pz.data();
-    float* __restrict vx = s.vx.data();
-    float* __restrict vy = s.vy.data();
-    float* __restrict vz = s.vz.data();
-    float* __restrict age = s.age.data();
-    const float* __restrict lifetime = s.lifetime.data();
-    size_t dying = 0;
-    for (size_t i = 0; i < n; ++i) {
-        age[i] += dt;
-        dying += age[i] >= lifetime[i] ? 1 : 0;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        vx[i] += gravity.x;
-        vy[i] += gravity.y;
-        vz[i] += gravity.z;
-        px[i] += vx[i] * dt;
-        py[i] += vy[i] * dt;
-        pz[i] += vz[i] * dt;
-    }
+    size_t dying = Age(s.age, s.lifetime, n, dt);
+    Move(s.px, s.vx, n, gravity.x, dt);
+    Move(s.py, s.vy, n, gravity.y, dt);
+    Move(s.pz, s.vz, n, gravity.z, dt);
     // A particle that died takes the last one's place (order does not matter for additive,
     // but the pictures depend on it staying the same).
+    const float* age = s.age;
+    const float* lifetime = s.lifetime;
     for (size_t i = 0; dying > 0 && i < n;) {
         if (age[i] >= lifetime[i]) {
             s.Move(--n, i);

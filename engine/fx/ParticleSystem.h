@@ -81,11 +81,19 @@ public:
     std::vector<Particle> particles() const;
 
 private:
-    // The live particles as one array per field, so aging and moving vectorise.
+    // The live particles as one array per field, so aging and moving vectorise. The float
+    // fields share one buffer, a run of `capacity` each, so a small system's fields sit
+    // side by side in memory; the pointers lead into it.
     struct Store {
-        std::vector<float> px, py, pz, vx, vy, vz, age, lifetime, size;
+        static constexpr size_t kFields = 9;
+        std::vector<float> buffer;
         std::vector<Color> color;
-        size_t count = 0;
+        float *px = nullptr, *py = nullptr, *pz = nullptr, *vx = nullptr, *vy = nullptr, *vz = nullptr;
+        float *age = nullptr, *lifetime = nullptr, *size = nullptr;
+        size_t capacity = 0, count = 0;
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
         void Resize(size_t n);
         void Move(size_t from, size_t to);
     };
