@@ -79,7 +79,7 @@ public:
 
     // Stamp of the last change to this transform's world pose (own or inherited).
     uint64_t changeStamp() const {
-        Recompute();
+        if (dirty_) Recompute();
         return changeStamp_;
     }
 
