@@ -1,5 +1,6 @@
-// 2,000 live particles simulated for one frame, steady emitters stepped for one frame, and
-// 2,000 particles billboarded for a camera, each as a share of a 120 Hz frame budget (8.3 ms).
+// 2,000 live particles simulated for one frame, steady emitters (large and small) stepped
+// for one frame, and 2,000 particles billboarded for a camera, each as a share of a 120 Hz
+// frame budget (8.3 ms).
 #include <benchmark/benchmark.h>
 
 #include "engine/core/World.h"
@@ -27,9 +28,22 @@ ParticleSystem* MakeSystems(World& world, int systems, int each) {
     return first;
 }
 
-void BM_Simulate2000(benchmark::State& state) {
-    World world;
-    MakeSystems(world, 10, 200);
+// `count` playing emitters, sphere and cone, world and local space taking turns; `setup`
+// sets the rest (it is given the emitter's number).
+template <class Setup>
+void AddEmitters(World& world, int count, Setup setup) {
+    for (int s = 0; s < count; ++s) {
+        auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+        ps->shape = s % 2 ? ParticleShape::Sphere : ParticleShape::Cone;
+        ps->simulationSpace = s % 3 ? SimulationSpace::World : SimulationSpace::Local;
+        setup(*ps, s);
+        ps->Play();
+    }
+}
+
+// Steps `warmup` frames, then one frame per iteration; counts the live particles after.
+void StepFrames(benchmark::State& state, World& world, int warmup) {
+    for (int i = 0; i < warmup; ++i) world.Step(1 / 60.0f);
     for (auto _ : state) world.Step(1 / 60.0f);
     int live = 0;
     for (auto* root : world.rootObjects())
@@ -37,26 +51,38 @@ void BM_Simulate2000(benchmark::State& state) {
     state.counters["live"] = live;
 }
 
+void BM_Simulate2000(benchmark::State& state) {
+    World world;
+    MakeSystems(world, 10, 200);
+    StepFrames(state, world, 0);
+}
+
 // Steady emitters as the game runs them: 60 systems of about 300 particles each, every
 // frame spawning and killing some (the ages and the dying, not only the moving).
 void BM_SimulateSteady(benchmark::State& state) {
     World world;
-    for (int s = 0; s < 60; ++s) {
-        auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
-        ps->rateOverTime = 600;
-        ps->shape = s % 2 ? ParticleShape::Sphere : ParticleShape::Cone;
-        ps->simulationSpace = s % 3 ? SimulationSpace::World : SimulationSpace::Local;
-        ps->startLifetime = MinMaxFloat(0.3f, 0.7f);
-        ps->gravityModifier = 0.5f;
-        ps->maxParticles = 400;
-        ps->Play();
-    }
-    for (int i = 0; i < 60; ++i) world.Step(1 / 60.0f);  // into the steady state
-    for (auto _ : state) world.Step(1 / 60.0f);
-    int live = 0;
-    for (auto* root : world.rootObjects())
-        if (auto* ps = root->GetComponent<ParticleSystem>()) live += ps->particleCount();
-    state.counters["live"] = live;
+    AddEmitters(world, 60, [](ParticleSystem& ps, int) {
+        ps.rateOverTime = 600;
+        ps.startLifetime = MinMaxFloat(0.3f, 0.7f);
+        ps.gravityModifier = 0.5f;
+        ps.maxParticles = 400;
+    });
+    StepFrames(state, world, 60);
+}
+
+// The planet stress run's population: about 190 systems a frame holding 4 to 15 particles
+// each, so what a system costs besides its particles (the step's set-up, emission, the
+// memory it touches) is most of the bill.
+void BM_SimulateManySmall(benchmark::State& state) {
+    World world;
+    AddEmitters(world, 190, [](ParticleSystem& ps, int s) {
+        ps.rateOverTime = 40;
+        ps.startLifetime = MinMaxFloat(0.2f, 0.4f);
+        ps.startSpeed = MinMaxFloat(1, 3);
+        ps.gravityModifier = s % 4 ? 0.0f : 0.5f;
+        ps.maxParticles = 16;
+    });
+    StepFrames(state, world, 60);
 }
 
 void BM_Billboard2000(benchmark::State& state) {
@@ -78,6 +104,7 @@ void BM_Billboard2000(benchmark::State& state) {
 
 BENCHMARK(BM_Simulate2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SimulateSteady)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SimulateManySmall)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Billboard2000)->Unit(benchmark::kMicrosecond);
 
 // Prints the figures as budget fractions after the table.

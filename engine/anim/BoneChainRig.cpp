@@ -95,8 +95,11 @@ bool BoneChainRig::UnmovedSinceSolve() const {
 
 Vector3 BoneChainRig::PathPoint(size_t i) const {
     if (i == 0) return chain_[0]->position();
+    // i <= count_ <= the ring's size, so one wrap at most (no division in the solve's walk).
     const size_t c = ring_.size();
-    return ring_[(head_ + c - i) % c];
+    size_t at = head_ + c - i;
+    if (at >= c) at -= c;
+    return ring_[at];
 }
 
 void BoneChainRig::Record(const Vector3& p) {
@@ -108,7 +111,7 @@ void BoneChainRig::Record(const Vector3& p) {
         head_ = count_;
     }
     ring_[head_] = p;
-    head_ = (head_ + 1) % ring_.size();
+    if (++head_ == ring_.size()) head_ = 0;
     ++count_;
 }
 

@@ -28,6 +28,7 @@ void Component::SetEnabled(bool value) {
         OnEnable();
     } else if (!value && enableCalled_) {
         enableCalled_ = false;
+        if (World* w = gameObject_->world()) w->RefreshRunnable(this);
         OnDisable();
     }
 }

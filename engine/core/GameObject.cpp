@@ -82,6 +82,7 @@ void GameObject::Deactivate() {
         Component* c = components_[i].get();
         if (c->enableCalled_) {
             c->enableCalled_ = false;
+            if (world_) world_->RefreshRunnable(c);
             c->OnDisable();
         }
         c->StopAllRoutines();

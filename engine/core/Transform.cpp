@@ -16,16 +16,21 @@ uint64_t NextStamp() {
 }  // namespace
 
 void Transform::MarkDirty() {
-    // Every node below gets the new stamp too: systems compare stamps to see what moved.
-    const uint64_t stamp = NextStamp();
+    ownStamp_ = NextStamp();
+    if (dirty_) return;  // the subtree is dirty already
+    dirty_ = true;
+    // Below a dirty child everything is dirty already and takes the new stamp from above
+    // when it is recomputed: the walk goes down only through clean children.
     struct Walker {
-        static void Walk(Transform* t, uint64_t s) {
-            t->dirty_ = true;
-            t->changeStamp_ = s;
-            for (Transform* c : t->children_) Walk(c, s);
+        static void Walk(const std::vector<Transform*>& children) {
+            for (Transform* c : children) {
+                if (c->dirty_) continue;
+                c->dirty_ = true;
+                Walk(c->children_);
+            }
         }
     };
-    Walker::Walk(this, stamp);
+    Walker::Walk(children_);
 }
 
 void Transform::Recompute() const {
@@ -41,9 +46,11 @@ void Transform::Recompute() const {
     if (parent_) {
         world_ = parent_->localToWorldMatrix() * local;
         worldRotation_ = parent_->rotation() * localRotation_;
+        changeStamp_ = std::max(ownStamp_, parent_->changeStamp_);
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
+        changeStamp_ = ownStamp_;
     }
     dirty_ = false;
     inverseValid_ = false;

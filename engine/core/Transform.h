@@ -78,7 +78,10 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
 
     // Stamp of the last change to this transform's world pose (own or inherited).
-    uint64_t changeStamp() const { return changeStamp_; }
+    uint64_t changeStamp() const {
+        if (dirty_) Recompute();
+        return changeStamp_;
+    }
 
 private:
     friend class GameObject;
@@ -93,7 +96,11 @@ private:
     Vector3 localPosition_{0.0f};
     Quaternion localRotation_{1, 0, 0, 0};
     Vector3 localScale_{1.0f};
-    uint64_t changeStamp_ = 0;
+    // A change stamps only the changed transform (ownStamp_); the world stamp is the newest
+    // of its own and its parent's, taken when the world pose is recomputed. A dirty transform's
+    // subtree is dirty all through, so marking one again stops at children already dirty.
+    uint64_t ownStamp_ = 0;
+    mutable uint64_t changeStamp_ = 0;
     mutable bool dirty_ = true;
     mutable Matrix4 world_{1.0f};
     // The inverse of world_, made on first demand after each recompute: the children of a

@@ -22,6 +22,8 @@ World::World() {
     MainThread::Adopt();
     behaviours_.reserve(1024);
     lateBehaviours_.reserve(1024);
+    runnable_.reserve(1024);
+    lateRunnable_.reserve(1024);
     pendingStart_.reserve(256);
     MakeCurrent();
 }
@@ -93,9 +95,23 @@ void World::RegisterComponent(Component* c) {
     behaviours_.push_back(c);
     c->lateIndex_ = static_cast<int>(lateBehaviours_.size());
     lateBehaviours_.push_back(c);
+    runnable_.push_back(0);
+    lateRunnable_.push_back(0);
+}
+
+void World::RefreshRunnable(Component* c) {
+    const uint8_t runnable = c->started_ && c->enableCalled_ ? 1 : 0;
+    if (c->updateIndex_ >= 0) runnable_[static_cast<size_t>(c->updateIndex_)] = runnable;
+    if (c->lateIndex_ >= 0) lateRunnable_[static_cast<size_t>(c->lateIndex_)] = runnable;
+}
+
+void World::ResetRunnable(const std::vector<Component*>& list, std::vector<uint8_t>& flags) {
+    flags.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i) flags[i] = list[i] && list[i]->started_ && list[i]->enableCalled_ ? 1 : 0;
 }
 
 void World::NotifyEnabled(Component* c) {
+    RefreshRunnable(c);
     if (c->started_ || c->startQueued_) return;
     c->startQueued_ = true;
     pendingStart_.push_back(c);
@@ -168,11 +184,13 @@ void World::Retire(Component* c) {
     c->MarkDead();
     if (c->updateIndex_ >= 0) {
         behaviours_[c->updateIndex_] = nullptr;
+        runnable_[c->updateIndex_] = 0;
         behavioursHoles_ = true;
         c->updateIndex_ = -1;
     }
     if (c->lateIndex_ >= 0) {
         lateBehaviours_[c->lateIndex_] = nullptr;
+        lateRunnable_[c->lateIndex_] = 0;
         behavioursHoles_ = true;
         c->lateIndex_ = -1;
     }
@@ -185,6 +203,7 @@ void World::Destroy(Component* c) {
     GameObject* obj = c->gameObject_;
     if (c->enableCalled_) {
         c->enableCalled_ = false;
+        RefreshRunnable(c);
         c->OnDisable();
     }
     Retire(c);
@@ -336,6 +355,7 @@ void World::RunUpdates(bool late) {
             c->startQueued_ = false;  // one that is not enabled now queues again when it is
             if (c->started_ || c->destroyed_ || !c->enableCalled_) continue;
             c->started_ = true;
+            RefreshRunnable(c);
             c->Start();
         }
         if (pendingStart_.empty()) {
@@ -343,23 +363,40 @@ void World::RunUpdates(bool late) {
             pendingStart_.swap(starting);  // keep the capacity
         }
     }
+    if (late)
+        RunHooks<true>();
+    else
+        RunHooks<false>();
+}
+
+template <bool Late>
+void World::RunHooks() {
     // Most components (renderers, colliders, UI parts) have no per-frame hook: each leaves the
     // list the first time its class's base hook runs, so the pass walks only the ones that do.
-    std::vector<Component*>& list = late ? lateBehaviours_ : behaviours_;
-    bool Component::*noHook = late ? &Component::noLateUpdate_ : &Component::noUpdate_;
-    int Component::*index = late ? &Component::lateIndex_ : &Component::updateIndex_;
-    const size_t n = list.size();
+    // One loop per pass, so the list and the flags it reads are fixed when it is compiled.
+    std::vector<Component*>& list = Late ? lateBehaviours_ : behaviours_;
+    std::vector<uint8_t>& runnable = Late ? lateRunnable_ : runnable_;
+    const size_t n = list.size();  // components added by a hook wait for the next frame
     for (size_t i = 0; i < n; ++i) {
+        if (!runnable[i]) continue;  // read through the vectors: a hook may grow them
         Component* c = list[i];
         if (!c || !c->started_ || !c->enableCalled_) continue;
-        if (late)
+        if constexpr (Late) {
             c->LateUpdate();
-        else
+            if (c->noLateUpdate_ && c->lateIndex_ >= 0) {
+                list[static_cast<size_t>(c->lateIndex_)] = nullptr;
+                runnable[static_cast<size_t>(c->lateIndex_)] = 0;
+                c->lateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
+        } else {
             c->Update();
-        if (c->*noHook && c->*index >= 0) {
-            list[static_cast<size_t>(c->*index)] = nullptr;
-            c->*index = -1;
-            behavioursHoles_ = true;
+            if (c->noUpdate_ && c->updateIndex_ >= 0) {
+                list[static_cast<size_t>(c->updateIndex_)] = nullptr;
+                runnable[static_cast<size_t>(c->updateIndex_)] = 0;
+                c->updateIndex_ = -1;
+                behavioursHoles_ = true;
+            }
         }
     }
 }
@@ -377,6 +414,8 @@ void World::ReleaseDestroyed() {
     if (behavioursHoles_) {
         Compact(behaviours_, &Component::updateIndex_);
         Compact(lateBehaviours_, &Component::lateIndex_);
+        ResetRunnable(behaviours_, runnable_);
+        ResetRunnable(lateBehaviours_, lateRunnable_);
         behavioursHoles_ = false;
     }
 }

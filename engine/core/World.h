@@ -120,6 +120,8 @@ public:
     // Called by GameObject; not for game code.
     void RegisterComponent(Component* c);
     void NotifyEnabled(Component* c);
+    // A component was started, enabled or disabled: whether the update passes call it.
+    void RefreshRunnable(Component* c);
 
 private:
     uint64_t hierarchyVersion_ = 1;
@@ -133,9 +135,13 @@ private:
     void Retire(Component* c);
     void RunPhase(Phase phase);
     void RunUpdates(bool late);
+    template <bool Late>
+    void RunHooks();
     void ReleaseDestroyed();
     // Drops the null slots of an update list, keeping its order and each component's index.
     static void Compact(std::vector<Component*>& list, int Component::*index);
+    // The runnable flags of an update list, made anew from its components.
+    static void ResetRunnable(const std::vector<Component*>& list, std::vector<uint8_t>& flags);
     void DestroySceneObjects();
 
     std::vector<std::unique_ptr<GameObject>> objects_;
@@ -144,6 +150,10 @@ private:
     // (or found to have none).
     std::vector<Component*> behaviours_;
     std::vector<Component*> lateBehaviours_;
+    // Beside each list, whether its component is started and enabled: most entries belong to
+    // pooled objects waiting inactive, and the passes skip them without touching them.
+    std::vector<uint8_t> runnable_;
+    std::vector<uint8_t> lateRunnable_;
     std::vector<Component*> pendingStart_;
     std::vector<std::unique_ptr<GameObject>> graveyard_;
     std::vector<std::unique_ptr<Component>> deadComponents_;

@@ -6,26 +6,6 @@
 
 namespace engine {
 
-Vector3 FxRandom::InsideUnitSphere() {
-    for (;;) {
-        const Vector3 p(Range(-1, 1), Range(-1, 1), Range(-1, 1));
-        if (glm::dot(p, p) <= 1) return p;
-    }
-}
-Vector3 FxRandom::OnUnitSphere() {
-    for (;;) {
-        const Vector3 p = InsideUnitSphere();
-        const float l = glm::length(p);
-        if (l > 1e-3f) return p / l;
-    }
-}
-Vector2 FxRandom::InsideUnitCircle() {
-    for (;;) {
-        const Vector2 p(Range(-1, 1), Range(-1, 1));
-        if (glm::dot(p, p) <= 1) return p;
-    }
-}
-
 bool FieldCodec<MinMaxFloat>::Read(const nlohmann::json& j, MinMaxFloat& out, std::string& error) {
     if (j.is_number()) {
         float v = 0;

@@ -28,9 +28,26 @@ struct FxRandom {
     }
     float Value() { return (Next() >> 8) * (1.0f / 16777216.0f); }  // [0, 1)
     float Range(float a, float b) { return a + (b - a) * Value(); }
-    Vector3 InsideUnitSphere();
-    Vector3 OnUnitSphere();
-    Vector2 InsideUnitCircle();
+    // Rejection sampling; inline because spawning calls them per particle.
+    Vector3 InsideUnitSphere() {
+        for (;;) {
+            const Vector3 p(Range(-1, 1), Range(-1, 1), Range(-1, 1));
+            if (glm::dot(p, p) <= 1) return p;
+        }
+    }
+    Vector3 OnUnitSphere() {
+        for (;;) {
+            const Vector3 p = InsideUnitSphere();
+            const float l = glm::length(p);
+            if (l > 1e-3f) return p / l;
+        }
+    }
+    Vector2 InsideUnitCircle() {
+        for (;;) {
+            const Vector2 p(Range(-1, 1), Range(-1, 1));
+            if (glm::dot(p, p) <= 1) return p;
+        }
+    }
 };
 
 struct MinMaxFloat {

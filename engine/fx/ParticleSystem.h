@@ -14,6 +14,7 @@
 // and colour over lifetime multiply linearly from their first to their second value.
 #pragma once
 
+#include <limits>
 #include <vector>
 
 #include "engine/fx/FxTypes.h"
@@ -58,9 +59,9 @@ public:
     void Clear();  // remove live particles
     void Emit(int count);
     bool isPlaying() const { return playing_; }
-    bool isAlive() const { return emitting_ || !particles_.empty(); }
+    bool isAlive() const { return emitting_ || particles_.count > 0; }
     bool isEmitting() const { return emitting_; }
-    int particleCount() const { return static_cast<int>(particles_.size()); }
+    int particleCount() const { return static_cast<int>(particles_.count); }
     float time() const { return time_; }  // seconds into the current cycle
 
     // Advances by dt seconds (Update calls this with the frame's scaled delta time).
@@ -76,16 +77,40 @@ public:
         float age, lifetime, size;
         Color color;
     };
-    const std::vector<Particle>& particles() const { return particles_; }
+    // The live particles, copied out one by one (for inspection; the system keeps them
+    // field by field so its per-frame loops run over plain float arrays).
+    std::vector<Particle> particles() const;
 
 private:
-    void Spawn(int count);
+    // The live particles as one array per field, so aging and moving vectorise. The float
+    // fields share one buffer, a run of `capacity` each, so a small system's fields sit
+    // side by side in memory; the pointers lead into it.
+    struct Store {
+        static constexpr size_t kFields = 9;
+        std::vector<float> buffer;
+        std::vector<Color> color;
+        float *px = nullptr, *py = nullptr, *pz = nullptr, *vx = nullptr, *vy = nullptr, *vz = nullptr;
+        float *age = nullptr, *lifetime = nullptr, *size = nullptr;
+        size_t capacity = 0, count = 0;
+        Store() = default;
+        Store(const Store&) = delete;
+        Store& operator=(const Store&) = delete;
+        void Resize(size_t n);
+        void Move(size_t from, size_t to);
+    };
 
-    std::vector<Particle> particles_;
+    void Spawn(int count);
+    template <ParticleShape S>
+    void SpawnShaped(size_t first, size_t count);
+
+    Store particles_;
     std::shared_ptr<Mesh> mesh_;
     FxRandom random_;
     float time_ = 0;
     float emitDebt_ = 0;
+    // The cone's slope, kept for the angle it was made from (a cone spawns most frames).
+    float tanAngleOf_ = std::numeric_limits<float>::quiet_NaN();
+    float tanAngle_ = 0;
     size_t nextBurst_ = 0;
     bool playing_ = false;
     bool emitting_ = false;

@@ -85,6 +85,8 @@ Tween& Tween::SetLookAt(float lookAhead, const Vector3& forwardAxis, const Vecto
         t->lookAhead = std::isfinite(lookAhead) ? std::clamp(lookAhead, 0.0f, 1.0f) : 0.0f;
         t->lookAxis = glm::dot(forwardAxis, forwardAxis) > 0 ? forwardAxis : math::forward;
         t->lookUp = glm::dot(up, up) > 0 ? up : math::up;
+        t->lookFrame = math::LookRotation(t->lookAxis, math::up);
+        t->lookFrameInverse = glm::inverse(t->lookFrame);
     }
     return *this;
 }

@@ -54,6 +54,9 @@ struct TweenData {
     float lookAhead = 0;
     engine::Vector3 lookAxis = math::forward;
     engine::Vector3 lookUp = math::up;
+    // The frame that turns +z onto lookAxis, and its inverse: made when the look is set, as
+    // a path tween needs them every frame (valid while lookAt).
+    Quaternion lookFrame{1, 0, 0, 0}, lookFrameInverse{1, 0, 0, 0};
     AnimationCurve curve;
 
     // progress

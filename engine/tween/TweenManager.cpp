@@ -499,10 +499,10 @@ void TweenManager::Apply(TweenData& t, float fraction, int loop) {
                 local ? tr->SetLocalPosition(p) : tr->SetPosition(p);
                 break;
             }
-            const Quaternion axisFrame = math::LookRotation(t.lookAxis, math::up);
             // A rolling object keeps its own up, turned with each bend of the path.
-            const Vector3 up = t.lookUpFollows ? (local ? tr->localRotation() : tr->rotation()) * (axisFrame * math::up) : t.lookUp;
-            const Quaternion q = glm::normalize(math::LookRotation(dir, up) * glm::inverse(axisFrame));
+            const Vector3 up =
+                t.lookUpFollows ? (local ? tr->localRotation() : tr->rotation()) * (t.lookFrame * math::up) : t.lookUp;
+            const Quaternion q = glm::normalize(math::LookRotation(dir, up) * t.lookFrameInverse);
             local ? tr->SetLocalPositionAndRotation(p, q) : tr->SetPositionAndRotation(p, q);
             break;
         }

@@ -1,6 +1,8 @@
 // Lifecycle and activation semantics of objects and components.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -111,6 +113,41 @@ TEST_F(LifecycleTest, UpdateHooksKeepOrderWhileHooklessComponentsLeaveTheLists) 
     world.Destroy(objs[1]);
     EXPECT_EQ(frame(), "c.Update d.Update e.Update c.Late e.Late");
     EXPECT_EQ(frame(), "c.Update d.Update e.Update c.Late e.Late");
+}
+
+// A hook that switches a later component off or on decides whether that one runs in the
+// same pass, by object activation and by its own switch alike.
+TEST_F(LifecycleTest, AHookSwitchingALaterComponentDecidesItsRunThisPass) {
+    struct Switcher : Component {
+        std::function<void()> act;
+        void Update() override {
+            if (act) act();
+        }
+    };
+    auto* switcher = world.CreateGameObject("s")->AddComponent<Switcher>();
+    GameObject* b = world.CreateGameObject("b");
+    Recorder* rb = Add(b, "b");
+    Add(world.CreateGameObject("c"), "c");
+    world.Step(1 / 60.0f);
+    journal.lines.clear();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"object off", [&] { b->SetActive(false); }, "b.OnDisable c.Update"},
+        {"object on", [&] { b->SetActive(true); }, "b.OnEnable b.Update c.Update"},
+        {"component off", [&] { rb->SetEnabled(false); }, "b.OnDisable c.Update"},
+        {"component on", [&] { rb->SetEnabled(true); }, "b.OnEnable b.Update c.Update"},
+        {"nothing", nullptr, "b.Update c.Update"},
+    };
+    for (const Case& c : cases) {
+        switcher->act = c.act;
+        world.Step(1 / 60.0f);
+        EXPECT_EQ(journal.Join(), c.seen) << c.name;
+        journal.lines.clear();
+    }
 }
 
 TEST_F(LifecycleTest, AwakeWaitsForTheHierarchyToBeActive) {

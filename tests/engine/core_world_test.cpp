@@ -226,6 +226,40 @@ TEST_F(SceneTest, ABadOrMissingSceneChangesNothing) {
     }
 }
 
+// Moving a transform again while its subtree is still dirty reaches every descendant: the
+// newest stamp and the newest pose, whichever of them was read in between.
+TEST(WorldTransform, RepeatedMovesReachDescendantsThatAreStillDirty) {
+    World world;
+    Transform& p = world.CreateGameObject("p")->transform();
+    Transform& c = world.CreateGameObject("c", &p)->transform();
+    Transform& g = world.CreateGameObject("g", &c)->transform();
+    g.SetLocalPosition({0, 0, 1});
+    struct Move {
+        Transform* moved;
+        Vector3 to;
+        bool read;  // read the grandchild afterwards (which recomputes the chain)
+    };
+    const Move moves[] = {{&p, {1, 0, 0}, false}, {&c, {0, 1, 0}, false}, {&p, {2, 0, 0}, false},
+                          {&p, {3, 0, 0}, true},  {&c, {0, 2, 0}, false}, {&p, {4, 0, 0}, true},
+                          {&c, {0, 3, 0}, true},  {&p, {5, 0, 0}, false}, {&c, {0, 4, 0}, false}};
+    uint64_t last = g.changeStamp();
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        moves[i].moved->SetLocalPosition(moves[i].to);
+        if (!moves[i].read) continue;
+        EXPECT_GT(g.changeStamp(), last) << i;
+        last = g.changeStamp();
+    }
+    EXPECT_EQ(g.position(), Vector3(5, 4, 1));
+    EXPECT_EQ(c.changeStamp(), g.changeStamp());
+    EXPECT_GT(g.changeStamp(), p.changeStamp()) << "the child moved last";
+    p.SetLocalPosition({6, 0, 0});
+    c.SetLocalPosition({0, 5, 0});
+    p.SetLocalPosition({7, 0, 0});  // the newest change is the parent's, over a dirty subtree
+    EXPECT_EQ(g.changeStamp(), p.changeStamp());
+    EXPECT_EQ(c.changeStamp(), p.changeStamp());
+    EXPECT_EQ(g.position(), Vector3(7, 5, 1));
+}
+
 TEST(WorldTransform, ParentingKeepsWorldPoseAndFindsByPath) {
     World world;
     GameObject* p = world.CreateGameObject("p");

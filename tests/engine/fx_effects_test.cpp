@@ -129,6 +129,52 @@ TEST(ParticleSystem, MovesWithSpeedGravityAndSimulationSpace) {
     for (const auto& q : sphere->particles()) EXPECT_LE(glm::length(q.position), 2.0f + 1e-4f);
 }
 
+// The survivors' order feeds the drawn pictures: a particle that dies takes the last one's
+// place, every particle ages and moves exactly as a single particle stepped alone would.
+TEST(ParticleSystem, DyingParticlesLeaveSurvivorsInSwapOrder) {
+    World world;
+    world.sceneSettings.gravity = {0, -10, 0};
+    auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+    ps->rateOverTime = 0;
+    ps->shape = ParticleShape::Sphere;
+    ps->startLifetime = MinMaxFloat(0.02f, 0.3f);
+    ps->startSpeed = MinMaxFloat(1, 4);
+    ps->gravityModifier = 0.7f;
+    ps->simulationSpace = SimulationSpace::World;
+    ps->Emit(61);  // not a multiple of the vector width
+    int deaths = 0;
+    while (ps->particleCount() > 0) {
+        std::vector<ParticleSystem::Particle> expected = ps->particles();
+        const Vector3 gravity = world.sceneSettings.gravity * ps->gravityModifier * kDt;
+        size_t n = expected.size();
+        for (size_t i = 0; i < n;) {
+            ParticleSystem::Particle& p = expected[i];
+            p.age += kDt;
+            if (p.age >= p.lifetime) {
+                p = expected[--n];
+                ++deaths;
+                continue;
+            }
+            p.velocity += gravity;
+            p.position += p.velocity * kDt;
+            ++i;
+        }
+        expected.resize(n);
+        world.Step(kDt);
+        const std::vector<ParticleSystem::Particle> got = ps->particles();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            ASSERT_EQ(got[i].position, expected[i].position) << "particle " << i;
+            ASSERT_EQ(got[i].velocity, expected[i].velocity) << "particle " << i;
+            ASSERT_EQ(got[i].age, expected[i].age) << "particle " << i;
+            ASSERT_EQ(got[i].lifetime, expected[i].lifetime) << "particle " << i;
+            ASSERT_EQ(got[i].size, expected[i].size) << "particle " << i;
+            ASSERT_EQ(got[i].color, expected[i].color) << "particle " << i;
+        }
+    }
+    EXPECT_EQ(deaths, 61);
+}
+
 TEST(ParticleSystem, TemplatesWriteRangesBurstsAndColours) {
     RegisterRenderComponents();
     RegisterFxComponents();
