@@ -11,7 +11,7 @@
 #include "engine/paint/PaintFrameBatch.h"
 #include "engine/paint/PaintWorker.h"
 #include "engine/paint/SpherePainter.h"
-#include "support/PaintWorkerHold.h"
+#include "support/BackgroundWorkerHold.h"
 
 using namespace engine;
 
@@ -533,7 +533,7 @@ TEST_P(DeferredPaint, EndsWhereImmediatePaintingEnds) {
     auto run = [&](bool deferred) {
         Shell shell;
         shell.tex->deferPainting = deferred;
-        PaintWorkerHold hold;
+        BackgroundWorkerHold hold;
         PaintRun(*shell.tex, 40, 7);
         EXPECT_EQ(shell.tex->paintPending(), deferred);
         hold.Release();
@@ -580,7 +580,7 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             Shell shell;
             shell.tex->deferPainting = deferred;
             kept = shell.tex->texture();
-            PaintWorkerHold hold;
+            BackgroundWorkerHold hold;
             PaintRun(*shell.tex, 40, 5);
             EXPECT_EQ(shell.tex->paintPending(), deferred);
             hold.Release();
@@ -591,7 +591,7 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             tex->SetMesh(PaintMesh::UvSphere(64, 32));
             tex->deferPainting = deferred;
             kept = tex->texture();
-            PaintWorkerHold hold;
+            BackgroundWorkerHold hold;
             PaintRun(*tex, 40, 5);
             EXPECT_EQ(tex->paintPending(), deferred);
             hold.Release();
