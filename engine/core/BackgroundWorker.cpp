@@ -30,30 +30,26 @@ bool BackgroundWorker::WakeIfAsleep(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-uint64_t BackgroundWorker::Post(std::function<void()> job) {
-    std::unique_lock lock(mutex_);
+uint64_t BackgroundWorker::Queue(std::unique_lock<std::mutex>& lock, std::function<void()> job) {
     if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    if (jobs_.size() >= kMaxQueued) {
-        if (sleeping_) {  // a batch left it asleep with a full queue
-            WakeIfAsleep(lock);
-            lock.lock();
-        }
-        done_.wait(lock, [&] { return jobs_.size() < kMaxQueued; });
-    }
     jobs_.push_back(std::move(job));
     const uint64_t ticket = ++posted_;
     if (batching_ == 0) WakeIfAsleep(lock);
     return ticket;
 }
 
+uint64_t BackgroundWorker::Post(std::function<void()> job) {
+    std::unique_lock lock(mutex_);
+    if (jobs_.size() >= kMaxQueued) {
+        if (WakeIfAsleep(lock)) lock.lock();  // a batch left it asleep with a full queue
+        done_.wait(lock, [&] { return jobs_.size() < kMaxQueued; });
+    }
+    return Queue(lock, std::move(job));
+}
+
 uint64_t BackgroundWorker::TryPost(std::function<void()> job) {
     std::unique_lock lock(mutex_);
-    if (jobs_.size() >= kMaxQueued) return 0;
-    if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
-    jobs_.push_back(std::move(job));
-    const uint64_t ticket = ++posted_;
-    if (batching_ == 0) WakeIfAsleep(lock);
-    return ticket;
+    return jobs_.size() >= kMaxQueued ? 0 : Queue(lock, std::move(job));
 }
 
 void BackgroundWorker::Wait(uint64_t ticket) {

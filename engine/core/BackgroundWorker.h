@@ -68,7 +68,11 @@ public:
 
 private:
     void Run();
-    // Wakes the thread if it sleeps (with the lock held; notifies once it is released).
+    // With the lock held: starts the thread if need be, queues `job`, wakes the thread
+    // unless batching; answers the ticket.
+    uint64_t Queue(std::unique_lock<std::mutex>& lock, std::function<void()> job);
+    // With the lock held: wakes the thread if it sleeps, releasing the lock to notify (then
+    // true); false (the lock still held) if it is awake.
     bool WakeIfAsleep(std::unique_lock<std::mutex>& lock);
 
     std::mutex mutex_;
@@ -77,7 +81,7 @@ private:
     std::deque<std::function<void()>> jobs_;
     uint64_t posted_ = 0;
     int batching_ = 0;
-    bool sleeping_ = false;  // the thread waits on wake_, and only notify_one gets it going
+    bool sleeping_ = false;  // the thread waits on wake_ until a waker clears this
     std::atomic<uint64_t> completed_{0};
     std::atomic<uint64_t> wakes_{0};
     bool stop_ = false;
