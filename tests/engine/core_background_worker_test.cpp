@@ -20,12 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Waits (up to seconds) for the worker to run dry and go to sleep.
-bool AsleepSoon(BackgroundWorker& worker) {
-    for (int i = 0; i < 2000 && !worker.Idle(); ++i) std::this_thread::sleep_for(1ms);
-    return worker.Idle();
-}
-
 // Posts and offers interleaved, more than the queue holds, each one noting its place:
 // they run in the order they were queued, and a ticket is done only once every job queued
 // before it is.
@@ -63,7 +57,7 @@ TEST(BackgroundWorker, RunsJobsOnceEachInTheOrderTheyCame) {
 TEST(BackgroundWorker, ABatchIsHandedOverInOneWake) {
     BackgroundWorker worker;
     worker.Wait(worker.Post([] {}));  // starts the thread
-    ASSERT_TRUE(AsleepSoon(worker));
+    ASSERT_TRUE(WorkerAsleepSoon(worker));
     const uint64_t before = worker.wakes();
     worker.Batch(+1);
     std::atomic<int> count{0};
@@ -87,7 +81,7 @@ TEST(BackgroundWorker, ABatchIsHandedOverInOneWake) {
     EXPECT_EQ(worker.wakes(), before + 1);
 
     // Run dry, it sleeps again: a wait for a job it has not reached wakes it.
-    ASSERT_TRUE(AsleepSoon(worker));
+    ASSERT_TRUE(WorkerAsleepSoon(worker));
     worker.Wait(worker.Post([&] { ++count; }));
     EXPECT_EQ(count.load(), 22);
     EXPECT_EQ(worker.wakes(), before + 2);
@@ -118,7 +112,7 @@ TEST(BackgroundWorker, ShutsDownAfterRunningWhatIsQueued) {
         {
             BackgroundWorker worker;
             worker.Wait(worker.Post([] {}));
-            ASSERT_TRUE(AsleepSoon(worker));
+            ASSERT_TRUE(WorkerAsleepSoon(worker));
             if (busy)
                 worker.Post([] { std::this_thread::sleep_for(30ms); });
             else

@@ -1,9 +1,11 @@
 // Keeps the background worker busy until released, so jobs a test queues meanwhile (dabs,
-// grid builds) are sure to be pending when it looks. Queue fewer than
+// grid builds) are sure to be pending when it looks; or waits for it to go to sleep. Queue fewer than
 // BackgroundWorker::kMaxQueued jobs while holding, or Post waits for a worker that cannot run.
 #pragma once
 
+#include <chrono>
 #include <future>
+#include <thread>
 
 #include "engine/core/BackgroundWorker.h"
 
@@ -32,3 +34,9 @@ private:
     std::promise<void> go_;
     bool released_ = false;
 };
+
+// Waits (a few seconds at most) for the worker to run dry and go to sleep; answers whether it did.
+inline bool WorkerAsleepSoon(engine::BackgroundWorker& worker = engine::BackgroundWorker::Get()) {
+    for (int i = 0; i < 2000 && !worker.Idle(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return worker.Idle();
+}
