@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/core/AssignWithRoom.h"
+#include "engine/core/BackgroundFrameBatch.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -306,7 +307,10 @@ bool MeshCollider::PrepareShared(std::shared_ptr<Vertices> vertices, std::shared
         return false;
     }
     if (work == GridWork::SortNow) grid->triangleCount();  // sorts the triangles out
-    if (work == GridWork::InBackground) detail::TriangleGrid::BuildInBackground(grid);
+    if (work == GridWork::InBackground) {
+        if (World* w = world()) w->Service<BackgroundFrameBatch>();
+        detail::TriangleGrid::BuildInBackground(grid);
+    }
     if (!grid->mayHaveTriangles()) WarnNoTriangles(*this);
     prepared_.vertices = std::move(vertices);
     prepared_.indices = std::move(indices);

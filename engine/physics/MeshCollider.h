@@ -37,8 +37,10 @@ public:
     // when the grid's triangles are sorted out and its cells laid out: on the first query
     // (a chunk nothing asks about never pays), at once for the triangles (a caller preparing
     // many in parallel, so they are sorted beside one another instead of one after another
-    // on first queries), or on a pool thread, for a caller on the main thread that will
-    // query the collider soon (the laser's next ray meets the chunk it just carved).
+    // on first queries), or on the background worker, for a caller on the main thread that
+    // will query the collider soon (the laser's next ray meets the chunk it just carved); the
+    // collider's world then batches the worker's wakes (BackgroundFrameBatch), so the grids
+    // ride the wake the frame's other background jobs pay for.
     enum class GridWork { OnFirstQuery, SortNow, InBackground };
     bool PrepareMesh(const std::vector<Vector3>& vertices, const std::vector<uint32_t>& indices,
                      GridWork work = GridWork::OnFirstQuery);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include <tbb/task_arena.h>
+#include "engine/core/BackgroundWorker.h"
 
 namespace engine::detail {
 
@@ -80,26 +80,28 @@ void TriangleGrid::Complete() const {
 void TriangleGrid::BuildInBackground(std::shared_ptr<const TriangleGrid> grid) {
     if (!grid || grid->cellsBuilt_) return;
     grid->background_.store(kQueued, std::memory_order_release);
-    // The task does not keep the grid: one its owner has done with (or has built itself on a
-    // query and recycled since) is not held up waiting for a pool thread to pass by.
-    tbb::this_task_arena::enqueue([weak = std::weak_ptr<const TriangleGrid>(grid)] {
+    // The job does not keep the grid: one its owner has done with (or has built itself on a
+    // query and recycled since) is not held up waiting for the worker to pass by. A full
+    // queue drops the job, and the first query builds the grid.
+    const bool queued = BackgroundWorker::Get().TryPost([weak = std::weak_ptr<const TriangleGrid>(grid)] {
         const std::shared_ptr<const TriangleGrid> grid = weak.lock();
         int queued = kQueued;
         if (!grid || !grid->background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) return;
         grid->Complete();
         grid->background_.store(kNoBuild, std::memory_order_release);
         grid->background_.notify_all();
-    });
+    }) != 0;
+    if (!queued) grid->background_.store(kNoBuild, std::memory_order_release);
 }
 
 void TriangleGrid::Join() const {
     int queued = kQueued;
     if (background_.compare_exchange_strong(queued, kRunning, std::memory_order_acq_rel)) {
-        Complete();  // no pool thread has begun: cheaper than waiting for one
+        Complete();  // the worker has not begun: cheaper than waiting for it
         background_.store(kNoBuild, std::memory_order_release);
         return;
     }
-    // A pool thread is building it: sleep until it says it is done.
+    // The worker is building it: sleep until it says it is done.
     for (int state = background_.load(std::memory_order_acquire); state != kNoBuild;
          state = background_.load(std::memory_order_acquire))
         background_.wait(state, std::memory_order_acquire);

@@ -152,8 +152,8 @@ void VoxelChunkRenderer::OnChunks(const std::vector<VoxelVolume::ChunkUpdate>& u
     }
 
     // A few chunks (a laser's carve) are built here, waking the workers would cost more, and
-    // their grids are laid out on a pool thread before the laser's next ray meets them; many
-    // are built in parallel, each sorting its triangles beside the others.
+    // their grids are laid out on the background worker before the laser's next ray meets
+    // them; many are built in parallel, each sorting its triangles beside the others.
     if (toBuild_.size() > kParallelChunks)
         tbb::parallel_for(size_t{0}, toBuild_.size(),
                           [this](size_t i) { Build(*toBuild_[i].first, *toBuild_[i].second, MeshCollider::GridWork::SortNow); });

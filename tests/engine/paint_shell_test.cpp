@@ -18,7 +18,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Window.h"
 #include "support/OffscreenScene.h"
-#include "support/PaintWorkerHold.h"
+#include "support/BackgroundWorkerHold.h"
 
 using namespace engine;
 
@@ -210,7 +210,7 @@ TEST_F(PaintShellDrawn, ADeferredShellUploadsEveryDabQueuedBeforeTheFrame) {
         tex->Clear();
         tex->deferPainting = deferred;
         world.Step(1 / 60.0f);
-        PaintWorkerHold hold;
+        BackgroundWorkerHold hold;
         for (int i = 0; i < dabs; ++i) {
             const Vector3 p = glm::normalize(Vector3(0.08f * (i % 6) - 0.2f, 0.1f * (i / 6) - 0.15f, -1)) * kShellScale;
             sphere->radius = i % 2 ? 3.5f : 1.5f;

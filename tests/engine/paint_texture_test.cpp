@@ -12,7 +12,7 @@
 #include "engine/paint/PaintFrameBatch.h"
 #include "engine/paint/PaintWorker.h"
 #include "engine/paint/SpherePainter.h"
-#include "support/PaintWorkerHold.h"
+#include "support/BackgroundWorkerHold.h"
 
 using namespace engine;
 
@@ -583,7 +583,7 @@ TEST_P(DeferredPaint, EndsWhereImmediatePaintingEnds) {
     auto run = [&](bool deferred) {
         Shell shell;
         shell.tex->deferPainting = deferred;
-        PaintWorkerHold hold;
+        BackgroundWorkerHold hold;
         PaintRun(*shell.tex, 40, 7);
         EXPECT_EQ(shell.tex->paintPending(), deferred);
         hold.Release();
@@ -630,7 +630,7 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             Shell shell;
             shell.tex->deferPainting = deferred;
             kept = shell.tex->texture();
-            PaintWorkerHold hold;
+            BackgroundWorkerHold hold;
             PaintRun(*shell.tex, 40, 5);
             EXPECT_EQ(shell.tex->paintPending(), deferred);
             hold.Release();
@@ -641,7 +641,7 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
             tex->SetMesh(PaintMesh::UvSphere(64, 32));
             tex->deferPainting = deferred;
             kept = tex->texture();
-            PaintWorkerHold hold;
+            BackgroundWorkerHold hold;
             PaintRun(*tex, 40, 5);
             EXPECT_EQ(tex->paintPending(), deferred);
             hold.Release();

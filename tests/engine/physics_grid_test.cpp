@@ -1,6 +1,6 @@
 // The triangle grid under mesh colliders: built over shared arrays it answers as a grid
-// that copied them, and never writes them; built on a pool thread it answers as one built
-// on its first query, whichever thread gets there first.
+// that copied them, and never writes them; built on the background worker it answers as one
+// built on its first query, whichever thread gets there first.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,9 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include <tbb/task_arena.h>
-
 #include "engine/physics/internal/TriangleGrid.h"
+#include "support/BackgroundWorkerHold.h"
 #include "support/SameTriangleGrid.h"
 
 using namespace engine;
@@ -92,8 +91,9 @@ TEST(TriangleGridShared, RefusesBadArraysAndHoldsNone) {
     EXPECT_EQ(sheet.indices.use_count(), 1);
 }
 
-// Many grids handed to the pool at once, asked at once (the asking thread does the ones no
-// pool thread has begun, and waits for the others), later, or rebuilt before anyone asks.
+// Many grids handed to the background worker at once, asked at once (the asking thread does
+// the ones the worker has not begun, and waits for the one it is on), later, or rebuilt before
+// anyone asks.
 TEST(TriangleGridBackground, AnswersAsAGridBuiltOnItsFirstQuery) {
     constexpr int kGrids = 48;
     std::vector<Sheet> sheets;
@@ -128,31 +128,22 @@ TEST(TriangleGridBackground, AnswersAsAGridBuiltOnItsFirstQuery) {
 }
 
 // Dropped while its build is still queued: the queue does not keep the grid, nor the arrays
-// under it, from their owner. The builds are handed to an arena whose one pool thread is held
-// busy, so none of them can begin while the owner lets go.
+// under it, from their owner. The background worker is held busy, so none of the builds can
+// begin while the owner lets go.
 TEST(TriangleGridBackground, AQueuedBuildKeepsNoDroppedGrid) {
-    auto gate = std::make_shared<std::atomic<int>>(0);  // 1: the pool thread is held; 2: let go
-    tbb::task_arena arena(2);                             // the calling thread and one pool thread
-    arena.enqueue([gate] {
-        gate->store(1);
-        while (gate->load() != 2) std::this_thread::yield();
-    });
-    while (gate->load() != 1) std::this_thread::yield();
+    BackgroundWorkerHold hold;
     const Sheet sheet = BumpySheet(30, 2, false);
     std::string error;
-    arena.execute([&] {
-        for (int i = 0; i < 8; ++i) {
-            auto grid = std::make_shared<TriangleGrid>();
-            ASSERT_TRUE(grid->Build(sheet.vertices, Vector3(2), sheet.indices, error)) << error;
-            TriangleGrid::BuildInBackground(grid);
-            const std::weak_ptr<TriangleGrid> left = grid;
-            grid.reset();
-            EXPECT_TRUE(left.expired());
-            EXPECT_EQ(sheet.vertices.use_count(), 1);
-            EXPECT_EQ(sheet.indices.use_count(), 1);
-        }
-    });
-    gate->store(2);
+    for (int i = 0; i < 8; ++i) {
+        auto grid = std::make_shared<TriangleGrid>();
+        ASSERT_TRUE(grid->Build(sheet.vertices, Vector3(2), sheet.indices, error)) << error;
+        TriangleGrid::BuildInBackground(grid);
+        const std::weak_ptr<TriangleGrid> left = grid;
+        grid.reset();
+        EXPECT_TRUE(left.expired());
+        EXPECT_EQ(sheet.vertices.use_count(), 1);
+        EXPECT_EQ(sheet.indices.use_count(), 1);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/BackgroundWorker.h"
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/core/World.h"
@@ -20,6 +21,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/physics/internal/TriangleGrid.h"
+#include "support/BackgroundWorkerHold.h"
 
 using namespace engine;
 
@@ -325,6 +327,28 @@ TEST_F(PhysicsQuery, MeshesAColliderMovesOnFromStayWithWhoeverHoldsThem) {
         ASSERT_TRUE(hit);
         EXPECT_NEAR(hit->point.y, h, 1e-5f);
     }
+}
+
+// Colliders that hand their grids to the background worker leave it asleep: the grids ride
+// the frame's next flush, all of them on one wake, and the next ray finds them.
+TEST_F(PhysicsQuery, GridsHandedToTheWorkerRideOneWakeOfTheFrame) {
+    BackgroundWorker& worker = BackgroundWorker::Get();
+    worker.Wait(worker.Post([] {}));
+    ASSERT_TRUE(WorkerAsleepSoon(worker));
+    const uint64_t before = worker.wakes();
+    std::vector<Vector3> v;
+    std::vector<uint32_t> idx;
+    for (int i = 0; i < 4; ++i) {
+        Plane(8, 4, 1.0f + i, v, idx);
+        MeshCollider* chunk = CoreChunk();
+        ASSERT_TRUE(chunk->PrepareMesh(v, idx, MeshCollider::GridWork::InBackground) && chunk->ApplyPreparedMesh());
+    }
+    EXPECT_EQ(worker.wakes(), before);
+    world.Step(kDt);
+    EXPECT_EQ(worker.wakes(), before + 1);
+    auto hit = physics->Raycast({0.3f, 10, -0.2f}, {0, -1, 0}, 100, Layers::GetMask({"core planet"}));
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit->point.y, 4.0f, 1e-5f);
 }
 
 TEST_F(PhysicsQuery, RebuiltMeshColliderIsHitByTheVeryNextRay) {

@@ -11,9 +11,9 @@
 // them, and makes its scaled copy (unless the scale is one) and its copy of the indices
 // (only if it has degenerate triangles to drop) when it sorts the triangles out. A mesh
 // nothing asks about is then copied once on its way into the collider.
-// A caller that will query soon can hand the sorting and the cells to a pool thread
-// (BuildInBackground); the first query then waits for them, or does them itself if no pool
-// thread has begun. Queries are not thread-safe (one thread at a time).
+// A caller that will query soon can hand the sorting and the cells to the engine's
+// background worker (BuildInBackground); the first query then waits for them, or does them
+// itself if the worker has not begun. Queries are not thread-safe (one thread at a time).
 // Plain engine math, no Bullet: MeshCollider keeps one and the physics backend wraps it.
 #pragma once
 
@@ -44,8 +44,10 @@ public:
                std::shared_ptr<const std::vector<uint32_t>> indices, std::string& error);
     // Lets go of shared arrays (the grid is then empty), so their owner may reuse them.
     void Release();
-    // Sorts the triangles out and lays out the cells on a pool thread, so the thread that
-    // queries next finds them ready. Call before the grid is handed to any query.
+    // Sorts the triangles out and lays out the cells on the background worker
+    // (BackgroundWorker), so the thread that queries next finds them ready. Call before the
+    // grid is handed to any query. It rides the worker's next wake: in a world that batches
+    // the worker (BackgroundFrameBatch) that is the frame's next flush.
     static void BuildInBackground(std::shared_ptr<const TriangleGrid> grid);
 
     // Without degenerate triangles (sorts them out first if need be).
@@ -155,7 +157,8 @@ private:
     mutable std::vector<uint32_t> seen_;  // per-triangle query stamps so a triangle is visited once
     mutable uint32_t query_ = 0;
     size_t givenIndices_ = 0;  // as built, degenerate triangles included
-    // A build handed to a pool thread: queued until a thread claims it, running until done.
+    // A build handed to the background worker: queued until a thread claims it, running until
+    // done.
     static constexpr int kNoBuild = 0, kQueued = 1, kRunning = 2;
     mutable std::atomic<int> background_{kNoBuild};
 };
