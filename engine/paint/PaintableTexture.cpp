@@ -10,14 +10,14 @@
 #include <tbb/combinable.h>
 #include <tbb/parallel_for.h>
 
+#include "engine/core/BackgroundFrameBatch.h"
+#include "engine/core/BackgroundWorker.h"
 #include "engine/core/CpuFeatures.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainThread.h"
 #include "engine/core/Transform.h"
 #include "engine/core/World.h"
-#include "engine/paint/PaintFrameBatch.h"
-#include "engine/paint/PaintWorker.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace engine {
@@ -155,10 +155,10 @@ PaintableTexture::~PaintableTexture() {
     if (live_) std::erase(LiveList(), this);
 }
 
-bool PaintableTexture::paintPending() const { return lastDab_ && !PaintWorker::Get().Done(lastDab_); }
+bool PaintableTexture::paintPending() const { return lastDab_ && !BackgroundWorker::Get().Done(lastDab_); }
 
 void PaintableTexture::FinishPainting() const {
-    if (paintPending()) PaintWorker::Get().Wait(lastDab_);
+    if (paintPending()) BackgroundWorker::Get().Wait(lastDab_);
 }
 
 void PaintableTexture::HookTexture(bool on) {
@@ -827,8 +827,8 @@ int64_t PaintableTexture::Paint(const PaintBrush& brush) {
     // A dab that can change nothing is not queued: readers would wait on it for nothing.
     if (map_->qx.empty() || !texture_ || !CanPaint(brush)) return 0;
     HookTexture(true);
-    if (World* w = world()) w->Service<PaintFrameBatch>();
-    lastDab_ = PaintWorker::Get().Post([this, brush, toWorld = localToWorld()] { Apply(brush, toWorld); });
+    if (World* w = world()) w->Service<BackgroundFrameBatch>();
+    lastDab_ = BackgroundWorker::Get().Post([this, brush, toWorld = localToWorld()] { Apply(brush, toWorld); });
     return 0;
 }
 

@@ -28,8 +28,8 @@
 //
 // Deferred painting ("deferPainting": true, off by default): Paint only queues the dab (the
 // brush, its mask by shared pointer, and the object's transform as it is at the call) for
-// the PaintWorker thread, which applies a texture's dabs in order with the same texel loop,
-// so the main thread does not wait for them. Whatever reads or hands out what the dabs
+// the engine's background worker thread (BackgroundWorker), which applies a texture's dabs
+// in order with the same texel loop, so the main thread does not wait for them. Whatever reads or hands out what the dabs
 // change finishes the queue first, sleeping only if it is not done: pixels(), PixelPtr(),
 // texture(), paintedTexels(), dirtyRect() and TakeDirtyRect(), the renderer's upload (the
 // render texture's FinishWrites), and Clear(), SetContent(), SetMesh(), a copy, OnDestroy

@@ -6,11 +6,11 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/BackgroundFrameBatch.h"
+#include "engine/core/BackgroundWorker.h"
 #include "engine/core/CpuFeatures.h"
 #include "engine/core/World.h"
 #include "engine/paint/DecalPainter.h"
-#include "engine/paint/PaintFrameBatch.h"
-#include "engine/paint/PaintWorker.h"
 #include "engine/paint/SpherePainter.h"
 #include "support/BackgroundWorkerHold.h"
 
@@ -657,9 +657,9 @@ TEST(DeferredPaint, ATextureThatGoesWithDabsQueuedAppliesThemFirst) {
 
 // In a world that batches, a queued dab leaves a sleeping painter asleep until the frame's
 // next flush, or until something waits for it; without the batch it wakes at once.
-TEST(PaintWorker, ABatchedDabRunsAtTheFramesFlushOrWhenWaitedFor) {
+TEST(DeferredPainting, ABatchedDabRunsAtTheFramesFlushOrWhenWaitedFor) {
     using namespace std::chrono_literals;
-    PaintWorker& worker = PaintWorker::Get();
+    BackgroundWorker& worker = BackgroundWorker::Get();
     auto doneWithin = [&](uint64_t ticket) {
         for (int i = 0; i < 400 && !worker.Done(ticket); ++i) std::this_thread::sleep_for(5ms);
         return worker.Done(ticket);
@@ -671,7 +671,7 @@ TEST(PaintWorker, ABatchedDabRunsAtTheFramesFlushOrWhenWaitedFor) {
     worker.Wait(worker.Post([] {}));
     {
         World world;
-        world.Service<PaintFrameBatch>();
+        world.Service<BackgroundFrameBatch>();
         const uint64_t flushed = postOnceAsleep();
         std::this_thread::sleep_for(40ms);
         EXPECT_FALSE(worker.Done(flushed));
