@@ -141,11 +141,8 @@ void ParticleSystem::SpawnShaped(size_t first, size_t n) {
     const bool worldSpace = simulationSpace == SimulationSpace::World && t;
     // The pose only for world-space particles, the cone's slope only for a cone.
     const Matrix4 toWorld = worldSpace ? t->localToWorldMatrix() : Matrix4(1.0f);
-    if (S == ParticleShape::Cone && !(angle == tanAngleOf_)) {
-        tanAngleOf_ = angle;
-        tanAngle_ = std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f)));
-    }
-    const float tanAngle = S == ParticleShape::Cone ? tanAngle_ : 0.0f;
+    // The cone's slope, once for the whole spawn.
+    const float tanAngle = S == ParticleShape::Cone ? std::tan(glm::radians(std::clamp(angle, 0.0f, 89.0f))) : 0.0f;
     const bool speedRandom = startSpeed.min != startSpeed.max, lifeRandom = startLifetime.min != startLifetime.max,
                sizeRandom = startSize.min != startSize.max, colorRandom = !(startColor.min == startColor.max);
     const float constLife = std::max(1e-3f, startLifetime.min);

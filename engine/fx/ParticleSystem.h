@@ -14,7 +14,6 @@
 // and colour over lifetime multiply linearly from their first to their second value.
 #pragma once
 
-#include <limits>
 #include <vector>
 
 #include "engine/fx/FxTypes.h"
@@ -108,9 +107,6 @@ private:
     FxRandom random_;
     float time_ = 0;
     float emitDebt_ = 0;
-    // The cone's slope, kept for the angle it was made from (a cone spawns most frames).
-    float tanAngleOf_ = std::numeric_limits<float>::quiet_NaN();
-    float tanAngle_ = 0;
     size_t nextBurst_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
