@@ -83,10 +83,14 @@ struct PaintableTexture::Dab {
     float scale;            // opacity (x colour alpha for AlphaBlend)
 };
 
-struct PaintableTexture::Tally {
+namespace {
+
+// What a dab changed: texels changed, the change in painted texels, and the rectangle
+// around the changes.
+struct DabCounts {
     int64_t changed = 0, paintedDelta = 0;
     int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-    void Add(const Tally& t) {
+    void Add(const DabCounts& t) {
         changed += t.changed;
         paintedDelta += t.paintedDelta;
         x0 = std::min(x0, t.x0);
@@ -94,7 +98,16 @@ struct PaintableTexture::Tally {
         x1 = std::max(x1, t.x1);
         y1 = std::max(y1, t.y1);
     }
+    // Changes on row y from x = lo to hi.
+    void AddRow(int lo, int hi, int y) {
+        x0 = std::min(x0, lo), x1 = std::max(x1, hi);
+        y0 = std::min(y0, y), y1 = std::max(y1, y);
+    }
 };
+
+}  // namespace
+
+struct PaintableTexture::Tally : DabCounts {};
 
 PaintMesh PaintMesh::UvSphere(int segments, int rings) {
     constexpr float kPi = 3.14159265f;
@@ -568,13 +581,7 @@ struct BlendPass {
     const float* colour;
     const float* factor;
     RunCursor* ahead;
-    int64_t changed = 0, paintedDelta = 0;
-    int x0 = INT32_MAX, y0 = INT32_MAX, x1 = -1, y1 = -1;
-
-    void AddRow(int lo, int hi, int y) {
-        x0 = std::min(x0, lo), x1 = std::max(x1, hi);
-        y0 = std::min(y0, y), y1 = std::max(y1, y);
-    }
+    DabCounts counts;
 };
 
 // Blends the runs [r0, r1) of a cell with strengths k (padded: eight can be read from any
@@ -617,10 +624,10 @@ void BlendRuns4(BlendPass& b, const PositionMap::Run* runs, uint32_t r0, uint32_
             if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
             rowHi = run.x + j + 31 - __builtin_clz(moved);
         }
-        if (rowHi >= 0) b.AddRow(rowLo, rowHi, run.y);
+        if (rowHi >= 0) b.counts.AddRow(rowLo, rowHi, run.y);
         i += run.length;
     }
-    b.changed += changed, b.paintedDelta += paintedDelta;
+    b.counts.changed += changed, b.counts.paintedDelta += paintedDelta;
 }
 
 // The same eight texels a step, where the processor has it: the same formulas and order,
@@ -724,10 +731,10 @@ template <PaintBlendMode kMode>
             if (rowHi < 0) rowLo = run.x + j + __builtin_ctz(moved);
             rowHi = run.x + j + 31 - __builtin_clz(moved);
         }
-        if (rowHi >= 0) b.AddRow(rowLo, rowHi, run.y);
+        if (rowHi >= 0) b.counts.AddRow(rowLo, rowHi, run.y);
         i += run.length;
     }
-    b.changed += changed, b.paintedDelta += paintedDelta;
+    b.counts.changed += changed, b.counts.paintedDelta += paintedDelta;
 }
 
 }  // namespace
@@ -750,7 +757,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
     RunCursor ahead{map_.get(), cells, count, pixels, painted_.data(), readsInitial ? initial_.data() : nullptr,
                     static_cast<size_t>(width_)};
     ahead.Start(kPrefetchRuns);
-    BlendPass pass{pixels, painted_.data(), initial_.data(), static_cast<size_t>(width_), 0, 0, dab.colour, dab.factor, &ahead};
+    BlendPass pass{pixels, painted_.data(), initial_.data(), static_cast<size_t>(width_), 0, 0, dab.colour, dab.factor, &ahead, {}};
     std::memcpy(&pass.low, initialLow_, 4), std::memcpy(&pass.high, initialHigh_, 4);
     // The strength and blend loops for this processor, picked once for the whole run of cells.
     const bool avx2 = HasAvx2();
@@ -785,11 +792,7 @@ void PaintableTexture::PaintCells(const Dab& dab, const uint32_t* cells, size_t 
         }
         blend(pass, map_->runs.data(), runStart[cell], runStart[cell + 1], k);
     }
-    Tally local;
-    local.changed = pass.changed;
-    local.paintedDelta = pass.paintedDelta;
-    local.x0 = pass.x0, local.y0 = pass.y0, local.x1 = pass.x1, local.y1 = pass.y1;
-    tally.Add(local);
+    tally.Add(pass.counts);
 }
 
 PaintableTexture::CellPainter PaintableTexture::PickCellPainter(PaintShape shape, bool masked, PaintBlendMode mode) {
