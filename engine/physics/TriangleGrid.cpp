@@ -321,9 +321,7 @@ bool TriangleGrid::Raycast(const Vector3& o, const Vector3& d, float maxT, float
     // Clip the ray to the grid's box.
     float t0 = 0, t1 = maxT;
     if (!ClipRayToBox(o, d, min_, max_, t0, t1)) return false;
-    Settle();
-    if (!cellsBuilt_) BuildCells();
-    if (empty()) return false;
+    if (!ReadyToQuery()) return false;
     if (++query_ == 0) {
         std::fill(seen_.begin(), seen_.end(), 0);
         query_ = 1;

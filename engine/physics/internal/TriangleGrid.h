@@ -75,9 +75,7 @@ public:
     void ForEachInBox(const Vector3& lo, const Vector3& hi, Visit&& visit) const {
         if (!mayHaveTriangles()) return;
         if (lo.x > max_.x || lo.y > max_.y || lo.z > max_.z || hi.x < min_.x || hi.y < min_.y || hi.z < min_.z) return;
-        Settle();
-        if (!cellsBuilt_) BuildCells();
-        if (empty()) return;
+        if (!ReadyToQuery()) return;
         if (++query_ == 0) {
             std::fill(seen_.begin(), seen_.end(), 0);
             query_ = 1;
@@ -104,6 +102,13 @@ private:
     // Waits for a background build, or does it here if it has not begun.
     void Settle() const {
         if (background_.load(std::memory_order_acquire) != kNoBuild) Join();
+    }
+    // Settles, lays the cells out if no one has, and answers whether there is a triangle
+    // to query.
+    bool ReadyToQuery() const {
+        Settle();
+        if (!cellsBuilt_) BuildCells();  // sorts the triangles out first
+        return triangleIndices_ != 0;
     }
     void Join() const;
     // Sorts the triangles out and lays out the cells, if not done yet.
