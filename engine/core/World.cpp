@@ -99,15 +99,17 @@ void World::RegisterComponent(Component* c) {
     lateRunnable_.push_back(0);
 }
 
+bool World::Runnable(const Component* c) { return c && c->started_ && c->enableCalled_; }
+
 void World::RefreshRunnable(Component* c) {
-    const uint8_t runnable = c->started_ && c->enableCalled_ ? 1 : 0;
+    const uint8_t runnable = Runnable(c) ? 1 : 0;
     if (c->updateIndex_ >= 0) runnable_[static_cast<size_t>(c->updateIndex_)] = runnable;
     if (c->lateIndex_ >= 0) lateRunnable_[static_cast<size_t>(c->lateIndex_)] = runnable;
 }
 
 void World::ResetRunnable(const std::vector<Component*>& list, std::vector<uint8_t>& flags) {
     flags.resize(list.size());
-    for (size_t i = 0; i < list.size(); ++i) flags[i] = list[i] && list[i]->started_ && list[i]->enableCalled_ ? 1 : 0;
+    for (size_t i = 0; i < list.size(); ++i) flags[i] = Runnable(list[i]) ? 1 : 0;
 }
 
 void World::NotifyEnabled(Component* c) {
@@ -376,27 +378,23 @@ void World::RunHooks() {
     // One loop per pass, so the list and the flags it reads are fixed when it is compiled.
     std::vector<Component*>& list = Late ? lateBehaviours_ : behaviours_;
     std::vector<uint8_t>& runnable = Late ? lateRunnable_ : runnable_;
+    constexpr bool Component::*noHook = Late ? &Component::noLateUpdate_ : &Component::noUpdate_;
+    constexpr int Component::*index = Late ? &Component::lateIndex_ : &Component::updateIndex_;
     const size_t n = list.size();  // components added by a hook wait for the next frame
     for (size_t i = 0; i < n; ++i) {
         if (!runnable[i]) continue;  // read through the vectors: a hook may grow them
         Component* c = list[i];
-        if (!c || !c->started_ || !c->enableCalled_) continue;
-        if constexpr (Late) {
+        if (!Runnable(c)) continue;
+        if constexpr (Late)
             c->LateUpdate();
-            if (c->noLateUpdate_ && c->lateIndex_ >= 0) {
-                list[static_cast<size_t>(c->lateIndex_)] = nullptr;
-                runnable[static_cast<size_t>(c->lateIndex_)] = 0;
-                c->lateIndex_ = -1;
-                behavioursHoles_ = true;
-            }
-        } else {
+        else
             c->Update();
-            if (c->noUpdate_ && c->updateIndex_ >= 0) {
-                list[static_cast<size_t>(c->updateIndex_)] = nullptr;
-                runnable[static_cast<size_t>(c->updateIndex_)] = 0;
-                c->updateIndex_ = -1;
-                behavioursHoles_ = true;
-            }
+        if (c->*noHook && c->*index >= 0) {
+            const size_t at = static_cast<size_t>(c->*index);
+            list[at] = nullptr;
+            runnable[at] = 0;
+            c->*index = -1;
+            behavioursHoles_ = true;
         }
     }
 }

@@ -140,6 +140,8 @@ private:
     void ReleaseDestroyed();
     // Drops the null slots of an update list, keeping its order and each component's index.
     static void Compact(std::vector<Component*>& list, int Component::*index);
+    // Whether the update passes call c: started and enabled.
+    static bool Runnable(const Component* c);
     // The runnable flags of an update list, made anew from its components.
     static void ResetRunnable(const std::vector<Component*>& list, std::vector<uint8_t>& flags);
     void DestroySceneObjects();
