@@ -248,6 +248,16 @@ void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
     m.colors.resize(n * 4);
     m.normals.resize(n * 4);
     m.indices.resize(n * 6);
+    // A quad's corner uvs and its indices depend on its slot alone: only slots past those
+    // the last draw had get them (a shrunk mesh keeps its first slots' values).
+    for (size_t i = quadsFilled_; i < n; ++i) {
+        const size_t v = i * 4;
+        m.uvs[v] = {0, 0}, m.uvs[v + 1] = {1, 0}, m.uvs[v + 2] = {1, 1}, m.uvs[v + 3] = {0, 1};
+        const uint32_t b = static_cast<uint32_t>(v);
+        uint32_t* idx = &m.indices[i * 6];
+        idx[0] = b, idx[1] = b + 1, idx[2] = b + 2, idx[3] = b, idx[4] = b + 2, idx[5] = b + 3;
+    }
+    quadsFilled_ = n;
     const Matrix4 toWorld = (simulationSpace == SimulationSpace::Local && transform()) ? transform()->localToWorldMatrix()
                                                                                         : Matrix4(1.0f);
     const bool local = simulationSpace == SimulationSpace::Local;
@@ -267,12 +277,8 @@ void ParticleSystem::Collect(const ViewInfo& view, std::vector<DrawItem>& out) {
         m.positions[v + 1] = centre + r - u;
         m.positions[v + 2] = centre + r + u;
         m.positions[v + 3] = centre - r + u;
-        m.uvs[v] = {0, 0}, m.uvs[v + 1] = {1, 0}, m.uvs[v + 2] = {1, 1}, m.uvs[v + 3] = {0, 1};
         m.colors[v] = m.colors[v + 1] = m.colors[v + 2] = m.colors[v + 3] = c;
         m.normals[v] = m.normals[v + 1] = m.normals[v + 2] = m.normals[v + 3] = toEye;
-        const uint32_t b = static_cast<uint32_t>(v);
-        uint32_t* idx = &m.indices[i * 6];
-        idx[0] = b, idx[1] = b + 1, idx[2] = b + 2, idx[3] = b, idx[4] = b + 2, idx[5] = b + 3;
     }
     m.MarkChanged();
     DrawItem item;

@@ -108,6 +108,7 @@ private:
     float time_ = 0;
     float emitDebt_ = 0;
     size_t nextBurst_ = 0;
+    size_t quadsFilled_ = 0;  // quads of mesh_ whose uvs and indices are in place
     bool playing_ = false;
     bool emitting_ = false;
     bool seeded_ = false;

@@ -129,6 +129,39 @@ TEST(ParticleSystem, MovesWithSpeedGravityAndSimulationSpace) {
     for (const auto& q : sphere->particles()) EXPECT_LE(glm::length(q.position), 2.0f + 1e-4f);
 }
 
+// A drawn system's quads are laid out per slot: whether its count shrinks or grows between
+// draws, every quad it draws has its four corners' uvs and its two triangles.
+TEST(ParticleSystem, DrawnQuadsKeepTheirCornersAsTheCountShrinksAndGrows) {
+    World world;
+    auto* ps = world.CreateGameObject("fx")->AddComponent<ParticleSystem>();
+    ps->materialRef = MaterialRef(std::make_shared<Material>("Particle"));
+    ps->rateOverTime = 0;
+    auto draw = [&](size_t expected) {
+        std::vector<DrawItem> items;
+        ps->Collect(ViewInfo{}, items);
+        ASSERT_EQ(items.size(), 1u);
+        const Mesh& m = *items[0].mesh;
+        ASSERT_EQ(m.indices.size(), expected * 6);
+        ASSERT_EQ(m.uvs.size(), expected * 4);
+        for (uint32_t q = 0; q < expected; ++q) {
+            const uint32_t b = q * 4;
+            const std::vector<uint32_t> want = {b, b + 1, b + 2, b, b + 2, b + 3};
+            EXPECT_EQ(std::vector<uint32_t>(m.indices.begin() + q * 6, m.indices.begin() + q * 6 + 6), want) << q;
+            EXPECT_EQ(m.uvs[b], Vector2(0, 0)) << q;
+            EXPECT_EQ(m.uvs[b + 2], Vector2(1, 1)) << q;
+        }
+    };
+    ps->startLifetime = MinMaxFloat(0.05f);
+    ps->Emit(6);
+    draw(6);
+    Steps(world, 10);  // all six die
+    ps->startLifetime = MinMaxFloat(10);
+    ps->Emit(2);
+    draw(2);
+    ps->Emit(7);
+    draw(9);
+}
+
 // The survivors' order feeds the drawn pictures: a particle that dies takes the last one's
 // place, every particle ages and moves exactly as a single particle stepped alone would.
 TEST(ParticleSystem, DyingParticlesLeaveSurvivorsInSwapOrder) {
